@@ -1,0 +1,369 @@
+#include "ExtractEngine.h"
+
+#include "ExtractFileSystem.h"
+#include "ExtractNames.h"
+#include "ExtractTime.h"
+#include "NameDecoding.h"
+
+#include "archive/TreeWalk.h"
+#include "archive/VornError.h"
+#include "archive/VornFile.h"
+
+#include <new>
+#include <unordered_set>
+
+namespace {
+
+QString JoinPath(const QString& folder, const QString& name)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+// The directories from the root down to the parent of `offset`.
+std::vector<uint32_t> AncestorsOf(const TVornFile& archive, uint32_t offset)
+{
+    std::vector<uint32_t> ancestors;
+    std::unordered_set<uint32_t> seen{offset};
+    for (uint32_t p = archive.GetParentOffset(offset); p != 0; p = archive.GetParentOffset(p)) {
+        if (!seen.insert(p).second)
+            throw EVornError(FormatMessage("Error in directory structure! (Parent loop above %u)",
+                                           offset));
+        ancestors.insert(ancestors.begin(), p);
+    }
+    return ancestors;
+}
+
+// Appends a folder named by the archive; empty names add nothing.
+void AppendFolder(TExtractLocation& location, const QString& name)
+{
+    if (name.isEmpty())
+        return;
+    if (const std::optional<QString> reason = UnsafeNameReason(name))
+        throw EExtractError(*reason);
+    location.Folders << name;
+}
+
+// An entry whose stored time cannot be converted is never shown to be newer.
+bool IsStrictlyOlder(int64_t existingSeconds, uint64_t entryFileTime)
+{
+    const std::optional<TDosDateTime> stored = FileTimeToDateTime(entryFileTime);
+    return stored && LocalDosTimeOf(existingSeconds) < *stored;
+}
+
+}  // namespace
+
+TOverwriteAnswer ToOverwriteAnswer(int modalResult)
+{
+    switch (modalResult) {
+    case oaOnlyOlder:
+    case oaYes:
+    case oaNo:
+    case oaNoToAll:
+    case oaYesToAll:
+        return static_cast<TOverwriteAnswer>(modalResult);
+    default:
+        return oaNo;
+    }
+}
+
+QString CantExtractText(const TExtractFailure& failure)
+{
+    return QStringLiteral("Can't extract: ") + failure.TargetPath + QStringLiteral("\r\nError: ")
+           + failure.Message;
+}
+
+QString TExtractLocation::Path() const
+{
+    QString path = Root.isEmpty() ? QStringLiteral("/") : Root;
+    for (const QString& folder : Folders)
+        path = JoinPath(path, PrintableName(folder));
+    return path;
+}
+
+QString TExtractLocation::PathOf(const QString& name) const
+{
+    return JoinPath(Path(), name);
+}
+
+QString EntryName(const TVornFile& archive, uint32_t entry)
+{
+    return DecodeArchiveText(archive.GetName(entry));
+}
+
+QString ArchivePathOf(const TVornFile& archive, uint32_t entry)
+{
+    QString path;
+    try {
+        for (uint32_t dir : AncestorsOf(archive, entry))
+            if (archive.GetParentOffset(dir) != 0)  // the root's name is left out
+                path += EntryName(archive, dir) + QLatin1Char('/');
+        return path + EntryName(archive, entry);
+    } catch (const std::exception&) {
+        return QStringLiteral("<entry at offset %1>").arg(entry);
+    }
+}
+
+TExtractLocation BaseLocation(const TVornFile& archive, const QString& destination,
+                              uint32_t folder, const ExtractOptions& options)
+{
+    TExtractLocation base{destination, {}};
+    if (options.FolderNames == fnNone || archive.GetParentOffset(folder) == 0)
+        return base;
+    if (options.FolderNames == fnFull) {
+        for (uint32_t dir : AncestorsOf(archive, folder))
+            AppendFolder(base, EntryName(archive, dir));
+        if (options.Scope == esSelected)
+            AppendFolder(base, EntryName(archive, folder));
+    }
+    return base;
+}
+
+TExtractPlan PlanExtraction(const TVornFile& archive, const QString& destination,
+                            const ExtractOptions& options, const TExtractSource& source)
+{
+    TExtractPlan plan;
+    const bool selectedRun = options.Scope == esSelected && !source.SelectedRows.empty();
+    if (!selectedRun && source.RowCount == 0)
+        return plan;
+    if (!selectedRun && options.Scope != esCurrentDir) {
+        plan.Jobs.push_back({TExtractLocation{destination, {}}, archive.GetRootOffset()});
+        return plan;
+    }
+    TExtractLocation base;
+    try {
+        base = BaseLocation(archive, destination, source.CurrentFolder, options);
+    } catch (const EExtractError& error) {
+        // A folder above the extracted items has a name that cannot be used.
+        TExtractLocation shown{destination, {}};
+        plan.Refused.push_back({shown.PathOf(ArchivePathOf(archive, source.CurrentFolder)),
+                                ArchivePathOf(archive, source.CurrentFolder),
+                                DecodeArchiveText(error.what())});
+        return plan;
+    }
+    if (!selectedRun) {
+        plan.Jobs.push_back({base, source.CurrentFolder});
+        return plan;
+    }
+    for (const TExtractRow& row : source.SelectedRows)
+        if (row.IconIndex != 0)
+            plan.Jobs.push_back({base, row.Offset});
+    return plan;
+}
+
+TExtractor::TExtractor(TVornFile& archive, IExtractionClient& client)
+    : FArchive(archive), FClient(client)
+{
+}
+
+TExtractor::~TExtractor() = default;
+
+TDestinationTree& TExtractor::Tree(const QString& root)
+{
+    if (!FTree || FTreeRoot != root) {
+        FTree = std::make_unique<TDestinationTree>(root);
+        FTreeRoot = root;
+    }
+    return *FTree;
+}
+
+TExtractSummary TExtractor::ExtractEntries(const QString& destination, ExtractOptions& options,
+                                           const TExtractSource& source)
+{
+    return Run(PlanExtraction(FArchive, destination, options, source), options);
+}
+
+void TExtractor::CountJobs(const TExtractPlan& plan)
+{
+    for (const TExtractJob& job : plan.Jobs) {
+        const auto count = [&](uint32_t offset) {
+            if (FArchive.IsDirectory(offset))
+                return;
+            ++FProgress.EntriesTotal;
+            FProgress.BytesTotal += FArchive.GetSize(offset);
+        };
+        count(job.Entry);
+        if (FArchive.IsDirectory(job.Entry))
+            WalkTree(FArchive, job.Entry, [&](uint32_t offset, const std::vector<uint32_t>&) {
+                count(offset);
+                return true;
+            });
+    }
+}
+
+TExtractSummary TExtractor::Run(const TExtractPlan& plan, ExtractOptions& options)
+{
+    FSummary = TExtractSummary();
+    FProgress = TExtractProgress();
+    FTree.reset();
+    for (const TExtractFailure& refused : plan.Refused) {
+        ++FSummary.Failed;
+        FClient.ReportError(refused);
+    }
+    // Walks the whole work first: a damaged tree ends the run before
+    // anything is written, and the totals are known for the progress.
+    CountJobs(plan);
+    try {
+        for (const TExtractJob& job : plan.Jobs)
+            ExtractEntry(job.Destination, job.Entry, options);
+    } catch (const TCancelled&) {
+        FSummary.Cancelled = true;
+    }
+    FTree.reset();
+    FClient.ReportProgress(FProgress);
+    return FSummary;
+}
+
+void TExtractor::BeforeEntry()
+{
+    FClient.ReportProgress(FProgress);
+    if (FClient.CancelRequested())
+        throw TCancelled();
+}
+
+void TExtractor::Fail(const QString& targetPath, uint32_t entry, const QString& message)
+{
+    ++FSummary.Failed;
+    FClient.ReportError({targetPath, ArchivePathOf(FArchive, entry), message});
+}
+
+bool TExtractor::EnterFolder(const TExtractLocation& parent, uint32_t directory,
+                             const ExtractOptions& options, TExtractLocation& folder)
+{
+    folder = parent;
+    if (options.FolderNames != fnNone) {
+        const QString name = EntryName(FArchive, directory);
+        if (const std::optional<QString> reason = name.isEmpty() ? std::nullopt
+                                                                 : UnsafeNameReason(name)) {
+            Fail(parent.PathOf(PrintableName(name)), directory, *reason);
+            return false;
+        }
+        if (!name.isEmpty())
+            folder.Folders << name;
+    }
+    try {
+        Tree(folder.Root).OpenFolder(folder.Folders, true);
+    } catch (const EExtractError&) {
+        // Not reported here: each file below reports its own failure.
+    }
+    return true;
+}
+
+void TExtractor::ExtractEntry(const TExtractLocation& destination, uint32_t entry,
+                              ExtractOptions& options)
+{
+    BeforeEntry();
+    if (!FArchive.IsDirectory(entry)) {
+        ExtractFile(destination, entry, options);
+        return;
+    }
+    // Folders by depth below `entry`: [0] is the entry's own folder.
+    std::vector<TExtractLocation> folders(1);
+    if (!EnterFolder(destination, entry, options, folders[0]))
+        return;
+    WalkTree(FArchive, entry, [&](uint32_t offset, const std::vector<uint32_t>& ancestors) {
+        BeforeEntry();
+        const size_t depth = ancestors.size();
+        folders.resize(depth);
+        if (!FArchive.IsDirectory(offset)) {
+            ExtractFile(folders[depth - 1], offset, options);
+            return false;
+        }
+        TExtractLocation folder;
+        if (!EnterFolder(folders[depth - 1], offset, options, folder))
+            return false;
+        folders.push_back(std::move(folder));
+        return true;
+    });
+}
+
+TOverwriteAnswer TExtractor::AskOverwrite(int folderFd, const QString& existingPath,
+                                          const QByteArray& name, uint32_t entry)
+{
+    TOverwriteQuestion question;
+    question.ExistingPath = existingPath;
+    question.ExistingSize = ExistingFileSize(folderFd, name);
+    const TExistingEntry existing = StatEntry(folderFd, name);
+    if (existing.Kind == TExistingEntry::File)
+        question.ExistingTime = QDateTime::fromSecsSinceEpoch(existing.ModifiedSeconds,
+                                                              Qt::LocalTime);
+    question.Entry = entry;
+    question.EntrySize = FArchive.GetSize(entry);
+    question.EntryFileTime = FArchive.GetFileTime(entry);
+    return ToOverwriteAnswer(FClient.AskOverwrite(question));
+}
+
+void TExtractor::ExtractFile(const TExtractLocation& folder, uint32_t entry,
+                             ExtractOptions& options)
+{
+    QString target = folder.PathOf(QStringLiteral("<entry at offset %1>").arg(entry));
+    TEntryOutcome outcome = TEntryOutcome::Failed;
+    uint32_t size = 0;
+    try {
+        size = FArchive.GetSize(entry);
+        const QString name = EntryName(FArchive, entry);
+        target = folder.PathOf(PrintableName(name));
+        if (const std::optional<QString> reason = UnsafeNameReason(name))
+            throw EExtractError(*reason);
+        const QByteArray fileName = FileSystemName(name);
+        TDestinationTree& tree = Tree(folder.Root);
+
+        int folderFd = tree.OpenFolder(folder.Folders, false);
+        const TExistingEntry existing =
+            folderFd >= 0 ? StatEntry(folderFd, fileName) : TExistingEntry();
+        if (existing.Kind == TExistingEntry::SymbolicLink)
+            throw EExtractError(QStringLiteral("The file is a symbolic link; it is not replaced"));
+        if (existing.Kind == TExistingEntry::Directory)
+            throw EExtractError(SystemErrorText(EISDIR));
+        const bool exists = existing.Kind == TExistingEntry::File;
+
+        bool write = true;
+        if (exists && options.Overwrite != opYesToAll) {
+            bool ageTest = options.Overwrite == opOnlyOlder;
+            if (options.Overwrite == opNoToAll)
+                write = false;
+            if (options.Overwrite == opAsk) {
+                switch (AskOverwrite(folderFd, target, fileName, entry)) {
+                case oaYes:
+                    break;
+                case oaNo:
+                    write = false;
+                    break;
+                case oaYesToAll:
+                    options.Overwrite = opYesToAll;
+                    break;
+                case oaNoToAll:
+                    options.Overwrite = opNoToAll;
+                    write = false;
+                    break;
+                case oaOnlyOlder:
+                    options.Overwrite = opOnlyOlder;
+                    ageTest = true;
+                    break;
+                }
+            }
+            if (write && ageTest)
+                write = IsStrictlyOlder(existing.ModifiedSeconds, FArchive.GetFileTime(entry));
+        }
+
+        if (write) {
+            folderFd = tree.OpenFolder(folder.Folders, true);
+            FClient.SetStatusText(QStringLiteral("Extracting ") + name);
+            TDataBuffer data;
+            FArchive.ReadFileData(entry, data);
+            PublishFile(folderFd, fileName, data.Data.get(), data.Size,
+                        StoredTimeToEpoch(FArchive.GetFileTime(entry)), exists);
+            outcome = TEntryOutcome::Written;
+            ++FSummary.Written;
+        } else {
+            outcome = TEntryOutcome::Skipped;
+            ++FSummary.Skipped;
+        }
+    } catch (const std::bad_alloc&) {
+        Fail(target, entry, QStringLiteral("Out of memory"));
+    } catch (const std::exception& error) {
+        Fail(target, entry, DecodeArchiveText(error.what()));
+    }
+    ++FProgress.EntriesDone;
+    FProgress.BytesDone += size;
+    FClient.EntryFinished(target, outcome);
+}
