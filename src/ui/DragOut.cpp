@@ -4,14 +4,20 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QUrl>
 
 #include <set>
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
 namespace {
 const QString UriList = QStringLiteral("text/uri-list");
+const QString FolderPrefix = QStringLiteral("pellory2-drag-");
+const QString LockSuffix = QStringLiteral(".lock");
 
 // Letters a to z as capitals, everything else as it is.
 QString FoldedName(const QString& name) {
@@ -19,6 +25,24 @@ QString FoldedName(const QString& name) {
     for (QChar& c : folded)
         if (c >= 'a' && c <= 'z') c = QChar(c.unicode() - 'a' + 'A');
     return folded;
+}
+
+bool OwnedByThisUser(const QFileInfo& info) {
+#ifdef Q_OS_UNIX
+    return info.ownerId() == ::getuid();
+#else
+    (void)info;
+    return true;
+#endif
+}
+
+// True when no running program holds the lock file at `path` (a missing
+// file counts as free); the free lock is then held by `lock`.
+bool TakeFreeLock(QLockFile& lock) {
+    // Only a dead owner makes a lock stale, never its age: a long drag's
+    // folder stays in use.
+    lock.setStaleLockTime(0);
+    return lock.tryLock(0);
 }
 }  // namespace
 
@@ -37,38 +61,100 @@ QStringList OfferedNames(const QStringList& rowNames) {
     return names;
 }
 
-TDragOutMimeData::TDragOutMimeData(const QString& tempFolder, const QStringList& rowNames, TExtractInto extract,
-                                   QObject* keeper, int keepMs)
-    : FFolder(std::make_unique<QTemporaryDir>(QDir(tempFolder).filePath("pellory2-drag-XXXXXX"))),
-      FNames(OfferedNames(rowNames)),
-      FExtract(std::move(extract)),
-      FKeeper(keeper),
-      FKeepMs(keepMs) {}
-
-TDragOutMimeData::~TDragOutMimeData() {
-    if (FKeeper && FExtractions > 0) RemoveFolderLater(std::move(FFolder), FKeeper, FKeepMs);
+TDragFolder::TDragFolder(const QString& tempFolder) {
+    QTemporaryDir made(QDir(tempFolder).filePath(FolderPrefix + "XXXXXX"));
+    if (!made.isValid()) return;
+    made.setAutoRemove(false);
+    FPath = made.path();
+    FLock = std::make_unique<QLockFile>(FPath + LockSuffix);
+    if (!TakeFreeLock(*FLock)) {
+        QDir(FPath).removeRecursively();
+        FPath.clear();
+    }
 }
 
-QStringList TDragOutMimeData::formats() const { return {UriList}; }
+TDragFolder::~TDragFolder() {
+    if (!FPath.isEmpty()) QDir(FPath).removeRecursively();
+    // The lock goes last, so that the folder is never seen without it.
+}
 
-QString TDragOutMimeData::Folder() const { return FFolder ? FFolder->path() : QString(); }
-
-const QList<QUrl>& TDragOutMimeData::Urls() const {
-    if (FExtractions > 0 || !FFolder || !FFolder->isValid()) return FUrls;
-    ++FExtractions;
-    if (!FExtract(FFolder->path())) return FUrls;
-    // Only what was written is offered: a failed or skipped entry leaves no
-    // path for the target to stumble over.
-    for (const QString& name : FNames) {
-        const QString path = QDir(FFolder->path()).filePath(name);
-        if (QFileInfo::exists(path)) FUrls << QUrl::fromLocalFile(path);
+int RemoveStaleDragFolders(const QString& tempFolder) {
+    const QDir temp(tempFolder);
+    int removed = 0;
+    const QFileInfoList items =
+        temp.entryInfoList({FolderPrefix + "*"}, QDir::Dirs | QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo& item : items) {
+        if (item.isSymLink() || !OwnedByThisUser(item)) continue;
+        if (item.isDir()) {
+            const QString lockPath = item.filePath() + LockSuffix;
+            if (!QFileInfo::exists(lockPath)) continue;
+            QLockFile lock(lockPath);
+            if (TakeFreeLock(lock) && QDir(item.filePath()).removeRecursively()) ++removed;
+        } else if (item.fileName().endsWith(LockSuffix)) {
+            const QString folder = item.filePath().chopped(LockSuffix.size());
+            if (QFileInfo::exists(folder)) continue;
+            // A lock whose folder is gone: unlocking removes the file.
+            QLockFile lock(item.filePath());
+            TakeFreeLock(lock);
+        }
     }
+    return removed;
+}
+
+TDragOutRun::TDragOutRun(const QString& tempFolder, const QStringList& rowNames, TExtractInto extract)
+    : FFolder(std::make_unique<TDragFolder>(tempFolder)), FNames(OfferedNames(rowNames)), FExtract(std::move(extract)) {}
+
+QString TDragOutRun::Folder() const { return FFolder ? FFolder->Path() : QString(); }
+
+const QList<QUrl>& TDragOutRun::Urls() {
+    if (FExtractions > 0 || !FFolder || !FFolder->IsValid()) return FUrls;
+    ++FExtractions;
+    const QDir folder(FFolder->Path());
+    if (FExtract(folder.path(), FFailures)) {
+        // Only what was written is offered: a failed or skipped entry leaves
+        // no path for the target to stumble over.
+        for (const QString& name : FNames)
+            if (QFileInfo::exists(folder.filePath(name))) FUrls << QUrl::fromLocalFile(folder.filePath(name));
+    }
+    ShowFailuresWhenDue();
     return FUrls;
 }
 
+void TDragOutRun::ShowFailuresWith(QObject* receiver, TShowFailures show) {
+    FReceiver = receiver;
+    FShowFailures = std::move(show);
+}
+
+void TDragOutRun::DragEnded(bool dropped) {
+    FDropped = dropped;
+    if (dropped)
+        ShowFailuresWhenDue();
+    else
+        RemoveFolder();
+}
+
+void TDragOutRun::ShowFailuresWhenDue() {
+    if (!FDropped || FExtractions == 0 || FFailures.isEmpty() || !FReceiver || !FShowFailures) return;
+    // Queued: the box waits until Qt has finished the call it is in (a data
+    // request, the end of a drag).
+    QMetaObject::invokeMethod(FReceiver, [show = FShowFailures, failures = FFailures] { show(failures); },
+                              Qt::QueuedConnection);
+    FFailures.clear();
+}
+
+void TDragOutRun::RemoveFolder() {
+    FFolder.reset();
+    FUrls.clear();
+}
+
+TDragOutMimeData::TDragOutMimeData(std::shared_ptr<TDragOutRun> run) : FRun(std::move(run)) {}
+
+QStringList TDragOutMimeData::formats() const { return {UriList}; }
+
 QVariant TDragOutMimeData::retrieveData(const QString& mimeType, QMetaType type) const {
     if (mimeType != UriList) return {};
-    const QList<QUrl>& urls = Urls();
+    // A copy: the answer stays whole whatever happens to the run later.
+    const QList<QUrl> urls = FRun->Urls();
     if (type.id() == QMetaType::QByteArray) {
         QByteArray lines;
         for (const QUrl& url : urls) lines += url.toEncoded() + "\r\n";
@@ -79,10 +165,8 @@ QVariant TDragOutMimeData::retrieveData(const QString& mimeType, QMetaType type)
     return list;
 }
 
-void RemoveFolderLater(std::unique_ptr<QTemporaryDir> folder, QObject* owner, int delayMs) {
-    if (!folder) return;
+void RemoveFolderLater(std::shared_ptr<TDragOutRun> run, QObject* owner, int delayMs) {
     auto* keeper = new QObject(owner);
-    QTemporaryDir* dir = folder.release();
-    QObject::connect(keeper, &QObject::destroyed, [dir] { delete dir; });
+    QObject::connect(keeper, &QObject::destroyed, [run] { run->RemoveFolder(); });
     QTimer::singleShot(delayMs, keeper, [keeper] { keeper->deleteLater(); });
 }

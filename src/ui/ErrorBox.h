@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -9,11 +10,15 @@
 void ShowErrorBox(const QString& message);
 // The same box with `message` exactly as given (per-entry extraction errors).
 void ShowMessageBox(const QString& message);
+// Several such messages in one box whose list scrolls (one message gets
+// the ordinary box).
+void ShowMessageList(const QStringList& messages);
 // The box for a dropped file that failed to open.
 void ShowOpenFailedBox(const QString& path, const QString& reason);
 
-// Replaces the boxes with `handler`, which receives the final texts
-// (tests); an empty handler restores the boxes.
+// Replaces the boxes with `handler`, which receives the final texts, one
+// call per box (a list's messages joined by empty lines), for tests; an
+// empty handler restores the boxes.
 void SetErrorBoxHandler(std::function<void(const QString&)> handler);
 
 // Text of a caught exception.

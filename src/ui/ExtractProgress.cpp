@@ -1,6 +1,7 @@
 #include "ui/ExtractProgress.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
@@ -35,34 +36,48 @@ TExtractProgressPanel::TExtractProgressPanel(QWidget* parent) : QWidget(parent) 
     FBar->setObjectName("pgbExtract");
     FBar->setRange(0, 1000);
     FBar->setFixedWidth(BarWidth);
-    FBar->setTextVisible(true);
+    FBar->setTextVisible(false);
+    FCounts = new QLabel(this);
+    FCounts->setObjectName("lblExtractProgress");
     FCancel = new QPushButton("Cancel", this);
     FCancel->setObjectName("btnCancelExtract");
     FCancel->setAutoDefault(false);
     FCancel->setFocusPolicy(Qt::NoFocus);
     connect(FCancel, &QPushButton::clicked, this, [this] {
-        FCancelRequested = true;
         FCancel->setEnabled(false);
+        emit cancelRequested();
     });
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     layout->addWidget(FBar);
+    layout->addWidget(FCounts);
     layout->addWidget(FCancel);
     hide();
 }
 
 void TExtractProgressPanel::Start() {
-    FCancelRequested = false;
     FCancel->setEnabled(true);
     FBar->setValue(0);
-    FBar->setFormat(QString());
+    FCounts->clear();
+    FCounts->setMinimumWidth(0);
     show();
 }
 
 void TExtractProgressPanel::Update(const TExtractProgress& progress) {
     FBar->setValue(ProgressPerMille(progress));
-    FBar->setFormat(ProgressText(progress));
+    const QString text = ProgressText(progress);
+    FCounts->setText(text);
+    FCounts->setToolTip(text);
+    // As wide as the text with everything done, with room for the done
+    // counts' own units, and never narrower during a run: the text neither
+    // wraps nor makes the panel jump as it grows.
+    TExtractProgress widest = progress;
+    widest.EntriesDone = progress.EntriesTotal;
+    widest.BytesDone = progress.BytesTotal;
+    const QFontMetrics metrics(FCounts->font());
+    const int width = metrics.horizontalAdvance(ProgressText(widest) + QStringLiteral("0000"));
+    if (width > FCounts->minimumWidth()) FCounts->setMinimumWidth(width);
 }
 
 void TExtractProgressPanel::Finish() { hide(); }

@@ -1,12 +1,14 @@
 // The status bar's progress display during an extraction run: a bar over
-// the entries and bytes done, and a Cancel button that stops the run after
-// the entry under way.
+// the entries and bytes done, the counts as text beside it (wide enough for
+// the run's totals, so the text never wraps or gets cut), and a Cancel
+// button that stops the run after the entry under way.
 #pragma once
 
 #include "app/ExtractClient.h"
 
 #include <QWidget>
 
+class QLabel;
 class QProgressBar;
 class QPushButton;
 
@@ -15,19 +17,23 @@ class TExtractProgressPanel : public QWidget {
 public:
     explicit TExtractProgressPanel(QWidget* parent = nullptr);
 
-    // Shows the panel with nothing done and clears a previous cancel.
+    // Shows the panel with nothing done and Cancel enabled again.
     void Start();
     void Update(const TExtractProgress& progress);
     void Finish();
-    bool CancelRequested() const { return FCancelRequested; }
 
     QProgressBar* Bar() const { return FBar; }
+    QLabel* CountsLabel() const { return FCounts; }
     QPushButton* CancelButton() const { return FCancel; }
+
+signals:
+    // Cancel was clicked (once per run).
+    void cancelRequested();
 
 private:
     QProgressBar* FBar = nullptr;
+    QLabel* FCounts = nullptr;
     QPushButton* FCancel = nullptr;
-    bool FCancelRequested = false;
 };
 
 // Per mille done: bytes weigh as much as entries, so a run of many empty

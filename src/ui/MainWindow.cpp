@@ -6,7 +6,9 @@
 #include "app/OpenDialogFilter.h"
 #include "app/SettingsFile.h"
 #include "ui/AboutBox.h"
+#include "ui/DragOut.h"
 #include "ui/ErrorBox.h"
+#include "ui/ExtractRun.h"
 #include "ui/FormExtractDialog.h"
 #include "ui/FormOptions.h"
 #include "ui/FormProperties.h"
@@ -60,7 +62,10 @@ TfrmMain::TfrmMain(const TMainWindowOptions& options, QWidget* parent) : QMainWi
     UpdateActions();
 }
 
-TfrmMain::~TfrmMain() = default;
+TfrmMain::~TfrmMain() {
+    // A run under way stops after its entry, while the window is still whole.
+    delete FExtractRun;
+}
 
 void TfrmMain::FormCreate(const TMainWindowOptions& options) {
     setWindowTitle("Pellory 2");
@@ -78,6 +83,8 @@ void TfrmMain::FormCreate(const TMainWindowOptions& options) {
     LoadPlugins(options.PluginFolder.isEmpty() ? GetAppFolder() + "plugins/" : options.PluginFolder);
     setAcceptDrops(true);
     FTempFolder = GetTempFolder();
+    // Drag folders of runs that died are removed; those of running ones stay.
+    RemoveStaleDragFolders(FTempFolder);
     FExtracting = false;
     for (const QString& argument : options.Arguments)
         if (QFileInfo(argument).isFile()) OpenFile(ExpandLongPath(argument));

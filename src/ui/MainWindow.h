@@ -26,6 +26,7 @@
 #include <QStringList>
 
 #include <array>
+#include <memory>
 
 class QAbstractItemView;
 class QActionGroup;
@@ -42,6 +43,7 @@ class TFileListModel;
 class TFolderTreeModel;
 class THistory;
 class TExtractProgressPanel;
+class TExtractRun;
 class TfrmExtractDialog;
 class TfrmOptions;
 class TfrmProperties;
@@ -62,7 +64,7 @@ struct TMainWindowOptions {
     QString PluginFolder;       // empty: "plugins/" beside the program
 };
 
-class TfrmMain : public QMainWindow, public IExtractionClient {
+class TfrmMain : public QMainWindow {
     Q_OBJECT
 public:
     explicit TfrmMain(const TMainWindowOptions& options = {}, QWidget* parent = nullptr);
@@ -109,28 +111,36 @@ public:
     QMenu* PopupMenu() const { return mnuPopupMain; }
     TfrmExtractDialog* ExtractDialog() const { return FExtractDialog; }
     TExtractProgressPanel* ExtractProgressPanel() const { return FProgressPanel; }
-    QString StatusText() const;
 
     // Extraction (MainWindowExtract.cpp). The rows to extract, taken now.
     TExtractSource ExtractSourceNow() const;
-    // One run with the busy flag, the wait cursor and the progress panel.
-    // An error outside single entries ends it and passes on.
-    void RunExtraction(const QString& destination, ExtractOptions options, const TExtractSource& source);
-    // Dragging rows out (MainWindowDrag.cpp): the offered data of a drag of
-    // the selected rows, and the drop's extraction into `folder`. Targets
-    // move the dropped items after the drag has ended, so what they leave
-    // is removed `keepLeftoversMs` after the data has gone.
-    std::unique_ptr<class TDragOutMimeData> NewDragOutData(int keepLeftoversMs = 120000);
-    bool dfsMainDrop(const QString& folder, const TExtractSource& source);
+    // Starts a run of the Extract command on a worker thread with its own
+    // reader of the current archive; the window answers its questions,
+    // shows its failures and progress, and is busy until extractionFinished.
+    void StartExtraction(const QString& destination, const ExtractOptions& options, const TExtractSource& source);
+    // The progress panel and the status text, painted at once when
+    // `paintNow` (inside a drag's data request no event loop paints).
+    void ShowExtractProgress(const QString& status, const TExtractProgress& progress, bool paintNow);
+    void SetStatusText(const QString& text);
+    QString StatusText() const;
 
-    // IExtractionClient: the overwrite dialog, the error box, the status
-    // bar and its progress panel.
-    int AskOverwrite(const TOverwriteQuestion& question) override;
-    void ReportError(const TExtractFailure& failure) override;
-    void SetStatusText(const QString& text) override;
-    void ReportProgress(const TExtractProgress& progress) override;
-    bool CancelRequested() override;
+    // Dragging rows out (MainWindowDrag.cpp): the state of a drag of the
+    // selected rows, and what happens when it ends. A dropped drag's folder
+    // is removed `DragLeftoverDelayMs` later (targets move the items after
+    // the drag has ended); a cancelled one's at once.
+    std::shared_ptr<class TDragOutRun> NewDragOutRun();
+    void FinishDragOut(const std::shared_ptr<class TDragOutRun>& run, bool dropped);
+    int DragLeftoverDelayMs = 120000;
+    // The drag's extraction into `folder`, inside a data request: runs to
+    // its end without an event loop or a box; failures are gathered.
+    bool dfsMainDrop(const TVornFile* archive, const QString& folder, const TExtractSource& source,
+                     QStringList& failures);
+
     QMenu* ReopenMenu() const { return mniReopen; }
+
+signals:
+    // A run of the Extract command has ended, whatever way.
+    void extractionFinished();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -183,6 +193,8 @@ private:
     uint32_t FCurrentFolder = 0;
     TSortOrder FSortOrder;
     bool FExtracting = false;
+    bool FDraggingOut = false;
+    TExtractRun* FExtractRun = nullptr;
     bool FTreeChangesIgnored = false;
     QString FTempFolder;
     QString FSettingsFileName;

@@ -3,6 +3,7 @@
 // changes: the current archive, the selection, the rows, the busy flag.
 #include "ui/MainWindow.h"
 
+#include "ui/CommandGuard.h"
 #include "ui/FileListModel.h"
 #include "ui/FileViews.h"
 #include "ui/ImageLists.h"
@@ -28,46 +29,46 @@ QAction* MakeAction(QObject* owner, const char* objectName, const QString& capti
 void TfrmMain::CreateActions() {
     mniOpenVorn = MakeAction(this, "mniOpenVorn", "&Open", QKeySequence("Ctrl+O"), "Open an existing vorn file.");
     mniOpenVorn->setIcon(ToolbarIcon("open"));
-    connect(mniOpenVorn, &QAction::triggered, this, &TfrmMain::mniOpenVornClick);
+    connect(mniOpenVorn, &QAction::triggered, this, Guarded(this, &TfrmMain::mniOpenVornClick));
     actSavePLC = MakeAction(this, "actSavePLC", "Save PLC", {}, "Save a list of vorn files for easy access");
-    connect(actSavePLC, &QAction::triggered, this, &TfrmMain::actSavePLCExecute);
+    connect(actSavePLC, &QAction::triggered, this, Guarded(this, &TfrmMain::actSavePLCExecute));
     actClose = MakeAction(this, "actClose", "&Close", QKeySequence("Ctrl+F4"), "Close active vorn");
     actClose->setIcon(ToolbarIcon("close"));
-    connect(actClose, &QAction::triggered, this, [this] { CloseCurrentArchive(); });
+    connect(actClose, &QAction::triggered, this, Guarded([this] { CloseCurrentArchive(); }));
     actCloseAll = MakeAction(this, "actCloseAll", "Close &All", {}, "Close all open vorns");
-    connect(actCloseAll, &QAction::triggered, this, [this] { CloseAllArchives(); });
+    connect(actCloseAll, &QAction::triggered, this, Guarded([this] { CloseAllArchives(); }));
     mniExit = MakeAction(this, "mniExit", "&Exit", QKeySequence("Alt+F4"), "Exit this application");
-    connect(mniExit, &QAction::triggered, this, &QWidget::close);
+    connect(mniExit, &QAction::triggered, this, Guarded([this] { close(); }));
 
     actExtract = MakeAction(this, "actExtract", "Extract", QKeySequence("Shift+E"), "Extract file(s)");
     actExtract->setIcon(ToolbarIcon("extract"));
-    connect(actExtract, &QAction::triggered, this, &TfrmMain::actExtractExecute);
+    connect(actExtract, &QAction::triggered, this, Guarded(this, &TfrmMain::actExtractExecute));
     actView = MakeAction(this, "actView", "View", QKeySequence("Shift+V"), "View selected file");
     actView->setIcon(ToolbarIcon("view"));
-    connect(actView, &QAction::triggered, this, [this] { ActivateSelection(); });
+    connect(actView, &QAction::triggered, this, Guarded([this] { ActivateSelection(); }));
     mniVornInfo = MakeAction(this, "mniVornInfo", "Vorn Info", QKeySequence("F1"),
                              "View detailed information about the active vorn");
-    connect(mniVornInfo, &QAction::triggered, this, &TfrmMain::actVornInfoExecute);
+    connect(mniVornInfo, &QAction::triggered, this, Guarded(this, &TfrmMain::actVornInfoExecute));
     mniSelectAll = MakeAction(this, "mniSelectAll", "Select All", QKeySequence("Ctrl+A"));
-    connect(mniSelectAll, &QAction::triggered, this, [this] { SelectAll(); });
+    connect(mniSelectAll, &QAction::triggered, this, Guarded([this] { SelectAll(); }));
     mniInvertSelection = MakeAction(this, "mniInvertSelection", "Invert Selection", QKeySequence("Ctrl+Shift+I"));
-    connect(mniInvertSelection, &QAction::triggered, this, [this] { InvertSelection(); });
+    connect(mniInvertSelection, &QAction::triggered, this, Guarded([this] { InvertSelection(); }));
 
     mniViewHideFolderView = MakeAction(this, "mniViewHideFolderView", "Folder tree", QKeySequence("F4"),
                                        "Show / Hide the folder tree");
     mniViewHideFolderView->setCheckable(true);
-    connect(mniViewHideFolderView, &QAction::triggered, this, [this] { mniViewHideFolderViewClick(false); });
+    connect(mniViewHideFolderView, &QAction::triggered, this, Guarded([this] { mniViewHideFolderViewClick(false); }));
     mniToolbar = MakeAction(this, "mniToolbar", "Toolbar", {}, "Show / Hide the toolbar");
     mniToolbar->setCheckable(true);
-    connect(mniToolbar, &QAction::triggered, this, [this] { tbrMain->setVisible(tbrMain->isHidden()); });
+    connect(mniToolbar, &QAction::triggered, this, Guarded([this] { tbrMain->setVisible(tbrMain->isHidden()); }));
     mniPreferences = MakeAction(this, "mniPreferences", "Options", {}, "Change various options for this application");
-    connect(mniPreferences, &QAction::triggered, this, &TfrmMain::mniPreferencesClick);
+    connect(mniPreferences, &QAction::triggered, this, Guarded(this, &TfrmMain::mniPreferencesClick));
     mniAbout = MakeAction(this, "mniAbout", "About");
-    connect(mniAbout, &QAction::triggered, this, &TfrmMain::mniAboutClick);
+    connect(mniAbout, &QAction::triggered, this, Guarded(this, &TfrmMain::mniAboutClick));
 
     tbnViewStyle = MakeAction(this, "tbnViewStyle", "Style", {}, "Change the style of the listview");
     tbnViewStyle->setIcon(ToolbarIcon("style"));
-    connect(tbnViewStyle, &QAction::triggered, this, [this] { CycleViewStyle(); });
+    connect(tbnViewStyle, &QAction::triggered, this, Guarded([this] { CycleViewStyle(); }));
     mnuViewStyle = new QMenu(this);
     mnuViewStyle->setObjectName("mnuViewStyle");
     FViewStyleGroup = new QActionGroup(this);
@@ -77,7 +78,7 @@ void TfrmMain::CreateActions() {
         item->setCheckable(true);
         item->setData(style);
         FViewStyleGroup->addAction(item);
-        connect(item, &QAction::triggered, this, [this, style] { SetViewStyle(style); });
+        connect(item, &QAction::triggered, this, Guarded([this, style] { SetViewStyle(style); }));
         FViewStyleItems[style] = item;
     }
     connect(mnuViewStyle, &QMenu::aboutToShow, this, &TfrmMain::mnuViewStylePopup);
@@ -151,9 +152,9 @@ void TfrmMain::CreatePopupMenu() {
     popmniExtract = MakeAction(mnuPopupMain, "popmniExtract", "Extract", QKeySequence("Ctrl+E"));
     popmniProperties = MakeAction(mnuPopupMain, "popmniProperties", "Properties");
     popmniProperties->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Enter), QKeySequence(Qt::CTRL | Qt::Key_Return)});
-    connect(popmniView, &QAction::triggered, this, [this] { ActivateSelection(); });
-    connect(popmniExtract, &QAction::triggered, this, &TfrmMain::actExtractExecute);
-    connect(popmniProperties, &QAction::triggered, this, &TfrmMain::popmniPropertiesClick);
+    connect(popmniView, &QAction::triggered, this, Guarded([this] { ActivateSelection(); }));
+    connect(popmniExtract, &QAction::triggered, this, Guarded(this, &TfrmMain::actExtractExecute));
+    connect(popmniProperties, &QAction::triggered, this, Guarded(this, &TfrmMain::popmniPropertiesClick));
 
     mnuPopupMain->addAction(new TPopupBannerAction("Actions", mnuPopupMain));
     mnuPopupMain->addAction(popmniView);

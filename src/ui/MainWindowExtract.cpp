@@ -1,37 +1,18 @@
 // The Extract command: the extract dialog, then one run of the extraction
-// engine with the window answering its questions.
+// engine on a worker thread with the window answering its questions.
 #include "ui/MainWindow.h"
 
 #include "ui/ErrorBox.h"
 #include "ui/ExtractProgress.h"
+#include "ui/ExtractRun.h"
 #include "ui/FileListModel.h"
 #include "ui/FormExtractDialog.h"
 #include "ui/FormOverwriteDlg.h"
 
 #include "app/NameDecoding.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QStatusBar>
-
-namespace {
-// The busy flag and the wait cursor for as long as a run lasts, whatever
-// way it ends.
-class TBusyScope {
-public:
-    explicit TBusyScope(TfrmMain& window) : FWindow(window) {
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        FWindow.SetExtracting(true);
-    }
-    ~TBusyScope() {
-        FWindow.SetExtracting(false);
-        QGuiApplication::restoreOverrideCursor();
-    }
-
-private:
-    TfrmMain& FWindow;
-};
-}  // namespace
 
 TExtractSource TfrmMain::ExtractSourceNow() const {
     TExtractSource source;
@@ -45,54 +26,66 @@ TExtractSource TfrmMain::ExtractSourceNow() const {
 }
 
 void TfrmMain::actExtractExecute() {
-    if (!FCurrentArchive || FExtracting) return;
+    if (!FCurrentArchive || FExtracting || FDraggingOut) return;
     FExtractDialog->SelectFolder(FFolderOptions.GetExtractFolder());
     if (SelectedRowCountUpTo(1) > 0)
         FExtractDialog->SetScope(esSelected);
     else
         FExtractDialog->SetScope(FCurrentArchive->GetParentOffset(FCurrentFolder) == 0 ? esAll : esCurrentDir);
     if (FExtractDialog->exec() != QDialog::Accepted) return;
-    const QString destination = FExtractDialog->ResultPath;
-    RunExtraction(destination, FExtractDialog->ResultOptions, ExtractSourceNow());
-    FFolderOptions.RememberExtractFolder(destination);
+    // The dialog's loop may have let the archive go or another run start.
+    if (!FCurrentArchive || FExtracting) return;
+    StartExtraction(FExtractDialog->ResultPath, FExtractDialog->ResultOptions, ExtractSourceNow());
 }
 
-void TfrmMain::RunExtraction(const QString& destination, ExtractOptions options, const TExtractSource& source) {
-    // The archive stays open for the whole run: closing is disabled while busy.
-    TVornFile& archive = *FCurrentArchive;
-    {
-        TBusyScope busy(*this);
-        FProgressPanel->Start();
-        QApplication::processEvents();
-        try {
-            TExtractor(archive, *this).ExtractEntries(destination, options, source);
-        } catch (...) {
-            FProgressPanel->Finish();
-            throw;
-        }
+void TfrmMain::StartExtraction(const QString& destination, const ExtractOptions& options,
+                               const TExtractSource& source) {
+    if (!FCurrentArchive || FExtracting) return;
+    // The run reads through a reader of its own: nothing the window does
+    // with the archive meanwhile can reach the worker's reads.
+    const QString path = FOpenArchives.PathAt(FOpenArchives.IndexOf(FCurrentArchive));
+    auto* run = new TExtractRun(OpenVornFile(path), destination, options, source, this);
+    FExtractRun = run;
+    connect(run, &TExtractRun::overwriteAsked, this, [this, run](const TOverwriteQuestion& question) {
+        TfrmOverwriteDlg dialog(this);
+        dialog.SetQuestion(question);
+        run->Answer(ToOverwriteAnswer(dialog.exec()));
+    });
+    connect(run, &TExtractRun::entryFailed, this, [run](const TExtractFailure& failure) {
+        ShowMessageBox(CantExtractText(failure));
+        run->Answer(0);
+    });
+    connect(run, &TExtractRun::progressed, this, [this](const QString& status, const TExtractProgress& progress) {
+        ShowExtractProgress(status, progress, false);
+    });
+    connect(run, &TExtractRun::finished, this, [this, run, destination](bool ok, const QString& error) {
+        FExtractRun = nullptr;
+        run->deleteLater();
         FProgressPanel->Finish();
-    }
-    SetStatusText(QString());
+        unsetCursor();
+        SetExtracting(false);
+        if (ok) {
+            SetStatusText(QString());
+            FFolderOptions.RememberExtractFolder(destination);
+        } else {
+            ShowErrorBox(error);
+        }
+        emit extractionFinished();
+    });
+    connect(FProgressPanel, &TExtractProgressPanel::cancelRequested, run, &TExtractRun::Cancel);
+    // The window stays usable: the busy pointer, not the hourglass.
+    setCursor(Qt::BusyCursor);
+    SetExtracting(true);
+    FProgressPanel->Start();
+    run->Start();
 }
 
-int TfrmMain::AskOverwrite(const TOverwriteQuestion& question) {
-    TfrmOverwriteDlg dialog(this);
-    dialog.SetQuestion(question);
-    return ToOverwriteAnswer(dialog.exec());
-}
-
-void TfrmMain::ReportError(const TExtractFailure& failure) { ShowMessageBox(CantExtractText(failure)); }
-
-void TfrmMain::SetStatusText(const QString& text) {
-    stbPanel->setText(text);
-    statusBar()->repaint();
-}
+void TfrmMain::SetStatusText(const QString& text) { stbPanel->setText(text); }
 
 QString TfrmMain::StatusText() const { return stbPanel->text(); }
 
-void TfrmMain::ReportProgress(const TExtractProgress& progress) {
+void TfrmMain::ShowExtractProgress(const QString& status, const TExtractProgress& progress, bool paintNow) {
+    stbPanel->setText(status);
     FProgressPanel->Update(progress);
-    QApplication::processEvents();
+    if (paintNow) statusBar()->repaint();
 }
-
-bool TfrmMain::CancelRequested() { return FProgressPanel->CancelRequested(); }

@@ -2,6 +2,7 @@
 // pane beside the file list, status bar.
 #include "ui/MainWindow.h"
 
+#include "ui/CommandGuard.h"
 #include "ui/ExtractProgress.h"
 #include "ui/FileListModel.h"
 #include "ui/FileViews.h"
@@ -116,7 +117,7 @@ void TfrmMain::CreateFolderPane() {
     btnHideFilderView->setIconSize(QSize(12, 12));
     btnHideFilderView->setFixedSize(17, 17);
     btnHideFilderView->setStatusTip(QStringLiteral("Show / Hide the folder tree"));
-    connect(btnHideFilderView, &QToolButton::clicked, this, [this] { mniViewHideFolderViewClick(true); });
+    connect(btnHideFilderView, &QToolButton::clicked, this, Guarded([this] { mniViewHideFolderViewClick(true); }));
     headerLayout->addWidget(btnHideFilderView);
     layout->addWidget(header);
 
@@ -131,7 +132,7 @@ void TfrmMain::CreateFolderPane() {
     trvFolders->setUniformRowHeights(true);
     trvFolders->setIconSize(QSize(16, 16));
     connect(trvFolders->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &TfrmMain::trvFoldersChange);
+            Guarded(this, &TfrmMain::trvFoldersChange));
     layout->addWidget(trvFolders, 1);
 }
 
@@ -162,16 +163,16 @@ void TfrmMain::CreateFileViews() {
 
     for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(lsvDetails),
                                     static_cast<QAbstractItemView*>(lsvIcons)}) {
-        connect(view, &QAbstractItemView::doubleClicked, this, [this] { ActivateSelection(); });
+        connect(view, &QAbstractItemView::doubleClicked, this, Guarded([this] { ActivateSelection(); }));
         connect(view, &QWidget::customContextMenuRequested, this, &TfrmMain::lsvMainContextPopup);
     }
-    connect(lsvDetails, &TFileDetailsView::activateRequested, this, [this] { ActivateSelection(); });
-    connect(lsvIcons, &TFileIconView::activateRequested, this, [this] { ActivateSelection(); });
-    connect(lsvDetails, &TFileDetailsView::dragOutRequested, this, &TfrmMain::lsvMainStartDrag);
-    connect(lsvIcons, &TFileIconView::dragOutRequested, this, &TfrmMain::lsvMainStartDrag);
-    connect(lsvDetails, &TFileDetailsView::parentRequested, this, [this] { GoToParentFolder(); });
-    connect(lsvIcons, &TFileIconView::parentRequested, this, [this] { GoToParentFolder(); });
-    connect(lsvDetails->header(), &QHeaderView::sectionClicked, this, [this](int column) { ColumnClick(column); });
+    connect(lsvDetails, &TFileDetailsView::activateRequested, this, Guarded([this] { ActivateSelection(); }));
+    connect(lsvIcons, &TFileIconView::activateRequested, this, Guarded([this] { ActivateSelection(); }));
+    connect(lsvDetails, &TFileDetailsView::dragOutRequested, this, Guarded(this, &TfrmMain::lsvMainStartDrag));
+    connect(lsvIcons, &TFileIconView::dragOutRequested, this, Guarded(this, &TfrmMain::lsvMainStartDrag));
+    connect(lsvDetails, &TFileDetailsView::parentRequested, this, Guarded([this] { GoToParentFolder(); }));
+    connect(lsvIcons, &TFileIconView::parentRequested, this, Guarded([this] { GoToParentFolder(); }));
+    connect(lsvDetails->header(), &QHeaderView::sectionClicked, this, Guarded([this](int column) { ColumnClick(column); }));
     connect(lsvDetails->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TfrmMain::UpdateActions);
     connect(FFileModel, &QAbstractItemModel::modelReset, this, &TfrmMain::UpdateActions);
 }

@@ -5,6 +5,7 @@
 #include "app/FolderTree.h"
 #include "app/History.h"
 #include "app/OpenDialogFilter.h"
+#include "ui/CommandGuard.h"
 #include "ui/ErrorBox.h"
 #include "ui/FileListModel.h"
 #include "ui/FolderTreeModel.h"
@@ -213,7 +214,7 @@ void TfrmMain::FileHistoryChange() {
         path.replace('&', QLatin1String("&&"));
         QAction* item = mniReopen->addAction("&" + QString::number(i) + " " + path);
         // Queued: opening rebuilds this menu, which deletes the item.
-        connect(item, &QAction::triggered, this, [this, i] { OpenFile(FFileHistory->GetItem(i)); },
+        connect(item, &QAction::triggered, this, Guarded([this, i] { OpenFile(FFileHistory->GetItem(i)); }),
                 Qt::QueuedConnection);
     }
     mniReopen->menuAction()->setEnabled(FFileHistory->Count() > 0);
