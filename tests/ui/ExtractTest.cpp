@@ -20,28 +20,53 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QTreeView>
 
 #include <functional>
 
 namespace {
-// Handles the next modal dialog of type T once it shows (polled, so it also
-// finds dialogs opened later inside a run).
-template <class T>
-void OnNextDialog(std::function<void(T*)> handle) {
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, handle] {
-        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            handle(dialog);
+// Watches for the next dialog of type T to be shown and hands it to the
+// handler from inside the dialog's own loop. Goes with `owner` (the test's
+// window) when no such dialog comes, so it never sees a later test's.
+class TDialogWatcher : public QObject {
+public:
+    TDialogWatcher(QObject* owner, std::function<bool(QObject*)> handle) : QObject(owner), FHandle(std::move(handle)) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && FHandle && FHandle(watched)) {
+            FHandle = nullptr;
+            QCoreApplication::instance()->removeEventFilter(this);
+            deleteLater();
         }
+        return false;
+    }
+
+private:
+    std::function<bool(QObject*)> FHandle;
+};
+
+template <class T>
+void OnNextDialog(QObject* owner, std::function<void(T*)> handle) {
+    new TDialogWatcher(owner, [handle](QObject* shown) {
+        auto* dialog = qobject_cast<T*>(shown);
+        if (!dialog) return false;
+        QMetaObject::invokeMethod(dialog, [dialog, handle] { handle(dialog); }, Qt::QueuedConnection);
+        return true;
     });
-    timer->start(5);
+}
+
+// Triggers Extract and waits until the run it starts has ended.
+bool ExtractAndWait(TfrmMain& w) {
+    QSignalSpy finished(&w, &TfrmMain::extractionFinished);
+    w.findChild<QAction*>("actExtract")->trigger();
+    return finished.count() > 0 || finished.wait(30000);
 }
 
 QString Checked(const TfrmExtractDialog* d) {
@@ -64,8 +89,8 @@ private slots:
         TfrmMain& w = F->NewWindow();
         w.OpenFile(F->Save("m.kvres", MixedArchive()));
         QString seen;
-        auto look = [&seen] {
-            OnNextDialog<TfrmExtractDialog>([&seen](TfrmExtractDialog* d) {
+        auto look = [&seen, &w] {
+            OnNextDialog<TfrmExtractDialog>(&w, [&seen](TfrmExtractDialog* d) {
                 seen = Checked(d);
                 d->Button2->click();
             });
@@ -89,11 +114,11 @@ private slots:
         w.OpenFile(F->Save("m.kvres", MixedArchive()));
         w.SelectFolder(w.FileModel()->Row(0).Offset, w.CurrentRootNode());  // A, holds sub/ and a1.txt
         const QString dest = F->Path("out/new");
-        OnNextDialog<TfrmExtractDialog>([&dest](TfrmExtractDialog* d) {
+        OnNextDialog<TfrmExtractDialog>(&w, [&dest](TfrmExtractDialog* d) {
             d->cbxPath->setEditText(dest);
             QTest::keyClick(d->cbxPath->lineEdit(), Qt::Key_Return);
         });
-        w.findChild<QAction*>("actExtract")->trigger();
+        QVERIFY(ExtractAndWait(w));
         QCOMPARE(F->Errors, QStringList());
         // "Use folder names" starts ticked: the current folder's path is kept.
         QCOMPARE(Contents(dest + "/A/a1.txt"), QByteArray("one"));
@@ -111,12 +136,12 @@ private slots:
         QDir().mkpath(dest);
         w.FolderOptions().ExtractFolder = dest;
         QString shownPath;
-        OnNextDialog<TfrmExtractDialog>([&shownPath](TfrmExtractDialog* d) {
+        OnNextDialog<TfrmExtractDialog>(&w, [&shownPath](TfrmExtractDialog* d) {
             shownPath = d->cbxPath->currentText();
             d->ShellTree->setFocus();
             QTest::keyClick(d->ShellTree, Qt::Key_Enter);
         });
-        w.findChild<QAction*>("actExtract")->trigger();
+        QVERIFY(ExtractAndWait(w));
         QCOMPARE(shownPath, dest);
         QCOMPARE(Contents(dest + "/A/a1.txt"), QByteArray("one"));
     }
@@ -124,7 +149,7 @@ private slots:
     void clearedFolderNamesStayClearedAndFilesLandFlat() {
         TfrmMain& w = F->NewWindow();
         w.OpenFile(F->Save("m.kvres", MixedArchive()));
-        OnNextDialog<TfrmExtractDialog>([](TfrmExtractDialog* d) {
+        OnNextDialog<TfrmExtractDialog>(&w, [](TfrmExtractDialog* d) {
             d->chkUseFolderNames->setChecked(false);
             d->Button2->click();
         });
@@ -132,12 +157,12 @@ private slots:
         SelectRows(w, {0});  // folder A
         const QString dest = F->Path("flat");
         bool keptCleared = false;
-        OnNextDialog<TfrmExtractDialog>([&](TfrmExtractDialog* d) {
+        OnNextDialog<TfrmExtractDialog>(&w, [&](TfrmExtractDialog* d) {
             keptCleared = !d->chkUseFolderNames->isChecked();
             d->cbxPath->setEditText(dest);
             d->Button1->click();
         });
-        w.findChild<QAction*>("actExtract")->trigger();
+        QVERIFY(ExtractAndWait(w));
         QVERIFY(keptCleared);
         QCOMPARE(Contents(dest + "/a1.txt"), QByteArray("one"));
         QCOMPARE(Contents(dest + "/inner.txt"), QByteArray("inner"));
@@ -148,7 +173,7 @@ private slots:
         TfrmMain& w = F->NewWindow();
         w.OpenFile(F->Save("m.kvres", MixedArchive()));
         const QString dest = F->Path("never");
-        OnNextDialog<TfrmExtractDialog>([&dest](TfrmExtractDialog* d) {
+        OnNextDialog<TfrmExtractDialog>(&w, [&dest](TfrmExtractDialog* d) {
             d->cbxPath->setEditText(dest);
             d->Button2->click();
         });
@@ -166,10 +191,10 @@ private slots:
         SelectRows(w, {4, 5});  // pic.bmp, z.txt
         QString caption;
         bool extractEnabled = true, popupEnabled = true, closed = true;
-        OnNextDialog<TfrmExtractDialog>([&](TfrmExtractDialog* d) {
+        OnNextDialog<TfrmExtractDialog>(&w, [&](TfrmExtractDialog* d) {
             d->cbxPath->setEditText(dest);
             d->Button1->click();
-            OnNextDialog<TfrmOverwriteDlg>([&](TfrmOverwriteDlg* o) {
+            OnNextDialog<TfrmOverwriteDlg>(&w, [&](TfrmOverwriteDlg* o) {
                 caption = o->lblCaption->text();
                 extractEnabled = w.findChild<QAction*>("actExtract")->isEnabled();
                 emit w.PopupMenu()->aboutToShow();
@@ -178,7 +203,7 @@ private slots:
                 o->btnNo->click();
             });
         });
-        w.findChild<QAction*>("actExtract")->trigger();
+        QVERIFY(ExtractAndWait(w));
         QCOMPARE(caption, QString("z.txt already exists."));
         QVERIFY(!extractEnabled);
         QVERIFY(!popupEnabled);
@@ -194,11 +219,11 @@ private slots:
         const QString dest = F->Path("fail");
         QDir().mkpath(dest + "/z.txt");  // a folder where a file should go
         SelectRows(w, {4, 5});           // pic.bmp, z.txt
-        OnNextDialog<TfrmExtractDialog>([&dest](TfrmExtractDialog* d) {
+        OnNextDialog<TfrmExtractDialog>(&w, [&dest](TfrmExtractDialog* d) {
             d->cbxPath->setEditText(dest);
             d->Button1->click();
         });
-        w.findChild<QAction*>("actExtract")->trigger();
+        QVERIFY(ExtractAndWait(w));
         QCOMPARE(F->Errors.size(), 1);
         QVERIFY2(F->Errors[0].startsWith("Can't extract: " + dest + "/z.txt\r\nError: "), qPrintable(F->Errors[0]));
         QVERIFY(!F->Errors[0].endsWith('.'));
@@ -214,22 +239,72 @@ private slots:
         F->SaveText("cancel/$default.cfg", "old");
         SelectRows(w, {2, 3, 4, 5});  // $default.cfg first: asked about, then cancelled
         bool panelShown = false;
-        OnNextDialog<TfrmExtractDialog>([&](TfrmExtractDialog* d) {
+        OnNextDialog<TfrmExtractDialog>(&w, [&](TfrmExtractDialog* d) {
             d->chkUseFolderNames->setChecked(false);
             d->cbxPath->setEditText(dest);
             d->Button1->click();
-            OnNextDialog<TfrmOverwriteDlg>([&](TfrmOverwriteDlg* o) {
+            OnNextDialog<TfrmOverwriteDlg>(&w, [&](TfrmOverwriteDlg* o) {
                 panelShown = !w.ExtractProgressPanel()->isHidden();
                 w.ExtractProgressPanel()->CancelButton()->click();
                 o->btnYes->click();
             });
         });
-        w.findChild<QAction*>("actExtract")->trigger();
+        QVERIFY(ExtractAndWait(w));
         QVERIFY(panelShown);
         QVERIFY(w.ExtractProgressPanel()->isHidden());
         QCOMPARE(Contents(dest + "/$default.cfg"), QByteArray("cfg"));
         QVERIFY(!QFileInfo::exists(dest + "/B.TXT"));
         QVERIFY(!QFileInfo::exists(dest + "/z.txt"));
+    }
+
+    void duringARunTheWindowRefusesASecondRunAndMayCloseTheArchive() {
+        TfrmMain& w = F->NewWindow();
+        w.OpenFile(F->Save("m.kvres", MixedArchive()));
+        const QString other = F->Save("other.kvres", SimpleArchive("o.txt"));
+        const QString dest = F->Path("own");
+        QDir().mkpath(dest);
+        F->SaveText("own/$default.cfg", "old");
+        SelectRows(w, {2, 3, 4, 5});  // $default.cfg is asked about first
+        bool busy = false;
+        OnNextDialog<TfrmExtractDialog>(&w, [&](TfrmExtractDialog* d) {
+            d->chkUseFolderNames->setChecked(false);
+            d->cbxPath->setEditText(dest);
+            d->Button1->click();
+            OnNextDialog<TfrmOverwriteDlg>(&w, [&](TfrmOverwriteDlg* o) {
+                busy = w.Extracting();
+                w.StartExtraction(F->Path("second"), ExtractOptions(), w.ExtractSourceNow());
+                // The run reads through its own reader: the window's may go.
+                w.CloseAllArchives();
+                w.DropFiles({other});
+                o->btnYes->click();
+            });
+        });
+        QVERIFY(ExtractAndWait(w));
+        QVERIFY(busy);
+        QVERIFY(!QFileInfo::exists(F->Path("second")));
+        QCOMPARE(TopLevelNodes(w), QStringList({"other.kvres"}));
+        QCOMPARE(Contents(dest + "/$default.cfg"), QByteArray("cfg"));
+        QCOMPARE(Contents(dest + "/B.TXT"), QByteArray("bb"));
+        QCOMPARE(Contents(dest + "/z.txt"), QByteArray(3000, 'z'));
+        QCOMPARE(F->Errors, QStringList());
+    }
+
+    void progressTextIsWhollyReadableBesideTheBar() {
+        TfrmMain& w = F->NewWindow();
+        F->ShowWindow();
+        TExtractProgressPanel* panel = w.ExtractProgressPanel();
+        const TExtractProgress progress{178, 1500, 11670000, 98300000};
+        panel->Start();
+        w.ShowExtractProgress("Extracting x", progress, false);
+        QLabel* counts = panel->CountsLabel();
+        QCOMPARE(counts->text(), ProgressText(progress));
+        QVERIFY(counts->text().startsWith("178 of 1500 files, "));
+        QVERIFY(!counts->wordWrap());
+        const int needed = counts->fontMetrics().horizontalAdvance(counts->text());
+        QTRY_VERIFY2(counts->width() >= needed, qPrintable(QString("%1 < %2").arg(counts->width()).arg(needed)));
+        QVERIFY(counts->isVisible());
+        QCOMPARE(panel->Bar()->value(), ProgressPerMille(progress));
+        panel->Finish();
     }
 
     void overwriteDialogTexts() {

@@ -1,9 +1,12 @@
-// Settings at shutdown, the recent-files submenu, the busy flag, the
-// application's error box, layout toggles and the About box.
+// Settings at shutdown, the recent-files submenu, the busy flag, the error
+// box of a failing command and of the application, layout toggles and the
+// About box.
 #include "UiTestSupport.h"
 
+#include "app/ErrorText.h"
 #include "app/GenFunctions.h"
 #include "app/History.h"
+#include "archive/VornFile.h"
 #include "ui/AboutBox.h"
 #include "ui/ErrorBox.h"
 #include "ui/MainWindow.h"
@@ -12,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QMenu>
 #include <QSettings>
 #include <QTest>
@@ -125,6 +129,32 @@ private slots:
         QCoreApplication::sendEvent(&letter, &first);
         QCoreApplication::sendEvent(&bracket, &second);
         QCOMPARE(F->Errors, QStringList({"Something failed.", "Index out of bounds (3)"}));
+    }
+
+    void aFailingCommandReachesTheErrorBoxFromItsOwnSlot() {
+        TVornPlan plan;
+        plan.Root.AddFile("damaged.txt", "some text").ForceCrc = 7;
+        const QString path = F->Save("d.kvres", plan);
+        QString expected;
+        try {
+            TDataBuffer data;
+            const std::unique_ptr<TVornFile> vorn = TVornFile::Open(QFile::encodeName(path).toStdString());
+            uint32_t entry = 0;
+            vorn->GetChild(vorn->GetRootOffset(), 0, entry);
+            vorn->ReadFileData(entry, data);
+        } catch (const std::exception& error) {
+            expected = WithFullStop(QString::fromUtf8(error.what()));
+        }
+        QVERIFY(!expected.isEmpty());
+        TfrmMain& w = F->NewWindow();
+        w.OpenFile(path);
+        SelectRows(w, {0});
+        QAction* view = w.findChild<QAction*>("actView");
+        QVERIFY(view->isEnabled());
+        // The signal's delivery ends before the box opens.
+        view->trigger();
+        QCOMPARE(F->Errors, QStringList());
+        QTRY_COMPARE(F->Errors, QStringList({expected}));
     }
 
     void layoutTogglesAndTheirCheckMarks() {
