@@ -12,6 +12,7 @@
 #include "app/NameDecoding.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QStatusBar>
 
 TExtractSource TfrmMain::ExtractSourceNow() const {
@@ -87,5 +88,9 @@ QString TfrmMain::StatusText() const { return stbPanel->text(); }
 void TfrmMain::ShowExtractProgress(const QString& status, const TExtractProgress& progress, bool paintNow) {
     stbPanel->setText(status);
     FProgressPanel->Update(progress);
-    if (paintNow) statusBar()->repaint();
+    if (!paintNow) return;
+    // No event loop runs to lay out and paint: both now.
+    FProgressPanel->layout()->activate();
+    statusBar()->layout()->activate();
+    statusBar()->repaint();
 }
