@@ -108,14 +108,17 @@ QString TDragOutRun::Folder() const { return FFolder ? FFolder->Path() : QString
 
 const QList<QUrl>& TDragOutRun::Urls() {
     if (FExtractions > 0 || !FFolder || !FFolder->IsValid()) return FUrls;
-    ++FExtractions;
     const QDir folder(FFolder->Path());
-    if (FExtract(folder.path(), FFailures)) {
-        // Only what was written is offered: a failed or skipped entry leaves
-        // no path for the target to stumble over.
-        for (const QString& name : FNames)
-            if (QFileInfo::exists(folder.filePath(name))) FUrls << QUrl::fromLocalFile(folder.filePath(name));
+    ++FExtractions;
+    if (!FExtract(folder.path(), FFailures)) {
+        // Refused for now (the window is busy): a later request tries again.
+        --FExtractions;
+        return FUrls;
     }
+    // Only what was written is offered: a failed or skipped entry leaves no
+    // path for the target to stumble over.
+    for (const QString& name : FNames)
+        if (QFileInfo::exists(folder.filePath(name))) FUrls << QUrl::fromLocalFile(folder.filePath(name));
     ShowFailuresWhenDue();
     return FUrls;
 }

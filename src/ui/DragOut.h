@@ -60,7 +60,7 @@ int RemoveStaleDragFolders(const QString& tempFolder);
 class TDragOutRun {
 public:
     // Extracts the dragged rows into `folder`, adding a message per failed
-    // entry to `failures`; false when nothing could be extracted at all.
+    // entry to `failures`; false when it cannot run now.
     using TExtractInto = std::function<bool(const QString& folder, QStringList& failures)>;
     using TShowFailures = std::function<void(const QStringList& failures)>;
 
@@ -70,7 +70,7 @@ public:
     // extracts. Empty once the folder is gone.
     const QList<QUrl>& Urls();
     QString Folder() const;
-    // 0 before the first request, then 1.
+    // 0 before the first request that could extract, then 1.
     int ExtractionCount() const { return FExtractions; }
 
     // Failures are shown through `show`, queued to `receiver`'s thread, once

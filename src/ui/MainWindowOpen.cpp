@@ -203,7 +203,9 @@ void TfrmMain::dropEvent(QDropEvent* event) {
     for (const QUrl& url : event->mimeData()->urls())
         if (url.isLocalFile()) paths << url.toLocalFile();
     event->acceptProposedAction();
-    DropFiles(paths);
+    // Opened once the drop has been delivered: the source is not kept
+    // waiting, and no box opens inside the drop.
+    QMetaObject::invokeMethod(this, [this, paths] { RunCommand([&] { DropFiles(paths); }); }, Qt::QueuedConnection);
 }
 
 void TfrmMain::FileHistoryChange() {

@@ -236,15 +236,17 @@ private slots:
         QVERIFY(QDir(second->Folder()).isEmpty());
     }
 
-    void noExtractionWhileARunIsUnderWay() {
+    void aRequestWhileARunIsUnderWayGetsNothingAndALaterOneExtracts() {
         TfrmMain& w = F->NewWindow();
         w.OpenFile(F->Save("m.kvres", MixedArchive()));
         SelectRows(w, {5});
         const std::shared_ptr<TDragOutRun> run = w.NewDragOutRun();
         w.SetExtracting(true);
         QCOMPARE(run->Urls(), QList<QUrl>());
-        w.SetExtracting(false);
         QVERIFY(QDir(run->Folder()).isEmpty());
+        w.SetExtracting(false);
+        QCOMPARE(run->Urls(), QList<QUrl>({QUrl::fromLocalFile(run->Folder() + "/z.txt")}));
+        QCOMPARE(run->ExtractionCount(), 1);
     }
 
     void startUpRemovesOnlyTheDragFoldersOfProgramsThatDied() {
