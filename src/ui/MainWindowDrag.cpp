@@ -12,6 +12,7 @@
 #include "app/ErrorText.h"
 
 #include <QDrag>
+#include <QPushButton>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPointer>
@@ -52,6 +53,8 @@ public:
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         FWindow.SetExtracting(true);
         FPanel.Start();
+        // Nothing could deliver a click on Cancel before the run is over.
+        FPanel.CancelButton()->setEnabled(false);
     }
     ~TDragBusyScope() {
         FPanel.Finish();

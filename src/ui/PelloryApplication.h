@@ -1,5 +1,6 @@
-// The application object: no exception ever leaves an event handler into Qt;
-// each one caught here is shown in the "Pellory2" error box and the program
+// The application object. Commands catch their own errors (CommandGuard.h);
+// notify() is only the last resort for an exception that escaped an event
+// handler anyway: it is shown in the "Pellory2" error box and the program
 // goes on.
 #pragma once
 
