@@ -4,7 +4,10 @@
 #include "UiTestSupport.h"
 
 #include "app/FolderOptions.h"
+#include "app/OpenArchives.h"
+#include "archive/VornFile.h"
 #include "ui/ExtractProgress.h"
+#include "ui/ExtractRun.h"
 #include "ui/FileListModel.h"
 #include "ui/FormExtractDialog.h"
 #include "ui/FormOverwriteDlg.h"
@@ -287,6 +290,29 @@ private slots:
         QCOMPARE(Contents(dest + "/B.TXT"), QByteArray("bb"));
         QCOMPARE(Contents(dest + "/z.txt"), QByteArray(3000, 'z'));
         QCOMPARE(F->Errors, QStringList());
+    }
+
+    void aRunWaitingForAnAnswerStopsWhenItIsDestroyed() {
+        const QString path = F->Save("m.kvres", MixedArchive());
+        const QString dest = F->Path("stop");
+        QDir().mkpath(dest);
+        F->SaveText("stop/$default.cfg", "old");
+        TExtractSource source;
+        auto vorn = OpenVornFile(path);
+        source.CurrentFolder = vorn->GetRootOffset();
+        source.RowCount = 1;
+        ExtractOptions options;
+        options.FolderNames = fnNone;
+        auto run = std::make_unique<TExtractRun>(std::move(vorn), dest, options, source);
+        QSignalSpy asked(run.get(), &TExtractRun::overwriteAsked);
+        run->Start();
+        QVERIFY(asked.wait(10000));
+        // Nobody answers: the worker is let go, stops, and is joined.
+        run.reset();
+        // Stored order: z.txt before the question, pic.bmp after it.
+        QCOMPARE(Contents(dest + "/z.txt"), QByteArray(3000, 'z'));
+        QCOMPARE(Contents(dest + "/$default.cfg"), QByteArray("old"));
+        QVERIFY(!QFileInfo::exists(dest + "/pic.bmp"));
     }
 
     void progressTextIsWhollyReadableBesideTheBar() {
