@@ -36,8 +36,8 @@ bool OwnedByThisUser(const QFileInfo& info) {
 #endif
 }
 
-// True when no running program holds the lock file at `path` (a missing
-// file counts as free); the free lock is then held by `lock`.
+// True when no running program holds `lock`'s file (a missing file counts
+// as free); `lock` then holds it.
 bool TakeFreeLock(QLockFile& lock) {
     // Only a dead owner makes a lock stale, never its age: a long drag's
     // folder stays in use.
