@@ -320,16 +320,31 @@ private slots:
         F->ShowWindow();
         TExtractProgressPanel* panel = w.ExtractProgressPanel();
         const TExtractProgress progress{178, 1500, 11670000, 98300000};
-        panel->Start();
-        w.ShowExtractProgress("Extracting x", progress, false);
         QLabel* counts = panel->CountsLabel();
+        // Inside a drag's data request no event loop runs: painting now
+        // must lay the panel out first.
+        panel->Start();
+        w.ShowExtractProgress("Extracting x", progress, true);
         QCOMPARE(counts->text(), ProgressText(progress));
         QVERIFY(counts->text().startsWith("178 of 1500 files, "));
         QVERIFY(!counts->wordWrap());
-        const int needed = counts->fontMetrics().horizontalAdvance(counts->text());
-        QTRY_VERIFY2(counts->width() >= needed, qPrintable(QString("%1 < %2").arg(counts->width()).arg(needed)));
-        QVERIFY(counts->isVisible());
+        // Wide enough, and not running under the Cancel button or past the panel.
+        const auto wholeTextShown = [panel, counts] {
+            const int needed = counts->fontMetrics().horizontalAdvance(counts->text());
+            return counts->isVisible() && counts->width() >= needed &&
+                   counts->geometry().right() < panel->CancelButton()->geometry().left() &&
+                   panel->CancelButton()->geometry().right() < panel->width() &&
+                   panel->geometry().right() < panel->parentWidget()->width();
+        };
+        QVERIFY(wholeTextShown());
         QCOMPARE(panel->Bar()->value(), ProgressPerMille(progress));
+        panel->Finish();
+
+        // A run on the worker thread: laid out by the window's own loop.
+        const TExtractProgress larger{1780, 15000, 116700000, 983000000};
+        panel->Start();
+        w.ShowExtractProgress("Extracting y", larger, false);
+        QTRY_VERIFY(wholeTextShown());
         panel->Finish();
     }
 
