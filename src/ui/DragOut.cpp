@@ -102,7 +102,9 @@ int RemoveStaleDragFolders(const QString& tempFolder) {
 }
 
 TDragOutRun::TDragOutRun(const QString& tempFolder, const QStringList& rowNames, TExtractInto extract)
-    : FFolder(std::make_unique<TDragFolder>(tempFolder)), FNames(OfferedNames(rowNames)), FExtract(std::move(extract)) {}
+    : FFolder(std::make_unique<TDragFolder>(tempFolder)),
+      FNames(OfferedNames(rowNames)),
+      FExtract(std::move(extract)) {}
 
 QString TDragOutRun::Folder() const { return FFolder ? FFolder->Path() : QString(); }
 

@@ -172,7 +172,8 @@ void TfrmMain::CreateFileViews() {
     connect(lsvIcons, &TFileIconView::dragOutRequested, this, Guarded(this, &TfrmMain::lsvMainStartDrag));
     connect(lsvDetails, &TFileDetailsView::parentRequested, this, Guarded([this] { GoToParentFolder(); }));
     connect(lsvIcons, &TFileIconView::parentRequested, this, Guarded([this] { GoToParentFolder(); }));
-    connect(lsvDetails->header(), &QHeaderView::sectionClicked, this, Guarded([this](int column) { ColumnClick(column); }));
+    connect(lsvDetails->header(), &QHeaderView::sectionClicked, this,
+            Guarded([this](int column) { ColumnClick(column); }));
     connect(lsvDetails->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TfrmMain::UpdateActions);
     connect(FFileModel, &QAbstractItemModel::modelReset, this, &TfrmMain::UpdateActions);
 }

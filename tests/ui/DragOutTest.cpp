@@ -184,7 +184,8 @@ private slots:
         QVERIFY(!eventsRan);
         QVERIFY(drag);
         const QString folder = run->Folder();
-        QCOMPARE(urls, QList<QUrl>({QUrl::fromLocalFile(folder + "/good1.txt"), QUrl::fromLocalFile(folder + "/good2.txt")}));
+        QCOMPARE(urls,
+                 QList<QUrl>({QUrl::fromLocalFile(folder + "/good1.txt"), QUrl::fromLocalFile(folder + "/good2.txt")}));
         QVERIFY(!QFileInfo::exists(folder + "/damaged.bin"));
         QCOMPARE(F->Errors, QStringList());
 
