@@ -122,6 +122,15 @@ public:
         option->displayAlignment = Qt::AlignHCenter | Qt::AlignTop;
         option->features |= QStyleOptionViewItem::WrapText;
         option->textElideMode = Qt::ElideRight;
+        // The style wraps at word boundaries only; a zero-width space after
+        // every character lets a name without spaces wrap where it must.
+        QString breakable;
+        breakable.reserve(option->text.size() * 2);
+        for (const QChar c : std::as_const(option->text)) {
+            breakable += c;
+            if (!c.isHighSurrogate() && c != QLatin1Char(' ')) breakable += QChar(0x200B);
+        }
+        option->text = breakable;
     }
 
 private:
