@@ -122,15 +122,30 @@ public:
         option->displayAlignment = Qt::AlignHCenter | Qt::AlignTop;
         option->features |= QStyleOptionViewItem::WrapText;
         option->textElideMode = Qt::ElideRight;
-        // The style wraps at word boundaries only; a zero-width space after
-        // every character lets a name without spaces wrap where it must.
-        QString breakable;
-        breakable.reserve(option->text.size() * 2);
-        for (const QChar c : std::as_const(option->text)) {
-            breakable += c;
-            if (!c.isHighSurrogate() && c != QLatin1Char(' ')) breakable += QChar(0x200B);
+        option->text = CaptionLines(option->text, option->fontMetrics, CaptionWidth());
+    }
+
+    // The caption on at most two lines, broken anywhere when a word is too
+    // long for the cell (the style would break at spaces only), the second
+    // line elided when the name needs more.
+    static QString CaptionLines(const QString& text, const QFontMetrics& metrics, int width) {
+        if (metrics.horizontalAdvance(text) <= width) return text;
+        qsizetype end = 1;  // the first line: as many characters as fit
+        while (end < text.size() && metrics.horizontalAdvance(text.left(end + 1)) <= width) ++end;
+        if (end > 1 && text.at(end - 1).isHighSurrogate()) --end;
+        if (text.at(end) != QLatin1Char(' ')) {
+            // After the last space that fits, when there is one.
+            const qsizetype space = text.lastIndexOf(QLatin1Char(' '), end - 1);
+            if (space > 0) end = space + 1;
         }
-        option->text = breakable;
+        return text.left(end).trimmed() + QLatin1Char('\n') +
+               metrics.elidedText(text.mid(end).trimmed(), Qt::ElideRight, width);
+    }
+
+    // The width the style gives the caption inside the cell.
+    int CaptionWidth() const {
+        const int margin = FView->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, FView) + 1;
+        return std::max(1, FView->gridSize().width() - 6 - 2 * margin - 2);
     }
 
 private:

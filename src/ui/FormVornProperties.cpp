@@ -5,6 +5,7 @@
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -134,6 +135,11 @@ void TfrmVornProperties::FitValues() {
     const int needed = grid->columnWidth(0) + values + 2 * grid->frameWidth() +
                        grid->verticalScrollBar()->sizeHint().width();
     grid->setMinimumWidth(needed);
+    // Before the first show the layouts keep the sizes they measured.
+    for (QWidget* widget = grid; widget; widget = widget->parentWidget()) {
+        widget->updateGeometry();
+        if (widget->layout()) widget->layout()->invalidate();
+    }
     const QSize border(2 * BorderWidth, 2 * BorderWidth);
     setFixedSize((ClientSize + border).expandedTo(sizeHint()));
 }

@@ -94,15 +94,23 @@ private slots:
         QVERIFY(form.width() >= 385 && form.height() >= 423);
     }
 
-    // Every value fits its cell, also in a large desktop font.
+    // Every value fits its cell (every flag set makes the longest), also in
+    // a large desktop font.
     void vornInfoShowsEveryValueWhole() {
+        TVornPlan plan = KnownArchivePlan();
+        plan.Header.Flags = 0xFFFFFFFF;
+        const QString file = MakeTempFolder() + "/flags.kvres";
+        BuildVorn(plan).Save(file.toStdString());
+        const std::unique_ptr<TVornFile> vorn = TVornFile::Open(file.toStdString());
         for (const int points : {9, 14}) {
             const QFont saved = QApplication::font();
             QFont font = saved;
             font.setPointSize(points);
             QApplication::setFont(font);
-            TfrmVornProperties form(*FVorn);
+            TfrmVornProperties form(*vorn);
             QApplication::setFont(saved);
+            // Fixed at a size that holds what it contains.
+            QVERIFY(form.width() >= form.pcTabs->minimumSizeHint().width());
             form.pcTabs->setCurrentIndex(1);
             form.show();
             QVERIFY(QTest::qWaitForWindowExposed(&form));

@@ -264,7 +264,11 @@ private slots:
             QVERIFY2(right >= left, qPrintable(name));
             QVERIFY2(qAbs((left + right) / 2 - rect.center().x()) <= 3, qPrintable(name));
             if (name != "a") QVERIFY(bottom - top > view->fontMetrics().height());
+            QVERIFY2(bottom - top < 2 * view->fontMetrics().lineSpacing(), "no third, clipped line");
         }
+        const QModelIndex second = w.FileModel()->index(ListedNames(w).indexOf("item09991_surface.dat"), 0);
+        QVERIFY(view->CaptionOption(first).text != view->CaptionOption(second).text);
+        QCOMPARE(view->CaptionOption(first).text.count('\n'), 1);
         w.SetViewStyle(vsSmallIcons);
         QCOMPARE(view->CaptionOption(first).displayAlignment & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
     }
