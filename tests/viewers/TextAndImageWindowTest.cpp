@@ -8,10 +8,13 @@
 
 #include "ViewerTestSupport.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -99,6 +102,27 @@ TEST_F(ViewerWindows, OneHugeLineWrapsAtTheEdgeAndScrollsToItsEnd) {
     EXPECT_GT(top, int64_t(bytes.size() / 2) - width * 4);
     QTest::keyClick(memo, Qt::Key_Down);
     EXPECT_EQ(memo->TopRow(), memo->Rows().NextRow(top));
+}
+
+TEST_F(ViewerWindows, DraggingSelectsTextAndCtrlCCopiesIt) {
+    TDataBuffer buffer = MakeBuffer("first line\r\nsecond line\r\nthird");
+    ViewAsText("sel.txt", buffer);
+    auto* text = FindOpened<TfrmViewerText>();
+    ASSERT_NE(text, nullptr);
+    TTextView* memo = text->Memo();
+    const QFontMetricsF metrics(memo->font());
+    const int line = memo->viewport()->height() / memo->VisibleRows();
+    const auto at = [&](int column, int row) {
+        return QPoint(3 + int(column * metrics.horizontalAdvance('W')), row * line + line / 2);
+    };
+    QTest::mousePress(memo->viewport(), Qt::LeftButton, {}, at(6, 0));
+    QMouseEvent move(QEvent::MouseMove, at(6, 1), memo->viewport()->mapToGlobal(at(6, 1)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(memo->viewport(), &move);
+    QTest::mouseRelease(memo->viewport(), Qt::LeftButton, {}, at(6, 1));
+    EXPECT_EQ(memo->SelectedText(), "line\nsecond");
+    QTest::keyClick(memo, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "line\nsecond");
 }
 
 TEST_F(ViewerWindows, EscapeInTheTextClosesTheTextViewer) {
