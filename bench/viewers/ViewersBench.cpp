@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -86,6 +87,14 @@ TDataBuffer Copy(const std::string& text) {
     return buffer;
 }
 
+// CPU time of this thread: on a loaded machine the wall time of one input
+// also holds the time other processes had the core.
+double ThreadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 // Sends one key to the text box and paints the result.
 void Press(TfrmViewerText* window, Qt::Key key) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
@@ -118,7 +127,8 @@ BENCHMARK(BM_TextViewerFirstScreen)->Apply(TextArgs)->Iterations(3)->Unit(benchm
 
 // The longest the window is busy with one input: End, Home, pages, rows,
 // and the scroll bar's thumb dragged through the text, each painted. The
-// time is the mean per input; "worst_ms" the slowest one.
+// time is the mean per input; "worst_ms" the slowest one, "worst_cpu_ms"
+// the most CPU time one input took.
 void BM_TextViewerInput(benchmark::State& state) {
     const std::string text = MakeText(size_t(state.range(0)), state.range(1) != 0);
     TfrmViewerText window;
@@ -128,8 +138,10 @@ void BM_TextViewerInput(benchmark::State& state) {
     QScrollBar* bar = window.Memo()->verticalScrollBar();
     const Qt::Key keys[] = {Qt::Key_End, Qt::Key_PageUp, Qt::Key_Up, Qt::Key_Home, Qt::Key_PageDown, Qt::Key_Down};
     double worst = 0;
+    double worstCpu = 0;
     int step = 0;
     for (auto _ : state) {
+        const double startCpu = ThreadCpuMs();
         const auto start = std::chrono::steady_clock::now();
         if (step % 8 < 6) {
             Press(&window, keys[step % 8]);
@@ -139,8 +151,10 @@ void BM_TextViewerInput(benchmark::State& state) {
         }
         ++step;
         worst = std::max(worst, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        worstCpu = std::max(worstCpu, ThreadCpuMs() - startCpu);
     }
     state.counters["worst_ms"] = worst;
+    state.counters["worst_cpu_ms"] = worstCpu;
 }
 BENCHMARK(BM_TextViewerInput)->Apply(TextArgs)->Iterations(200)->Unit(benchmark::kMillisecond);
 

@@ -46,9 +46,13 @@ void TTextRows::SetText(TDataBuffer data) {
     }
     FUtf8 = IsValidUtf8(reinterpret_cast<const char*>(FData.Data.get()), size_t(FLength));
     FLineValid = false;
+    FPieceStart = -1;
 }
 
-void TTextRows::SetWidth(int cells) { FWidth = std::max(1, cells); }
+void TTextRows::SetWidth(int cells) {
+    if (std::max(1, cells) != FWidth) FPieceStart = -1;
+    FWidth = std::max(1, cells);
+}
 
 const TTextRows::TLine& TTextRows::LineAt(int64_t offset) const {
     offset = std::clamp<int64_t>(offset, 0, FLength);
@@ -128,14 +132,25 @@ int64_t TTextRows::RowStartAt(int64_t offset) const {
     const TLine line = LineAt(offset);
     offset = std::min(offset, line.End);
     // The end of a line belongs to its last row, even where a piece ends.
-    int64_t row = PieceStart(line, offset == line.End && offset > line.Start ? offset - 1 : offset);
-    const int64_t limit = PieceLimit(line, row);
+    const int64_t piece = PieceStart(line, offset == line.End && offset > line.Start ? offset - 1 : offset);
+    const std::vector<int64_t>& rows = PieceRows(line, piece);
+    return *(std::upper_bound(rows.begin(), rows.end(), offset) - 1);
+}
+
+// The starts of every row of one piece, kept for the piece asked for last,
+// so that stepping back row by row through a long line scans it once.
+const std::vector<int64_t>& TTextRows::PieceRows(const TLine& line, int64_t pieceStart) const {
+    if (pieceStart == FPieceStart) return FPieceRows;
+    FPieceRows.clear();
+    const int64_t limit = PieceLimit(line, pieceStart);
+    int64_t row = pieceStart;
+    FPieceRows.push_back(row);
     while (row < limit) {
-        const int64_t end = BreakRow(row, limit);
-        if (offset < end || end >= limit) break;
-        row = end;
+        row = BreakRow(row, limit);
+        if (row < limit) FPieceRows.push_back(row);
     }
-    return row;
+    FPieceStart = pieceStart;
+    return FPieceRows;
 }
 
 int64_t TTextRows::RowEnd(int64_t rowStart) const {

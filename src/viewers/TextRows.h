@@ -63,6 +63,7 @@ private:
     int64_t PieceStart(const TLine& line, int64_t offset) const;
     int64_t PieceLimit(const TLine& line, int64_t rowStart) const;
     int64_t BreakRow(int64_t rowStart, int64_t limit) const;
+    const std::vector<int64_t>& PieceRows(const TLine& line, int64_t pieceStart) const;
     QString Decode(int64_t from, int64_t to) const;
 
     TDataBuffer FData;
@@ -71,4 +72,6 @@ private:
     int FWidth = 80;
     mutable TLine FLine;  // the line last looked up; a long line is scanned once
     mutable bool FLineValid = false;
+    mutable int64_t FPieceStart = -1;  // the piece whose row starts FPieceRows holds
+    mutable std::vector<int64_t> FPieceRows;
 };
