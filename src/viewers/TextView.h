@@ -6,6 +6,7 @@
 #include "viewers/TextRows.h"
 
 #include <QAbstractScrollArea>
+#include <QStringList>
 
 class TTextView : public QAbstractScrollArea {
     Q_OBJECT
