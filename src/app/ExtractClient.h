@@ -65,6 +65,7 @@ public:
         (void)outcome;
     }
 
-    // Polled before every entry: true stops the run after the current entry.
+    // Polled before every entry and after each piece of data written: true
+    // stops the run; a file not yet complete is dropped.
     virtual bool CancelRequested() { return false; }
 };

@@ -1,11 +1,13 @@
 // test ARCHIVE: decodes every file entry and checks it; prints each failure
 // as "PATH: message" and one summary line.
+#include "app/DecodeAhead.h"
 #include "archive/TreeWalk.h"
 #include "archive/VornError.h"
 #include "cli/ArchiveAccess.h"
 #include "cli/CliError.h"
 #include "cli/Commands.h"
 #include "cli/EntryPaths.h"
+#include "cli/JobsOption.h"
 #include "cli/Output.h"
 
 #include <exception>
@@ -30,17 +32,42 @@ std::string SummaryLine(uint64_t tested, uint64_t failed) {
            std::to_string(failed) + " failed\n";
 }
 
+// A file entry and its ancestors, as the walk met it.
+struct TTestedEntry {
+    uint32_t Offset;
+    std::vector<uint32_t> Ancestors;
+};
+
 int RunTest(const TInvocation& invocation) {
     const auto vorn = OpenArchive(invocation.Operands[0]);
     uint64_t tested = 0;
     uint64_t failed = 0;
-    TDataBuffer buffer;
 
-    const auto visit = [&](uint32_t offset, const std::vector<uint32_t>& ancestors) {
-        if (vorn->IsDirectory(offset)) return true;
+    // The walk comes first, so the workers know every entry ahead; a damaged
+    // tree still has the entries met before it tested.
+    std::vector<TTestedEntry> entries;
+    std::string treeError;
+    try {
+        WalkTree(*vorn, vorn->GetRootOffset(),
+                 [&](uint32_t offset, const std::vector<uint32_t>& ancestors) {
+                     if (!vorn->IsDirectory(offset)) entries.push_back({offset, ancestors});
+                     return true;
+                 });
+    } catch (const EVornError& error) {
+        treeError = DisplayText(error.what());
+    }
+    std::vector<uint32_t> offsets;
+    offsets.reserve(entries.size());
+    for (const TTestedEntry& entry : entries) offsets.push_back(entry.Offset);
+    TDecodeAhead decoder(*vorn, JobsOf(invocation), false);
+    decoder.Expect(std::move(offsets));
+
+    for (const TTestedEntry& entry : entries) {
+        const uint32_t offset = entry.Offset;
+        const std::vector<uint32_t>& ancestors = entry.Ancestors;
         ++tested;
         try {
-            vorn->ReadFileData(offset, buffer);
+            decoder.Decode(offset, [](const uint8_t*, size_t) {});
         } catch (const std::bad_alloc&) {
             ++failed;
             WriteOut(FailurePath(*vorn, ancestors, offset) + ": out of memory\n");
@@ -49,18 +76,12 @@ int RunTest(const TInvocation& invocation) {
             WriteOut(FailurePath(*vorn, ancestors, offset) + ": " + DisplayText(error.what()) +
                      "\n");
         }
-        // Only the largest entry is ever held, not two at once.
-        buffer.Data.reset();
-        buffer.Size = 0;
-        return true;
-    };
-    try {
-        WalkTree(*vorn, vorn->GetRootOffset(), visit);
-    } catch (const EVornError& error) {
+    }
+    if (!treeError.empty()) {
         // The tree itself is damaged (a loop, a child list outside the index):
         // the entries below cannot be reached. Counted as one failure.
         ++failed;
-        PrintError(DisplayText(error.what()));
+        PrintError(treeError);
     }
     WriteOut(SummaryLine(tested, failed));
     return failed == 0 ? ExitSuccess : ExitDamaged;
@@ -77,8 +98,12 @@ extern const TCommandDef TestCommand = {
     "\"N entries tested, M failed\". Exit status 0 when every entry is sound,\n"
     "1 when any failed. A damaged tree (for example a child list that leads\n"
     "back to an ancestor) is reported on standard error, counted as one\n"
-    "failure, and ends the walk.\n",
-    {},
+    "failure, and ends the walk.\n"
+    "Entries are decoded by --jobs threads (default: one per core); the\n"
+    "output is the same as with --jobs 1.\n",
+    {
+        {"--jobs", "N", "decode with N threads (default: one per core)"},
+    },
     1,
     1,
     RunTest,

@@ -1,0 +1,260 @@
+#include "DecodeAhead.h"
+
+#include <QThread>
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+
+namespace {
+
+// Entries started ahead of the caller at most.
+constexpr size_t MaxEntriesAhead = 256;
+
+// Raised in a worker whose result nobody will take.
+struct TAbandoned {};
+
+// Pieces of one stream handed from the worker that decodes it to the caller.
+class TPieceQueue {
+public:
+    static constexpr size_t Capacity = 4;
+
+    // False when the caller has stopped taking pieces.
+    bool Push(const uint8_t* data, size_t count)
+    {
+        std::vector<uint8_t> piece(data, data + count);
+        std::unique_lock<std::mutex> lock(FMutex);
+        FChanged.wait(lock, [&] { return FClosed || FPieces.size() < Capacity; });
+        if (FClosed)
+            return false;
+        FPieces.push_back(std::move(piece));
+        FChanged.notify_all();
+        return true;
+    }
+
+    void Finish(std::exception_ptr error)
+    {
+        std::lock_guard<std::mutex> lock(FMutex);
+        FFinished = true;
+        FError = error;
+        FChanged.notify_all();
+    }
+
+    // The next piece; false after the last one. Raises the worker's error.
+    bool Pop(std::vector<uint8_t>& piece)
+    {
+        std::unique_lock<std::mutex> lock(FMutex);
+        FChanged.wait(lock, [&] { return !FPieces.empty() || FFinished; });
+        if (!FPieces.empty()) {
+            piece = std::move(FPieces.front());
+            FPieces.pop_front();
+            FChanged.notify_all();
+            return true;
+        }
+        if (FError)
+            std::rethrow_exception(FError);
+        return false;
+    }
+
+    // Stops the worker and waits until it has let go of the decoder.
+    void CloseAndWait()
+    {
+        std::unique_lock<std::mutex> lock(FMutex);
+        FClosed = true;
+        FChanged.notify_all();
+        FChanged.wait(lock, [&] { return FFinished; });
+    }
+
+private:
+    std::mutex FMutex;
+    std::condition_variable FChanged;
+    std::deque<std::vector<uint8_t>> FPieces;
+    bool FFinished = false;
+    bool FClosed = false;
+    std::exception_ptr FError;
+};
+
+}  // namespace
+
+struct TDecodeAhead::THeld {
+    std::vector<uint8_t> Data;
+};
+
+int TDecodeAhead::DefaultWorkers()
+{
+    return std::max(1, QThread::idealThreadCount());
+}
+
+TDecodeAhead::TDecodeAhead(const TVornFile& archive, int workers, bool keepData)
+    : FArchive(archive), FWorkers(std::max(1, workers)), FKeepData(keepData),
+      FStopping(std::make_shared<std::atomic<bool>>(false))
+{
+    if (FWorkers > 1) {
+        FPool = std::make_unique<QThreadPool>();
+        FPool->setMaxThreadCount(FWorkers);
+    }
+}
+
+TDecodeAhead::~TDecodeAhead()
+{
+    if (FPool) {
+        *FStopping = true;
+        FPool->clear();
+        FPool->waitForDone();
+    }
+}
+
+void TDecodeAhead::Expect(std::vector<uint32_t> entries)
+{
+    FExpected = std::move(entries);
+    FNext = 0;
+    FWindow.clear();
+    FHeldBytes = 0;
+}
+
+void TDecodeAhead::FillWindow()
+{
+    while (FNext < FExpected.size() && FWindow.size() < MaxEntriesAhead) {
+        TSlot slot;
+        slot.Entry = FExpected[FNext];
+        uint64_t size = uint64_t{HeldEntryLimit} + 1;
+        try {
+            size = FArchive.GetSize(slot.Entry);
+        } catch (const std::exception&) {
+            // Damaged: decoded in its turn, where the error is reported.
+        }
+        if (size <= HeldEntryLimit) {
+            slot.Bytes = size + 1;
+            if (FHeldBytes > 0 && FHeldBytes + slot.Bytes > HeldBytesBudget)
+                break;
+            FHeldBytes += slot.Bytes;
+            const TVornFile& archive = FArchive;
+            const bool keep = FKeepData;
+            const uint32_t entry = slot.Entry;
+            auto task = std::make_shared<std::packaged_task<std::shared_ptr<THeld>()>>(
+                [&archive, keep, entry, stopping = FStopping] {
+                    if (*stopping)
+                        throw TAbandoned();
+                    auto held = std::make_shared<THeld>();
+                    DecodeEntry(archive, entry, [&](const uint8_t* data, size_t count) {
+                        if (keep)
+                            held->Data.insert(held->Data.end(), data, data + count);
+                    });
+                    return held;
+                });
+            slot.Result = task->get_future().share();
+            FPool->start([task] { (*task)(); });
+        }
+        FWindow.push_back(std::move(slot));
+        ++FNext;
+    }
+}
+
+void TDecodeAhead::Decode(uint32_t entry, const TByteSink& sink)
+{
+    if (!FPool) {
+        DecodeEntry(FArchive, entry, sink);
+        return;
+    }
+    // Entries before this one were skipped by the run: drop them.
+    const auto inWindow = std::find_if(FWindow.begin(), FWindow.end(),
+                                       [&](const TSlot& s) { return s.Entry == entry; });
+    if (inWindow == FWindow.end()) {
+        const auto later = std::find(FExpected.begin() + FNext, FExpected.end(), entry);
+        if (later == FExpected.end()) {
+            DecodeEntry(FArchive, entry, sink);  // not expected: no work ahead to use
+            return;
+        }
+        FWindow.clear();
+        FHeldBytes = 0;
+        FNext = static_cast<size_t>(later - FExpected.begin());
+    } else {
+        while (FWindow.front().Entry != entry) {
+            FHeldBytes -= FWindow.front().Bytes;
+            FWindow.pop_front();
+        }
+    }
+    FillWindow();
+    TSlot slot = std::move(FWindow.front());
+    FWindow.pop_front();
+    FHeldBytes -= slot.Bytes;
+    FillWindow();
+
+    if (slot.Bytes > 0) {
+        const std::shared_ptr<THeld> held = slot.Result.get();
+        if (!held->Data.empty())
+            sink(held->Data.data(), held->Data.size());
+        return;
+    }
+    const TEntryDecoder decoder(FArchive, entry);
+    if (decoder.IsChunked())
+        DecodeChunksInParallel(decoder, sink);
+    else
+        DecodeStreamOnWorker(decoder, sink);
+}
+
+void TDecodeAhead::DecodeChunksInParallel(const TEntryDecoder& decoder, const TByteSink& sink)
+{
+    const size_t ahead = size_t(FWorkers) * 2 + 2;
+    std::deque<std::future<std::vector<uint8_t>>> chunks;
+    // Workers hold the decoder: wait for every started chunk on every way out.
+    struct TWaitAll {
+        std::deque<std::future<std::vector<uint8_t>>>& Chunks;
+        ~TWaitAll()
+        {
+            for (auto& chunk : Chunks)
+                if (chunk.valid())
+                    chunk.wait();
+        }
+    } waitAll{chunks};
+
+    TCrcCounter counter;
+    uint32_t next = 0;
+    for (uint32_t taken = 0; taken < decoder.ChunkCount(); ++taken) {
+        while (next < decoder.ChunkCount() && chunks.size() < ahead) {
+            auto task = std::make_shared<std::packaged_task<std::vector<uint8_t>()>>(
+                [&decoder, next] { return decoder.DecodeChunk(next); });
+            chunks.push_back(task->get_future());
+            FPool->start([task] { (*task)(); });
+            ++next;
+        }
+        const std::vector<uint8_t> chunk = chunks.front().get();
+        chunks.pop_front();
+        if (!chunk.empty()) {
+            counter.Add(chunk.data(), chunk.size());
+            sink(chunk.data(), chunk.size());
+        }
+    }
+    decoder.Verify(counter);
+}
+
+void TDecodeAhead::DecodeStreamOnWorker(const TEntryDecoder& decoder, const TByteSink& sink)
+{
+    auto queue = std::make_shared<TPieceQueue>();
+    FPool->start([queue, &decoder] {
+        try {
+            decoder.Stream([&](const uint8_t* data, size_t count) {
+                if (!queue->Push(data, count))
+                    throw TAbandoned();
+            });
+            queue->Finish(nullptr);
+        } catch (const TAbandoned&) {
+            queue->Finish(nullptr);
+        } catch (...) {
+            queue->Finish(std::current_exception());
+        }
+    });
+    struct TStopWorker {
+        TPieceQueue& Queue;
+        ~TStopWorker() { Queue.CloseAndWait(); }
+    } stopWorker{*queue};
+
+    // The CRC and the writing overlap the worker's inflate.
+    TCrcCounter counter;
+    std::vector<uint8_t> piece;
+    while (queue->Pop(piece)) {
+        counter.Add(piece.data(), piece.size());
+        sink(piece.data(), piece.size());
+    }
+    decoder.Verify(counter);
+}
