@@ -112,6 +112,21 @@ void TDecodeAhead::Expect(std::vector<uint32_t> entries)
     FHeldBytes = 0;
 }
 
+bool TDecodeAhead::DecodesAhead(uint32_t entry, uint64_t size) const
+{
+    if (size <= HeldEntryLimit)
+        return true;
+    if (FKeepData)
+        return false;
+    // Only checked, nothing held: a large entry goes ahead too, unless its
+    // chunks can be shared among the workers in its turn.
+    try {
+        return !TEntryDecoder(FArchive, entry).IsChunked();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 void TDecodeAhead::FillWindow()
 {
     while (FNext < FExpected.size() && FWindow.size() < MaxEntriesAhead) {
@@ -123,8 +138,8 @@ void TDecodeAhead::FillWindow()
         } catch (const std::exception&) {
             // Damaged: decoded in its turn, where the error is reported.
         }
-        if (size <= HeldEntryLimit) {
-            slot.Bytes = size + 1;
+        if (DecodesAhead(slot.Entry, size)) {
+            slot.Bytes = FKeepData ? size + 1 : 1;
             if (FHeldBytes > 0 && FHeldBytes + slot.Bytes > HeldBytesBudget)
                 break;
             FHeldBytes += slot.Bytes;

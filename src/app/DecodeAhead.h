@@ -22,7 +22,8 @@ class TDecodeAhead {
 public:
     // Entries up to this size are decoded whole ahead of their turn.
     static constexpr uint32_t HeldEntryLimit = 8 << 20;
-    // Decoded bytes held ahead at most (one entry always).
+    // Decoded bytes held ahead at most (one entry always). Entries that are
+    // only checked hold no bytes and any size goes ahead.
     static constexpr uint64_t HeldBytesBudget = 32 << 20;
 
     // `workers` 1 decodes everything on the caller's thread. Without
@@ -51,6 +52,7 @@ private:
         std::shared_future<std::shared_ptr<THeld>> Result;
     };
 
+    bool DecodesAhead(uint32_t entry, uint64_t size) const;
     void FillWindow();
     void DecodeChunksInParallel(const TEntryDecoder& decoder, const TByteSink& sink);
     void DecodeStreamOnWorker(const TEntryDecoder& decoder, const TByteSink& sink);
