@@ -2,9 +2,14 @@
 // and answers, its messages and exit statuses.
 #include "ExtractTestSupport.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -173,3 +178,70 @@ INSTANTIATE_TEST_SUITE_P(Table, CliOverwrite, testing::ValuesIn(ModeCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace
+
+namespace {
+
+// pellory-cli extract run as the user "nobody" (uid 65534), so that
+// permission checks bite even when the tests run as root.
+TRun RunExtractAsNobody(const QStringList& args)
+{
+    QProcess process;
+    process.start(QStringLiteral("setpriv"),
+                  QStringList{"--reuid=65534", "--regid=65534", "--clear-groups",
+                              PELLORY_CLI_BINARY, "extract"} + args);
+    process.closeWriteChannel();
+    process.waitForFinished(60000);
+    TRun run;
+    if (process.exitStatus() == QProcess::NormalExit)
+        run.ExitStatus = process.exitCode();
+    run.Out = process.readAllStandardOutput().toStdString();
+    run.Err = process.readAllStandardError().toStdString();
+    return run;
+}
+
+mode_t ModeOf(const QString& path)
+{
+    struct stat st{};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st.st_mode & 07777;
+}
+
+}  // namespace
+
+// A replaced file keeps its permission bits; one this user may not write is
+// not replaced ("Permission denied") and the run goes on.
+TEST_F(CliExtract, ReplacedFilesKeepTheirModeAndReadOnlyFilesStay)
+{
+    TVornPlan plan;
+    plan.Root.AddFile("private", "new private");
+    plan.Root.AddFile("readonly", "new readonly");
+    plan.Root.AddFile("fresh", "fresh");
+    Make(plan);
+    const bool root = ::geteuid() == 0;
+    if (root && QProcess::execute(QStringLiteral("setpriv"), {"--reuid=65534", "true"}) != 0)
+        GTEST_SKIP() << "running as root without setpriv: the permission check cannot bite";
+    ::chmod(QFile::encodeName(FScene->Scratch()).constData(), 0755);
+    QDir().mkpath(Dest());
+    ::chmod(QFile::encodeName(Dest()).constData(), 0777);
+    WriteText(Dest() + "/private", "old private");
+    WriteText(Dest() + "/readonly", "old readonly");
+    ::chmod(QFile::encodeName(Dest() + "/private").constData(), 0600);
+    ::chmod(QFile::encodeName(Dest() + "/readonly").constData(), 0444);
+    if (root) {  // the user who runs the extraction owns the writable file
+        ASSERT_EQ(::chown(QFile::encodeName(Dest() + "/private").constData(), 65534, 65534), 0);
+    }
+
+    const QStringList args{Archive(), Dest(), "--overwrite=all"};
+    const TRun run = root ? RunExtractAsNobody(args) : RunExtract(args);
+
+    EXPECT_EQ(run.ExitStatus, 1);
+    EXPECT_EQ(run.Err, "readonly: Permission denied\n");
+    EXPECT_EQ(TreeContents(Dest()), (TFiles{{"fresh", "fresh"},
+                                            {"private", "new private"},
+                                            {"readonly", "old readonly"}}));
+    EXPECT_EQ(ModeOf(Dest() + "/private"), 0600u);
+    EXPECT_EQ(ModeOf(Dest() + "/readonly"), 0444u);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(ModeOf(Dest() + "/fresh"), 0666u & ~mask);
+}
