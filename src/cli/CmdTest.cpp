@@ -32,10 +32,43 @@ std::string SummaryLine(uint64_t tested, uint64_t failed) {
            std::to_string(failed) + " failed\n";
 }
 
-// A file entry and its ancestors, as the walk met it.
-struct TTestedEntry {
-    uint32_t Offset;
-    std::vector<uint32_t> Ancestors;
+// The file entries in walk order, each with its way down kept as a folder
+// number: a few bytes an entry even for millions of entries.
+class TWalkedFiles {
+public:
+    explicit TWalkedFiles(uint32_t root) : FFolders{{root, 0}}, FDepthFolders{0} {}
+
+    void Visit(const TVornFile& vorn, uint32_t offset, const std::vector<uint32_t>& ancestors) {
+        const uint32_t parent = FDepthFolders[ancestors.size() - 1];
+        if (!vorn.IsDirectory(offset)) {
+            Files.push_back(offset);
+            FParents.push_back(parent);
+            return;
+        }
+        FDepthFolders.resize(ancestors.size());
+        FDepthFolders.push_back(static_cast<uint32_t>(FFolders.size()));
+        FFolders.push_back({offset, parent});
+    }
+
+    // The ancestors of file `index` as WalkTree passed them.
+    std::vector<uint32_t> AncestorsOf(size_t index) const {
+        std::vector<uint32_t> ancestors;
+        for (uint32_t folder = FParents[index];; folder = FFolders[folder].Parent) {
+            ancestors.insert(ancestors.begin(), FFolders[folder].Offset);
+            if (folder == 0) return ancestors;
+        }
+    }
+
+    std::vector<uint32_t> Files;
+
+private:
+    struct TFolder {
+        uint32_t Offset;
+        uint32_t Parent;
+    };
+    std::vector<TFolder> FFolders;       // [0] is the root
+    std::vector<uint32_t> FParents;      // per file: its folder
+    std::vector<uint32_t> FDepthFolders; // folders on the current way down
 };
 
 int RunTest(const TInvocation& invocation) {
@@ -45,35 +78,32 @@ int RunTest(const TInvocation& invocation) {
 
     // The walk comes first, so the workers know every entry ahead; a damaged
     // tree still has the entries met before it tested.
-    std::vector<TTestedEntry> entries;
+    TWalkedFiles walked(vorn->GetRootOffset());
     std::string treeError;
     try {
         WalkTree(*vorn, vorn->GetRootOffset(),
                  [&](uint32_t offset, const std::vector<uint32_t>& ancestors) {
-                     if (!vorn->IsDirectory(offset)) entries.push_back({offset, ancestors});
+                     walked.Visit(*vorn, offset, ancestors);
                      return true;
                  });
     } catch (const EVornError& error) {
         treeError = DisplayText(error.what());
     }
-    std::vector<uint32_t> offsets;
-    offsets.reserve(entries.size());
-    for (const TTestedEntry& entry : entries) offsets.push_back(entry.Offset);
     TDecodeAhead decoder(*vorn, JobsOf(invocation), false);
-    decoder.Expect(std::move(offsets));
+    decoder.Expect(walked.Files);
 
-    for (const TTestedEntry& entry : entries) {
-        const uint32_t offset = entry.Offset;
-        const std::vector<uint32_t>& ancestors = entry.Ancestors;
+    for (size_t index = 0; index < walked.Files.size(); ++index) {
+        const uint32_t offset = walked.Files[index];
+        const auto ancestors = [&] { return walked.AncestorsOf(index); };
         ++tested;
         try {
             decoder.Decode(offset, [](const uint8_t*, size_t) {});
         } catch (const std::bad_alloc&) {
             ++failed;
-            WriteOut(FailurePath(*vorn, ancestors, offset) + ": out of memory\n");
+            WriteOut(FailurePath(*vorn, ancestors(), offset) + ": out of memory\n");
         } catch (const EVornError& error) {
             ++failed;
-            WriteOut(FailurePath(*vorn, ancestors, offset) + ": " + DisplayText(error.what()) +
+            WriteOut(FailurePath(*vorn, ancestors(), offset) + ": " + DisplayText(error.what()) +
                      "\n");
         }
     }
