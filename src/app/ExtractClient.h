@@ -65,7 +65,8 @@ public:
         (void)outcome;
     }
 
-    // Polled before every entry and after each piece of data written: true
-    // stops the run; a file not yet complete is dropped.
+    // Polled before every entry: true stops the run after the current entry.
+    // During an entry too large to decode ahead (over 8 MiB) it is polled
+    // after each piece written too, and that unfinished file is dropped.
     virtual bool CancelRequested() { return false; }
 };

@@ -1,6 +1,6 @@
 #include "ExtractEngine.h"
 
-#include "DecodeAhead.h"
+#include "ExtractDecodeAhead.h"
 #include "ExtractFileSystem.h"
 #include "ExtractNames.h"
 #include "ExtractTime.h"
@@ -248,13 +248,15 @@ void TExtractor::ExtractFile(const TExtractLocation& folder, uint32_t entry,
     FClient.EntryFinished(target, outcome);
 }
 
-// The entry's bytes into the file as they are decoded; Cancel is heeded
-// between pieces, and the unfinished file is then dropped.
+// The entry's bytes into the file as they are decoded. Cancel lets an
+// ordinary entry finish; one too large to decode ahead is heeded between its
+// pieces, and its unfinished file is dropped.
 void TExtractor::WriteEntryData(int fd, uint32_t entry)
 {
+    const bool large = FArchive.GetSize(entry) > TDecodeAhead::HeldEntryLimit;
     const auto write = [&](const uint8_t* data, size_t count) {
         WriteToFile(fd, data, count);
-        if (FClient.CancelRequested())
+        if (large && FClient.CancelRequested())
             throw TCancelled();
     };
     if (FDecoder) {

@@ -153,7 +153,19 @@ TEST(ParallelExtraction, DoesWhatOneThreadDoesUnderEveryAnswer)
     }
 }
 
-TEST(ParallelExtraction, CancelLeavesNoPartialFile)
+// Cancels as soon as the status names `name`: during that entry's writing.
+class TCancelDuring : public TScriptedClient {
+public:
+    explicit TCancelDuring(QString name) : FName(std::move(name)) {}
+    void SetStatusText(const QString& text) override { FArmed = FArmed || text.endsWith(FName); }
+    bool CancelRequested() override { return FArmed; }
+
+private:
+    QString FName;
+    bool FArmed = false;
+};
+
+TEST(ParallelExtraction, CancelDuringALargeEntryLeavesNoPartialFile)
 {
     TVornPlan plan;
     plan.Root.AddFile("small", "first");
@@ -161,8 +173,7 @@ TEST(ParallelExtraction, CancelLeavesNoPartialFile)
     plan.Root.AddFile("after", "never");
     TExtractScene scene(plan);
     for (int workers : {1, 2}) {
-        TScriptedClient client;
-        client.CancelAfterFinished = 1;  // asked while "big" is written
+        TCancelDuring client(QStringLiteral(" big"));
         ExtractOptions options{fnFull, opYesToAll, esAll};
         TExtractor extractor(scene.Archive(), client);
         extractor.SetWorkers(workers);

@@ -1,4 +1,4 @@
-#include "DecodeAhead.h"
+#include "ExtractDecodeAhead.h"
 
 #include <QThread>
 
