@@ -146,11 +146,13 @@ void TDecodeAhead::FillWindow()
             const TVornFile& archive = FArchive;
             const bool keep = FKeepData;
             const uint32_t entry = slot.Entry;
+            const size_t reserved = keep ? static_cast<size_t>(size) : 0;
             auto task = std::make_shared<std::packaged_task<std::shared_ptr<THeld>()>>(
-                [&archive, keep, entry, stopping = FStopping] {
+                [&archive, keep, entry, reserved, stopping = FStopping] {
                     if (*stopping)
                         throw TAbandoned();
                     auto held = std::make_shared<THeld>();
+                    held->Data.reserve(reserved);
                     DecodeEntry(archive, entry, [&](const uint8_t* data, size_t count) {
                         if (keep)
                             held->Data.insert(held->Data.end(), data, data + count);
