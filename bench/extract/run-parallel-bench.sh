@@ -77,6 +77,24 @@ export -f startup
 pair "start-up x 20" ">= 0.77" "bsdtar --version" -- bash -c "startup '$cli' --version" \
   -- bash -c "startup bsdtar --version"
 
+# Where the machine is busy, both cores are rarely free at once: the CPU time
+# of each thread shows the critical path (the busiest thread) beside the
+# single-threaded peers' CPU time.
+echo
+echo "== CPU s per thread (critical path = the busiest thread), one run each"
+for run in "test $data/parts.kvres" "extract $data/parts.kvres $out" "extract $data/many.kvres $out" \
+           "extract $data/big-whole.kvres $out"; do
+  rm -rf "$out" && mkdir -p "$out" && sync
+  # shellcheck disable=SC2086
+  printf "%-22s %s\n" "ours ${run%% *}" "$(python3 "$root/bench/extract/thread-cpu.py" "$cli" $run)"
+done
+for run in "7zz t $data/parts.zip" "unzip -tqq $data/parts.zip" "bsdtar -xf $data/parts.zip -C $out" \
+           "bsdtar -xf $data/many.zip -C $out" "bsdtar -xf $data/big.zip -C $out"; do
+  rm -rf "$out" && mkdir -p "$out" && sync
+  # shellcheck disable=SC2086
+  printf "%-22s %s\n" "${run%% *}" "$(python3 "$root/bench/extract/thread-cpu.py" $run)"
+done
+
 if [ "${HUGE:-0}" = 1 ]; then
   "$build/bench/extract/make_extract_bench" "$data" --huge
 fi
