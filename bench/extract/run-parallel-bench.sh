@@ -86,13 +86,17 @@ for run in "test $data/parts.kvres" "extract $data/parts.kvres $out" "extract $d
            "extract $data/big-whole.kvres $out"; do
   rm -rf "$out" && mkdir -p "$out" && sync
   # shellcheck disable=SC2086
-  printf "%-22s %s\n" "ours ${run%% *}" "$(python3 "$root/bench/extract/thread-cpu.py" "$cli" $run)"
+  read -r verb archive _ <<<"$run"
+  printf "%-30s %s\n" "ours $verb $(basename "$archive")" \
+    "$(python3 "$root/bench/extract/thread-cpu.py" "$cli" $run)"
 done
 for run in "7zz t $data/parts.zip" "unzip -tqq $data/parts.zip" "bsdtar -xf $data/parts.zip -C $out" \
            "bsdtar -xf $data/many.zip -C $out" "bsdtar -xf $data/big.zip -C $out"; do
   rm -rf "$out" && mkdir -p "$out" && sync
   # shellcheck disable=SC2086
-  printf "%-22s %s\n" "${run%% *}" "$(python3 "$root/bench/extract/thread-cpu.py" $run)"
+  read -r tool verb archive _ <<<"$run"
+  printf "%-30s %s\n" "$tool $verb $(basename "$archive")" \
+    "$(python3 "$root/bench/extract/thread-cpu.py" $run)"
 done
 
 if [ "${HUGE:-0}" = 1 ]; then
