@@ -21,10 +21,10 @@ struct TRun {
     std::string Err;
 };
 
-TRun RunExtract(const QStringList& args, const QByteArray& input = {})
+TRun RunProgram(const QString& program, const QStringList& args, const QByteArray& input = {})
 {
     QProcess process;
-    process.start(PELLORY_CLI_BINARY, QStringList{"extract"} + args);
+    process.start(program, args);
     process.write(input);
     process.closeWriteChannel();
     process.waitForFinished(60000);
@@ -34,6 +34,16 @@ TRun RunExtract(const QStringList& args, const QByteArray& input = {})
     run.Out = process.readAllStandardOutput().toStdString();
     run.Err = process.readAllStandardError().toStdString();
     return run;
+}
+
+TRun RunCli(const QStringList& args, const QByteArray& input = {})
+{
+    return RunProgram(PELLORY_CLI_BINARY, args, input);
+}
+
+TRun RunExtract(const QStringList& args, const QByteArray& input = {})
+{
+    return RunCli(QStringList{"extract"} + args, input);
 }
 
 class CliExtract : public testing::Test {
@@ -185,18 +195,9 @@ namespace {
 // permission checks bite even when the tests run as root.
 TRun RunExtractAsNobody(const QStringList& args)
 {
-    QProcess process;
-    process.start(QStringLiteral("setpriv"),
-                  QStringList{"--reuid=65534", "--regid=65534", "--clear-groups",
-                              PELLORY_CLI_BINARY, "extract"} + args);
-    process.closeWriteChannel();
-    process.waitForFinished(60000);
-    TRun run;
-    if (process.exitStatus() == QProcess::NormalExit)
-        run.ExitStatus = process.exitCode();
-    run.Out = process.readAllStandardOutput().toStdString();
-    run.Err = process.readAllStandardError().toStdString();
-    return run;
+    return RunProgram(QStringLiteral("setpriv"),
+                      QStringList{"--reuid=65534", "--regid=65534", "--clear-groups",
+                                  PELLORY_CLI_BINARY, "extract"} + args);
 }
 
 mode_t ModeOf(const QString& path)
@@ -247,21 +248,6 @@ TEST_F(CliExtract, ReplacedFilesKeepTheirModeAndReadOnlyFilesStay)
 }
 
 namespace {
-
-TRun RunCli(const QStringList& args, const QByteArray& input = {})
-{
-    QProcess process;
-    process.start(PELLORY_CLI_BINARY, args);
-    process.write(input);
-    process.closeWriteChannel();
-    process.waitForFinished(60000);
-    TRun run;
-    if (process.exitStatus() == QProcess::NormalExit)
-        run.ExitStatus = process.exitCode();
-    run.Out = process.readAllStandardOutput().toStdString();
-    run.Err = process.readAllStandardError().toStdString();
-    return run;
-}
 
 // Sound, damaged and large entries, refused names, and with `loop` a folder
 // loop at the end (which ends an extraction before anything is written).
