@@ -11,7 +11,11 @@
 #include <cstring>
 #include <new>
 
+#ifdef _WIN32
+#include <mutex>
+#else
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -121,6 +125,12 @@ size_t TEntryDecoder::ReadAt(uint64_t position, uint8_t* out, size_t count) cons
         return 0;
     if (!FArchive.FFile)  // an archive held in memory: plain copies
         return const_cast<TVornFile&>(FArchive).ReadAt(position, out, count);
+#ifdef _WIN32
+    // No positioned reads on a C stream here: one reader at a time.
+    static std::mutex readers;
+    const std::lock_guard<std::mutex> lock(readers);
+    return const_cast<TVornFile&>(FArchive).ReadAt(position, out, count);
+#else
     // Positioned reads leave the shared file position alone.
     const int fd = fileno(FArchive.FFile);
     size_t done = 0;
@@ -134,6 +144,7 @@ size_t TEntryDecoder::ReadAt(uint64_t position, uint8_t* out, size_t count) cons
         done += static_cast<size_t>(got);
     }
     return done;
+#endif
 }
 
 TChunkHeader TEntryDecoder::Chunk(uint32_t index) const
