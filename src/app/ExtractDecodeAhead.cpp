@@ -9,7 +9,9 @@
 namespace {
 
 // Entries started ahead of the caller at most.
-constexpr size_t MaxEntriesAhead = 256;
+constexpr size_t MaxEntriesAhead = 4096;
+// Decoded bytes one task takes on, at least one entry.
+constexpr uint64_t BatchBytes = 512 * 1024;
 
 // Raised in a worker whose result nobody will take.
 struct TAbandoned {};
@@ -78,6 +80,7 @@ private:
 
 struct TDecodeAhead::THeld {
     std::vector<uint8_t> Data;
+    std::exception_ptr Error;
 };
 
 int TDecodeAhead::DefaultWorkers()
@@ -127,8 +130,49 @@ bool TDecodeAhead::DecodesAhead(uint32_t entry, uint64_t size) const
     }
 }
 
+// Consecutive entries go to one task until it has about BatchBytes to
+// decode, so that tiny entries do not each pay for a task.
 void TDecodeAhead::FillWindow()
 {
+    std::vector<uint32_t> batch;
+    std::vector<size_t> reserved;
+    uint64_t batchBytes = 0;
+    size_t firstSlot = 0;
+    const auto submit = [&] {
+        if (batch.empty())
+            return;
+        auto task = std::make_shared<std::packaged_task<std::shared_ptr<THeldBatch>()>>(
+            [&archive = FArchive, keep = FKeepData, entries = batch, reserved,
+             stopping = FStopping] {
+                if (*stopping)
+                    throw TAbandoned();
+                auto held = std::make_shared<THeldBatch>(entries.size());
+                for (size_t i = 0; i < entries.size() && !*stopping; ++i) {
+                    THeld& one = (*held)[i];
+                    try {
+                        one.Data.reserve(reserved[i]);
+                        DecodeEntry(archive, entries[i], [&](const uint8_t* data, size_t count) {
+                            if (keep)
+                                one.Data.insert(one.Data.end(), data, data + count);
+                        });
+                    } catch (...) {
+                        one.Data = {};
+                        one.Error = std::current_exception();
+                    }
+                }
+                return held;
+            });
+        const std::shared_future<std::shared_ptr<THeldBatch>> result = task->get_future().share();
+        for (size_t i = 0; i < batch.size(); ++i) {
+            FWindow[firstSlot + i].Result = result;
+            FWindow[firstSlot + i].Index = i;
+        }
+        FPool->start([task] { (*task)(); });
+        batch.clear();
+        reserved.clear();
+        batchBytes = 0;
+    };
+
     while (FNext < FExpected.size() && FWindow.size() < MaxEntriesAhead) {
         TSlot slot;
         slot.Entry = FExpected[FNext];
@@ -142,29 +186,21 @@ void TDecodeAhead::FillWindow()
             slot.Bytes = FKeepData ? size + 1 : 1;
             if (FHeldBytes > 0 && FHeldBytes + slot.Bytes > HeldBytesBudget)
                 break;
+            if (!batch.empty() && batchBytes + size > BatchBytes)
+                submit();
+            if (batch.empty())
+                firstSlot = FWindow.size();
             FHeldBytes += slot.Bytes;
-            const TVornFile& archive = FArchive;
-            const bool keep = FKeepData;
-            const uint32_t entry = slot.Entry;
-            const size_t reserved = keep ? static_cast<size_t>(size) : 0;
-            auto task = std::make_shared<std::packaged_task<std::shared_ptr<THeld>()>>(
-                [&archive, keep, entry, reserved, stopping = FStopping] {
-                    if (*stopping)
-                        throw TAbandoned();
-                    auto held = std::make_shared<THeld>();
-                    held->Data.reserve(reserved);
-                    DecodeEntry(archive, entry, [&](const uint8_t* data, size_t count) {
-                        if (keep)
-                            held->Data.insert(held->Data.end(), data, data + count);
-                    });
-                    return held;
-                });
-            slot.Result = task->get_future().share();
-            FPool->start([task] { (*task)(); });
+            batch.push_back(slot.Entry);
+            reserved.push_back(FKeepData ? static_cast<size_t>(size) : 0);
+            batchBytes += size + 64;  // a little for each entry's own cost
+        } else {
+            submit();
         }
         FWindow.push_back(std::move(slot));
         ++FNext;
     }
+    submit();
 }
 
 void TDecodeAhead::Decode(uint32_t entry, const TByteSink& sink)
@@ -191,16 +227,23 @@ void TDecodeAhead::Decode(uint32_t entry, const TByteSink& sink)
             FWindow.pop_front();
         }
     }
-    FillWindow();
+    if (FWindow.empty())
+        FillWindow();
     TSlot slot = std::move(FWindow.front());
     FWindow.pop_front();
     FHeldBytes -= slot.Bytes;
-    FillWindow();
+    // Refilled in large steps, so that batches stay large.
+    if (FWindow.size() < MaxEntriesAhead / 2 && FHeldBytes < HeldBytesBudget / 2)
+        FillWindow();
 
     if (slot.Bytes > 0) {
-        const std::shared_ptr<THeld> held = slot.Result.get();
-        if (!held->Data.empty())
-            sink(held->Data.data(), held->Data.size());
+        const std::shared_ptr<THeldBatch> batch = slot.Result.get();
+        THeld& held = (*batch)[slot.Index];
+        if (held.Error)
+            std::rethrow_exception(held.Error);
+        const std::vector<uint8_t> data = std::move(held.Data);  // freed once written
+        if (!data.empty())
+            sink(data.data(), data.size());
         return;
     }
     const TEntryDecoder decoder(FArchive, entry);

@@ -46,10 +46,12 @@ public:
 
 private:
     struct THeld;
+    using THeldBatch = std::vector<THeld>;
     struct TSlot {
         uint32_t Entry = 0;
         uint64_t Bytes = 0;                    // 0: not decoded ahead
-        std::shared_future<std::shared_ptr<THeld>> Result;
+        std::shared_future<std::shared_ptr<THeldBatch>> Result;
+        size_t Index = 0;                      // this entry's place in the batch
     };
 
     bool DecodesAhead(uint32_t entry, uint64_t size) const;
