@@ -71,10 +71,10 @@ pair "extract 24 x 4 MB zlib" ">= 1" "ours --jobs 1" -- "$cli" extract "$data/pa
 pair "extract 20,000 x 8 KiB" ">= 1" "ours --jobs 1" -- "$cli" extract "$data/many.kvres" "$out" \
   -- "$cli" extract --jobs 1 "$data/many.kvres" "$out"
 
-# Start-up: 20 runs of each, in turn, so the figure is not all process start noise.
-startup() { for _ in $(seq 20); do "$@" >/dev/null; done; }
+# Start-up: 100 runs of each, in turn, so the figure is not all process start noise.
+startup() { for _ in $(seq 100); do "$@" >/dev/null; done; }
 export -f startup
-pair "start-up x 20" ">= 0.77" "bsdtar --version" -- bash -c "startup '$cli' --version" \
+pair "start-up x 100" ">= 0.77" "bsdtar --version" -- bash -c "startup '$cli' --version" \
   -- bash -c "startup bsdtar --version"
 
 # Where the machine is busy, both cores are rarely free at once: the CPU time

@@ -24,11 +24,19 @@ public:
     // False when the caller has stopped taking pieces.
     bool Push(const uint8_t* data, size_t count)
     {
-        std::vector<uint8_t> piece(data, data + count);
         std::unique_lock<std::mutex> lock(FMutex);
         FChanged.wait(lock, [&] { return FClosed || FPieces.size() < Capacity; });
         if (FClosed)
             return false;
+        // Pieces handed back are used again: their pages are in place.
+        std::vector<uint8_t> piece;
+        if (!FSpare.empty()) {
+            piece = std::move(FSpare.back());
+            FSpare.pop_back();
+        }
+        lock.unlock();
+        piece.assign(data, data + count);
+        lock.lock();
         FPieces.push_back(std::move(piece));
         FChanged.notify_all();
         return true;
@@ -58,6 +66,14 @@ public:
         return false;
     }
 
+    // A piece the caller is done with, for the worker to fill again.
+    void GiveBack(std::vector<uint8_t>&& piece)
+    {
+        std::lock_guard<std::mutex> lock(FMutex);
+        if (FSpare.size() < Capacity)
+            FSpare.push_back(std::move(piece));
+    }
+
     // Stops the worker and waits until it has let go of the decoder.
     void CloseAndWait()
     {
@@ -71,6 +87,7 @@ private:
     std::mutex FMutex;
     std::condition_variable FChanged;
     std::deque<std::vector<uint8_t>> FPieces;
+    std::vector<std::vector<uint8_t>> FSpare;
     bool FFinished = false;
     bool FClosed = false;
     std::exception_ptr FError;
@@ -315,6 +332,7 @@ void TDecodeAhead::DecodeStreamOnWorker(const TEntryDecoder& decoder, const TByt
     while (queue->Pop(piece)) {
         counter.Add(piece.data(), piece.size());
         sink(piece.data(), piece.size());
+        queue->GiveBack(std::move(piece));
     }
     decoder.Verify(counter);
 }
