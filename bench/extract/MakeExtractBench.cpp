@@ -5,7 +5,11 @@
 //                                        of its streams for the baseline
 //   many.kvres                           20,000 files of 8 KiB in 200 folders, zlib
 //   many/                                the same files as a plain tree, for zip
-// Usage: make_extract_bench DIRECTORY
+//   parts.kvres, parts/                  24 zlib entries of 4 MB, and the same files
+//   big/big.txt                          the 200 MB entry as a plain file, for zip
+//   with --huge: huge-whole.kvres, huge-chunked.kvres   one 1 GiB zlib entry
+//                                        (memory benchmark; 1 GiB of RAM to write)
+// Usage: make_extract_bench DIRECTORY [--huge]
 #include "DirectDecode.h"
 #include "TextContent.h"
 #include "VornWriter.h"
@@ -25,7 +29,10 @@ constexpr int kFolders = 200;
 constexpr int kFilesPerFolder = 100;
 constexpr uint32_t kSmallSize = 8u << 10;
 constexpr int kZlibLevel = 6;
-const char* const kStamp = "extract-bench-v1";
+const char* const kStamp = "extract-bench-v2";
+constexpr int kParts = 24;
+constexpr uint32_t kPartSize = 4u * 1000 * 1000;
+constexpr uint32_t kHugeSize = 1u << 30;
 
 const char* const kWords[] = {
     "the", "valley", "road", "north", "mine", "gate", "lantern", "silver", "river", "tower",
@@ -62,6 +69,32 @@ void WriteBig(const std::string& dir)
         vorn.Save(base + ".kvres");
         SaveManifest(base + ".manifest", ManifestOf(vorn, base + ".kvres", kBigSize));
     }
+    mkdir((dir + "/big").c_str(), 0755);
+    SaveBytes(dir + "/big/big.txt", content);
+}
+
+void WriteParts(const std::string& dir)
+{
+    TVornPlan plan;
+    mkdir((dir + "/parts").c_str(), 0755);
+    char name[32];
+    for (int i = 0; i < kParts; ++i) {
+        std::snprintf(name, sizeof name, "part%02d.txt", i);
+        TBytes content = Content(kPartSize, 500 + i);
+        SaveBytes(dir + "/parts/" + name, content);
+        plan.Root.AddFile(name, std::move(content)).Zlib(kZlibLevel);
+    }
+    BuildVorn(plan).Save(dir + "/parts.kvres");
+}
+
+void WriteHuge(const std::string& dir)
+{
+    const TBytes content = Content(kHugeSize, 11);
+    for (const bool chunked : {false, true}) {
+        TVornPlan plan;
+        plan.Root.AddFile("huge.txt", content).Zlib(1).Chunked(chunked ? kChunkSize : 0);
+        BuildVorn(plan).Save(dir + (chunked ? "/huge-chunked.kvres" : "/huge-whole.kvres"));
+    }
 }
 
 void WriteMany(const std::string& dir)
@@ -88,11 +121,22 @@ void WriteMany(const std::string& dir)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_extract_bench DIRECTORY\n");
+    const bool huge = argc == 3 && std::string(argv[2]) == "--huge";
+    if (argc != 2 && !huge) {
+        std::fprintf(stderr, "usage: make_extract_bench DIRECTORY [--huge]\n");
         return 2;
     }
     const std::string dir = argv[1];
+    if (huge) {
+        std::FILE* f = std::fopen((dir + "/huge-chunked.kvres").c_str(), "r");
+        if (f) {
+            std::fclose(f);
+            return 0;
+        }
+        mkdir(dir.c_str(), 0755);
+        WriteHuge(dir);
+        return 0;
+    }
     const std::string stamp = dir + "/" + kStamp;
     if (std::FILE* f = std::fopen(stamp.c_str(), "r")) {
         std::fclose(f);
@@ -102,6 +146,7 @@ int main(int argc, char** argv)
         mkdir(dir.c_str(), 0755);
         WriteBig(dir);
         WriteMany(dir);
+        WriteParts(dir);
         SaveBytes(stamp, TBytes{});
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make_extract_bench: %s\n", e.what());

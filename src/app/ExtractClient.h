@@ -66,5 +66,7 @@ public:
     }
 
     // Polled before every entry: true stops the run after the current entry.
+    // During an entry too large to decode ahead (over 8 MiB) it is polled
+    // after each piece written too, and that unfinished file is dropped.
     virtual bool CancelRequested() { return false; }
 };

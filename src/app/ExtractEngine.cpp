@@ -1,5 +1,6 @@
 #include "ExtractEngine.h"
 
+#include "ExtractDecodeAhead.h"
 #include "ExtractFileSystem.h"
 #include "ExtractNames.h"
 #include "ExtractTime.h"
@@ -23,7 +24,7 @@ bool IsStrictlyOlder(int64_t existingSeconds, uint64_t entryFileTime)
 }  // namespace
 
 TExtractor::TExtractor(TVornFile& archive, IExtractionClient& client)
-    : FArchive(archive), FClient(client)
+    : FArchive(archive), FClient(client), FWorkers(TDecodeAhead::DefaultWorkers())
 {
 }
 
@@ -44,12 +45,14 @@ TExtractSummary TExtractor::ExtractEntries(const QString& destination, ExtractOp
     return Run(PlanExtraction(FArchive, destination, options, source), options);
 }
 
-void TExtractor::CountJobs(const TExtractPlan& plan)
+std::vector<uint32_t> TExtractor::CountJobs(const TExtractPlan& plan)
 {
+    std::vector<uint32_t> files;
     for (const TExtractJob& job : plan.Jobs) {
         const auto count = [&](uint32_t offset) {
             if (FArchive.IsDirectory(offset))
                 return;
+            files.push_back(offset);
             ++FProgress.EntriesTotal;
             FProgress.BytesTotal += FArchive.GetSize(offset);
         };
@@ -60,6 +63,7 @@ void TExtractor::CountJobs(const TExtractPlan& plan)
                 return true;
             });
     }
+    return files;
 }
 
 TExtractSummary TExtractor::Run(const TExtractPlan& plan, ExtractOptions& options)
@@ -73,13 +77,19 @@ TExtractSummary TExtractor::Run(const TExtractPlan& plan, ExtractOptions& option
     }
     // Walks the whole work first: a damaged tree ends the run before
     // anything is written, and the totals are known for the progress.
-    CountJobs(plan);
+    FDecoder = std::make_unique<TDecodeAhead>(FArchive, FWorkers);
+    FDecoder->Expect(CountJobs(plan));
     try {
         for (const TExtractJob& job : plan.Jobs)
             ExtractEntry(job.Destination, job.Entry, options);
     } catch (const TCancelled&) {
         FSummary.Cancelled = true;
+    } catch (...) {
+        FDecoder.reset();
+        FTree.reset();
+        throw;
     }
+    FDecoder.reset();
     FTree.reset();
     FClient.ReportProgress(FProgress);
     return FSummary;
@@ -220,9 +230,7 @@ void TExtractor::ExtractFile(const TExtractLocation& folder, uint32_t entry,
         if (write) {
             folderFd = tree.OpenFolder(folder.Folders, true);
             FClient.SetStatusText(QStringLiteral("Extracting ") + name);
-            TDataBuffer data;
-            FArchive.ReadFileData(entry, data);
-            PublishFile(folderFd, fileName, data.Data.get(), data.Size,
+            PublishFile(folderFd, fileName, [&](int fd) { WriteEntryData(fd, entry); },
                         StoredTimeToEpoch(FArchive.GetFileTime(entry)), exists);
             outcome = TEntryOutcome::Written;
             ++FSummary.Written;
@@ -238,4 +246,22 @@ void TExtractor::ExtractFile(const TExtractLocation& folder, uint32_t entry,
     ++FProgress.EntriesDone;
     FProgress.BytesDone += size;
     FClient.EntryFinished(target, outcome);
+}
+
+// The entry's bytes into the file as they are decoded. Cancel lets an
+// ordinary entry finish; one too large to decode ahead is heeded between its
+// pieces, and its unfinished file is dropped.
+void TExtractor::WriteEntryData(int fd, uint32_t entry)
+{
+    const bool large = FArchive.GetSize(entry) > TDecodeAhead::HeldEntryLimit;
+    const auto write = [&](const uint8_t* data, size_t count) {
+        WriteToFile(fd, data, count);
+        if (large && FClient.CancelRequested())
+            throw TCancelled();
+    };
+    if (FDecoder) {
+        FDecoder->Decode(entry, write);
+    } else {  // ExtractEntry called outside Run
+        TDecodeAhead(FArchive, 1).Decode(entry, write);
+    }
 }

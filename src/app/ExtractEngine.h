@@ -15,6 +15,7 @@
 
 class TVornFile;
 class TDestinationTree;
+class TDecodeAhead;
 
 // A selected row of the file list, as the engine needs it.
 struct TExtractRow {
@@ -85,6 +86,12 @@ public:
     TExtractor(TVornFile& archive, IExtractionClient& client);
     ~TExtractor();
 
+    // Threads that decode entries ahead of the writing (default: one per
+    // core); 1 decodes on the calling thread. Whatever the count, files are
+    // written, questions asked and errors reported in archive order from the
+    // thread that calls Run, exactly as with 1.
+    void SetWorkers(int workers) { FWorkers = workers; }
+
     // One run from the main window's state. Errors of single entries are
     // reported to the client; an error while walking the tree (a damaged
     // index, a directory loop) ends the run and passes to the caller.
@@ -112,7 +119,9 @@ private:
     // The folder a directory entry's contents go into; false when its name is refused.
     bool EnterFolder(const TExtractLocation& parent, uint32_t directory,
                      const ExtractOptions& options, TExtractLocation& folder);
-    void CountJobs(const TExtractPlan& plan);
+    // Counts the work for the progress and lists its file entries in order.
+    std::vector<uint32_t> CountJobs(const TExtractPlan& plan);
+    void WriteEntryData(int fd, uint32_t entry);
     void Fail(const QString& targetPath, uint32_t entry, const QString& message);
     TDestinationTree& Tree(const QString& root);
 
@@ -122,6 +131,8 @@ private:
     TExtractSummary FSummary;
     std::unique_ptr<TDestinationTree> FTree;
     QString FTreeRoot;
+    int FWorkers;
+    std::unique_ptr<TDecodeAhead> FDecoder;  // during Run
 };
 
 // The entry's path below the root, "/"-separated (names not escaped).

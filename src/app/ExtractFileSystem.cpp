@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -126,10 +127,27 @@ void MoveIntoPlace(int folderFd, const QByteArray& tempName, const QByteArray& n
     }
 }
 
-// Fallback for file systems without unnamed files: a named temporary file.
-void PublishThroughTemporaryFile(int folderFd, const QByteArray& name, const uint8_t* data,
-                                 size_t size, std::optional<int64_t> modifiedSeconds,
-                                 bool replace)
+// Copies the whole of `from` (an unnamed file already written) into `to`.
+void CopyFileData(int from, int to)
+{
+    std::vector<uint8_t> piece(1 << 20);
+    for (off_t position = 0;;) {
+        const ssize_t got = ::pread(from, piece.data(), piece.size(), position);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            RaiseErrno(errno);
+        if (got == 0)
+            return;
+        WriteAll(to, piece.data(), static_cast<size_t>(got));
+        position += got;
+    }
+}
+
+// Fallback for file systems without unnamed files: a named temporary file,
+// removed again on any failure.
+void PublishThroughTemporaryFile(int folderFd, const QByteArray& name, const TFileWriter& write,
+                                 const TFileFinish& finish, bool replace)
 {
     QByteArray tempName;
     TFd fd;
@@ -141,8 +159,8 @@ void PublishThroughTemporaryFile(int folderFd, const QByteArray& name, const uin
             RaiseErrno(errno);
     }
     try {
-        WriteAll(fd.Get(), data, size);
-        SetModifiedTime(fd.Get(), modifiedSeconds);
+        write(fd.Get());
+        finish(fd.Get());
         if (::close(fd.Release()) != 0)
             RaiseErrno(errno);
     } catch (...) {
@@ -151,6 +169,12 @@ void PublishThroughTemporaryFile(int folderFd, const QByteArray& name, const uin
         throw;
     }
     MoveIntoPlace(folderFd, tempName, name, replace);
+}
+
+TTemporaryFiles& TemporaryFilesInUse()
+{
+    static TTemporaryFiles way = TTemporaryFiles::Unnamed;
+    return way;
 }
 
 }  // namespace
@@ -267,29 +291,72 @@ uint64_t ExistingFileSize(int folderFd, const QByteArray& name)
     return static_cast<uint64_t>(st.st_size);
 }
 
+void UseTemporaryFiles(TTemporaryFiles way)
+{
+    TemporaryFilesInUse() = way;
+}
+
+void WriteToFile(int fd, const uint8_t* data, size_t size)
+{
+    WriteAll(fd, data, size);
+}
+
 void PublishFile(int folderFd, const QByteArray& name, const uint8_t* data, size_t size,
                  std::optional<int64_t> modifiedSeconds, bool replace)
 {
-    TFd fd(::openat(folderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    PublishFile(folderFd, name, [&](int fd) { WriteAll(fd, data, size); }, modifiedSeconds,
+                replace);
+}
+
+void PublishFile(int folderFd, const QByteArray& name, const TFileWriter& write,
+                 std::optional<int64_t> modifiedSeconds, bool replace)
+{
+    // A replaced file hands its permission bits on; one this user may not
+    // write is left alone.
+    std::optional<mode_t> keptMode;
+    if (replace) {
+        struct stat st;
+        if (::fstatat(folderFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            if (::faccessat(folderFd, name.constData(), W_OK, AT_EACCESS) != 0)
+                RaiseErrno(errno == ENOENT ? EACCES : errno);
+            keptMode = st.st_mode & 07777;
+        }
+    }
+    const TFileFinish finish = [&](int fd) {
+        if (keptMode && ::fchmod(fd, *keptMode) != 0)
+            RaiseErrno(errno);
+        SetModifiedTime(fd, modifiedSeconds);
+    };
+    if (TemporaryFilesInUse() == TTemporaryFiles::Named) {
+        PublishThroughTemporaryFile(folderFd, name, write, finish, replace);
+        return;
+    }
+    TFd fd(::openat(folderFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666));
     if (fd.Get() < 0) {
         if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) {
-            PublishThroughTemporaryFile(folderFd, name, data, size, modifiedSeconds, replace);
+            PublishThroughTemporaryFile(folderFd, name, write, finish, replace);
             return;
         }
         RaiseErrno(errno);
     }
-    WriteAll(fd.Get(), data, size);
-    SetModifiedTime(fd.Get(), modifiedSeconds);
+    write(fd.Get());
+    finish(fd.Get());
+    // No /proc and no right to link an open file: its bytes go to a named file.
+    const auto throughNamedFile = [&] {
+        PublishThroughTemporaryFile(
+            folderFd, name, [&](int to) { CopyFileData(fd.Get(), to); }, finish, replace);
+    };
 
     if (!replace) {
         const int result = LinkUnnamedFile(fd.Get(), folderFd, name);
         if (result == -1)
-            PublishThroughTemporaryFile(folderFd, name, data, size, modifiedSeconds, false);
+            throughNamedFile();
         else if (result != 0)
             RaiseErrno(result);
         return;
     }
-    // Name the complete file beside the target, then swap it in.
+    // Name the complete file beside the target, then swap it in at once: a
+    // process killed between the two steps leaves the ".pellory-*.tmp" name.
     for (int attempt = 0;; ++attempt) {
         const QByteArray tempName = TemporaryName();
         const int result = LinkUnnamedFile(fd.Get(), folderFd, tempName);
@@ -298,7 +365,7 @@ void PublishFile(int folderFd, const QByteArray& name, const uint8_t* data, size
             return;
         }
         if (result == -1) {
-            PublishThroughTemporaryFile(folderFd, name, data, size, modifiedSeconds, true);
+            throughNamedFile();
             return;
         }
         if (result != EEXIST || attempt == 10)

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -60,12 +61,31 @@ TExistingEntry StatEntry(int folderFd, const QByteArray& name);
 // The length of an existing file, found by opening it for reading.
 uint64_t ExistingFileSize(int folderFd, const QByteArray& name);
 
-// Writes `size` bytes as the file `name` in the folder, stamped with
+// Writes a file's bytes into the open file `fd`; raises to abandon the file.
+using TFileWriter = std::function<void(int fd)>;
+// Sets the permission bits and times of the complete file.
+using TFileFinish = std::function<void(int fd)>;
+
+// Writes the file `name` in the folder with `write`, stamped with
 // `modifiedSeconds` as last-write time when given (the last-access time is
-// left alone). With `replace` an existing file is replaced in one step; on
-// any failure it stays as it was and no partial file is left behind.
+// left alone). With `replace` an existing file is replaced in one step and its
+// permission bits are kept; a file this user may not write is not replaced
+// ("Permission denied"). On any failure, `write`'s included, an existing file
+// stays as it was and no partial or temporary file is left behind.
+void PublishFile(int folderFd, const QByteArray& name, const TFileWriter& write,
+                 std::optional<int64_t> modifiedSeconds, bool replace);
 void PublishFile(int folderFd, const QByteArray& name, const uint8_t* data, size_t size,
                  std::optional<int64_t> modifiedSeconds, bool replace);
+
+// Writes all `size` bytes to `fd`; raises EExtractError.
+void WriteToFile(int fd, const uint8_t* data, size_t size);
+
+// How files are written before they are published: unnamed files where the
+// file system has them (falling back by itself), or always named temporary
+// files, the way taken on file systems without unnamed files. Process-wide;
+// tests run the file layer both ways.
+enum class TTemporaryFiles { Unnamed, Named };
+void UseTemporaryFiles(TTemporaryFiles way);
 
 // The text of an errno value.
 QString SystemErrorText(int error);

@@ -4,6 +4,7 @@
 
 #include "ExtractFileSystem.h"
 #include "ExtractNames.h"
+#include "FormatRegistry.h"
 #include "NameDecoding.h"
 
 #include "archive/VornError.h"
@@ -144,7 +145,7 @@ TExtractPlan PlanExtraction(const TVornFile& archive, const QString& destination
         return plan;
     }
     for (const TExtractRow& row : source.SelectedRows)
-        if (row.IconIndex != 0)
+        if (row.IconIndex != ListIconIndex::NeverExtracted)
             plan.Jobs.push_back({base, row.Offset});
     return plan;
 }

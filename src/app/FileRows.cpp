@@ -33,7 +33,7 @@ TVornChildItem PendingRow(const TVornFile& vorn, uint32_t offset, const TFileTyp
     row.Name = vorn.GetName(offset);
     row.IsDirectory = vorn.IsDirectory(offset);
     if (row.IsDirectory) {
-        row.IconIndex = 1;
+        row.IconIndex = ListIconIndex::Folder;
         row.TypeName = "Folder";
     } else {
         row.IconIndex = static_cast<uint16_t>(types.IconIndex(row.Name));

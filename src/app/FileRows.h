@@ -3,6 +3,7 @@
 // CRC, compressed size) filled only when a row is about to be shown.
 #pragma once
 
+#include "app/FormatRegistry.h"
 #include "archive/VornFile.h"
 #include "archive/VornFunctions.h"
 
@@ -48,7 +49,7 @@ void CompleteRow(const TVornFile& vorn, TVornChildItem& row);
 void CompleteRows(const TVornFile& vorn, TRows& rows, int first, int last);
 
 // Rows with picture 0 or 1 are entered as folders when activated.
-inline bool IsFolderForActivation(const TVornChildItem& row) { return row.IconIndex <= 1; }
+inline bool IsFolderForActivation(const TVornChildItem& row) { return row.IconIndex <= ListIconIndex::Folder; }
 
 enum TFileColumn { ColName, ColType, ColSize, ColModified, ColRatio, ColFormat, ColCRC, FileColumnCount };
 QString FileColumnCaption(int column);

@@ -1,5 +1,7 @@
 #include "app/SortFunctions.h"
 
+#include "app/FormatRegistry.h"
+
 #include <algorithm>
 
 namespace {
@@ -9,7 +11,7 @@ inline unsigned char UpperByte(char c) {
     return b >= 'a' && b <= 'z' ? static_cast<unsigned char>(b - 'a' + 'A') : b;
 }
 
-inline bool IsSortFolder(const TVornChildItem& row) { return row.IconIndex == 1; }
+inline bool IsSortFolder(const TVornChildItem& row) { return row.IconIndex == ListIconIndex::Folder; }
 
 // Folder rows first when exactly one of the two is a folder row; 0 otherwise.
 inline int CompareFolderFirst(const TVornChildItem& a, const TVornChildItem& b) {

@@ -2,6 +2,7 @@
 // its contents, with every read checked against the index and the file.
 #include "VornFile.h"
 
+#include "ChunkPlan.h"
 #include "Crc32.h"
 #include "VornError.h"
 #include "VornFunctions.h"
@@ -58,14 +59,6 @@ EVornError ChunkPastEnd(uint32_t chunk, uint32_t entry)
 }
 
 }  // namespace
-
-// The chunk table of an entry, checked whole before anything is allocated.
-struct TVornFile::TChunkPlan {
-    uint64_t TableStart = 0;  // index position of the first chunk header
-    uint32_t Count = 0;
-    uint32_t Decoded = 0;       // sum of the chunks' decoded sizes, at most m_Size
-    uint32_t LargestInput = 0;  // largest compressed chunk: the input buffer size
-};
 
 uint32_t TVornFile::ReadFileData(uint32_t fileOffset, TDataBuffer& buffer)
 {

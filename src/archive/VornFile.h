@@ -23,6 +23,8 @@ struct TDataBuffer {
 };
 
 class TVornFile {
+    friend class TEntryDecoder;  // decodes entries piece by piece (DecodeStream.h)
+
 public:
     // Opens and validates an archive; raises EVornError with the opening
     // steps' messages. A failed open leaves nothing behind.

@@ -1,4 +1,5 @@
 // cat ARCHIVE PATH: the decoded bytes of one file entry to standard output.
+#include "archive/DecodeStream.h"
 #include "archive/TreeWalk.h"
 #include "archive/VornError.h"
 #include "cli/ArchiveAccess.h"
@@ -55,16 +56,17 @@ int RunCat(const TInvocation& invocation) {
     if (vorn->IsDirectory(*offset))
         throw ECliError(EscapeControls(wanted) + ": is a folder, not a file entry", ExitTrouble);
 
-    TDataBuffer data;
-    try {
-        vorn->ReadFileData(*offset, data);
-    } catch (const EVornError& error) {
-        throw ECliError(EscapeControls(wanted) + ": " + DisplayText(error.what()), ExitDamaged);
-    }
 #ifdef _WIN32
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
-    WriteOut(reinterpret_cast<const char*>(data.Data.get()), data.Size);
+    // Written as decoded; the exit status tells whether the check passed.
+    try {
+        DecodeEntry(*vorn, *offset, [](const uint8_t* data, size_t count) {
+            WriteOut(reinterpret_cast<const char*>(data), count);
+        });
+    } catch (const EVornError& error) {
+        throw ECliError(EscapeControls(wanted) + ": " + DisplayText(error.what()), ExitDamaged);
+    }
     return ExitSuccess;
 }
 
@@ -75,8 +77,10 @@ extern const TCommandDef CatCommand = {
     "ARCHIVE PATH",
     "Write one file entry's decoded bytes to standard output",
     "PATH is the entry's path as 'list' prints it: the names below the root\n"
-    "joined by \"/\". The bytes are checked against the entry's CRC-32 before\n"
-    "anything is written; a damaged entry writes nothing and exits with 1.\n",
+    "joined by \"/\". The bytes are written as they are decoded and checked\n"
+    "against the entry's CRC-32 on the way: a damaged entry ends with a message\n"
+    "on standard error and exit status 1, after the bytes decoded before the\n"
+    "damage showed.\n",
     {},
     2,
     2,

@@ -1,11 +1,13 @@
 // test ARCHIVE: decodes every file entry and checks it; prints each failure
 // as "PATH: message" and one summary line.
+#include "app/ExtractDecodeAhead.h"
 #include "archive/TreeWalk.h"
 #include "archive/VornError.h"
 #include "cli/ArchiveAccess.h"
 #include "cli/CliError.h"
 #include "cli/Commands.h"
 #include "cli/EntryPaths.h"
+#include "cli/JobsOption.h"
 #include "cli/Output.h"
 
 #include <exception>
@@ -30,37 +32,86 @@ std::string SummaryLine(uint64_t tested, uint64_t failed) {
            std::to_string(failed) + " failed\n";
 }
 
+// The file entries in walk order, each with its way down kept as a folder
+// number: a few bytes an entry even for millions of entries.
+class TWalkedFiles {
+public:
+    explicit TWalkedFiles(uint32_t root) : FFolders{{root, 0}}, FDepthFolders{0} {}
+
+    void Visit(const TVornFile& vorn, uint32_t offset, const std::vector<uint32_t>& ancestors) {
+        const uint32_t parent = FDepthFolders[ancestors.size() - 1];
+        if (!vorn.IsDirectory(offset)) {
+            Files.push_back(offset);
+            FParents.push_back(parent);
+            return;
+        }
+        FDepthFolders.resize(ancestors.size());
+        FDepthFolders.push_back(static_cast<uint32_t>(FFolders.size()));
+        FFolders.push_back({offset, parent});
+    }
+
+    // The ancestors of file `index` as WalkTree passed them.
+    std::vector<uint32_t> AncestorsOf(size_t index) const {
+        std::vector<uint32_t> ancestors;
+        for (uint32_t folder = FParents[index];; folder = FFolders[folder].Parent) {
+            ancestors.insert(ancestors.begin(), FFolders[folder].Offset);
+            if (folder == 0) return ancestors;
+        }
+    }
+
+    std::vector<uint32_t> Files;
+
+private:
+    struct TFolder {
+        uint32_t Offset;
+        uint32_t Parent;
+    };
+    std::vector<TFolder> FFolders;       // [0] is the root
+    std::vector<uint32_t> FParents;      // per file: its folder
+    std::vector<uint32_t> FDepthFolders; // folders on the current way down
+};
+
 int RunTest(const TInvocation& invocation) {
     const auto vorn = OpenArchive(invocation.Operands[0]);
     uint64_t tested = 0;
     uint64_t failed = 0;
-    TDataBuffer buffer;
 
-    const auto visit = [&](uint32_t offset, const std::vector<uint32_t>& ancestors) {
-        if (vorn->IsDirectory(offset)) return true;
+    // The walk comes first, so the workers know every entry ahead; a damaged
+    // tree still has the entries met before it tested.
+    TWalkedFiles walked(vorn->GetRootOffset());
+    std::string treeError;
+    try {
+        WalkTree(*vorn, vorn->GetRootOffset(),
+                 [&](uint32_t offset, const std::vector<uint32_t>& ancestors) {
+                     walked.Visit(*vorn, offset, ancestors);
+                     return true;
+                 });
+    } catch (const EVornError& error) {
+        treeError = DisplayText(error.what());
+    }
+    TDecodeAhead decoder(*vorn, JobsOf(invocation), false);
+    decoder.Expect(walked.Files);
+
+    for (size_t index = 0; index < walked.Files.size(); ++index) {
+        const uint32_t offset = walked.Files[index];
+        const auto ancestors = [&] { return walked.AncestorsOf(index); };
         ++tested;
         try {
-            vorn->ReadFileData(offset, buffer);
+            decoder.Decode(offset, [](const uint8_t*, size_t) {});
         } catch (const std::bad_alloc&) {
             ++failed;
-            WriteOut(FailurePath(*vorn, ancestors, offset) + ": out of memory\n");
+            WriteOut(FailurePath(*vorn, ancestors(), offset) + ": out of memory\n");
         } catch (const EVornError& error) {
             ++failed;
-            WriteOut(FailurePath(*vorn, ancestors, offset) + ": " + DisplayText(error.what()) +
+            WriteOut(FailurePath(*vorn, ancestors(), offset) + ": " + DisplayText(error.what()) +
                      "\n");
         }
-        // Only the largest entry is ever held, not two at once.
-        buffer.Data.reset();
-        buffer.Size = 0;
-        return true;
-    };
-    try {
-        WalkTree(*vorn, vorn->GetRootOffset(), visit);
-    } catch (const EVornError& error) {
+    }
+    if (!treeError.empty()) {
         // The tree itself is damaged (a loop, a child list outside the index):
         // the entries below cannot be reached. Counted as one failure.
         ++failed;
-        PrintError(DisplayText(error.what()));
+        PrintError(treeError);
     }
     WriteOut(SummaryLine(tested, failed));
     return failed == 0 ? ExitSuccess : ExitDamaged;
@@ -77,8 +128,12 @@ extern const TCommandDef TestCommand = {
     "\"N entries tested, M failed\". Exit status 0 when every entry is sound,\n"
     "1 when any failed. A damaged tree (for example a child list that leads\n"
     "back to an ancestor) is reported on standard error, counted as one\n"
-    "failure, and ends the walk.\n",
-    {},
+    "failure, and ends the walk.\n"
+    "Entries are decoded by --jobs threads (default: one per core); the\n"
+    "output is the same as with --jobs 1.\n",
+    {
+        {"--jobs", "N", "decode with N threads (default: one per core)"},
+    },
     1,
     1,
     RunTest,

@@ -9,6 +9,7 @@
 #include "cli/CliError.h"
 #include "cli/Commands.h"
 #include "cli/EntryPaths.h"
+#include "cli/JobsOption.h"
 #include "cli/Output.h"
 
 #include <cstdint>
@@ -193,6 +194,7 @@ int RunExtract(const TInvocation& invocation)
 
     TCliClient client(invocation.Has("-v"));
     TExtractor extractor(*vorn, client);
+    extractor.SetWorkers(JobsOf(invocation));
     const TExtractSummary summary = extractor.Run(plan, options);
     return summary.Failed == 0 ? ExitSuccess : ExitDamaged;
 }
@@ -216,9 +218,14 @@ extern const TCommandDef ExtractCommand = {
     "older (replace only files older than the entry). Asked questions take\n"
     "y (yes), n (no), a (yes to all), t (no to all) or o (only older).\n"
     "Each failure is printed as \"PATH: message\" on standard error and the\n"
-    "run goes on; the exit status is then 1.\n",
+    "run goes on; the exit status is then 1.\n"
+    "\n"
+    "Entries are decoded by --jobs threads (default: one per core) while files\n"
+    "are written, questions asked and failures printed in archive order, the\n"
+    "same as with --jobs 1.\n",
     {
         {"--flat", "", "write every file straight into DEST"},
+        {"--jobs", "N", "decode with N threads (default: one per core)"},
         {"--overwrite", "MODE", "ask, all, none or older"},
         {"-v", "", "print one line per file entry"},
     },

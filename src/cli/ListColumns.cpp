@@ -4,7 +4,7 @@
 #include "app/NameDecoding.h"
 #include "archive/VornFunctions.h"
 #include "cli/Output.h"
-#include "viewers/FormatRegistry.h"
+#include "app/FormatRegistry.h"
 
 #include <cstdio>
 

@@ -4,7 +4,7 @@
 #include "cli/CliError.h"
 #include "cli/Commands.h"
 #include "cli/Output.h"
-#include "viewers/FormatRegistry.h"
+#include "app/FormatRegistry.h"
 
 #include <cstdio>
 #include <exception>
@@ -35,7 +35,7 @@ int Run(const std::vector<std::string>& args) {
     case TRequestKind::RunCommand:
         break;
     }
-    RegisterBuiltinFormats();  // type texts of the file list
+    RegisterBuiltinTypes();  // type texts of the file list
     return line.Command->Run(line.Invocation);
 }
 

@@ -22,11 +22,6 @@ void ShowPicture(const QImage& picture, const std::string& name) {
 
 }  // namespace
 
-// The extension is compared as an exact, case-sensitive byte string.
-bool TBitmapFormat::CanView(const std::string& extension) { return extension == ".bmp"; }
-int32_t TBitmapFormat::GetIconIndex(const std::string&) { return 8; }
-std::string TBitmapFormat::GetDescription(const std::string&) { return "Bitmap"; }
-
 // A bitmap the reader rejects answers false, so the entry falls through to the
 // text or hex viewer like a bad texture does.
 bool TBitmapFormat::View(const std::string& name, TDataBuffer& data) {
@@ -44,10 +39,6 @@ bool TBitmapFormat::View(const std::string& name, TDataBuffer& data) {
     data = TDataBuffer();
     return true;
 }
-
-bool TRawFormat::CanView(const std::string& extension) { return extension == ".raw"; }
-int32_t TRawFormat::GetIconIndex(const std::string&) { return 8; }
-std::string TRawFormat::GetDescription(const std::string&) { return "Texture"; }
 
 // Every failure of the texture checks answers false and leaves the buffer alone.
 bool TRawFormat::View(const std::string& name, TDataBuffer& data) {

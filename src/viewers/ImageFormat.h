@@ -1,20 +1,18 @@
-// The two built-in image handlers: Windows bitmaps and the game's raw textures.
+// The two built-in image handlers: Windows bitmaps and the game's raw
+// textures. Their type texts come from the built-in type table; these add
+// the windows that show them.
 #pragma once
 
 #include "viewers/FormatRegistry.h"
 
-class TBitmapFormat : public TAbstractFormat {
+class TBitmapFormat : public TBuiltinFormat {
 public:
+    TBitmapFormat() : TBuiltinFormat(BitmapType) {}
     bool View(const std::string& name, TDataBuffer& data) override;
-    bool CanView(const std::string& extension) override;
-    int32_t GetIconIndex(const std::string& extension) override;
-    std::string GetDescription(const std::string& extension) override;
 };
 
-class TRawFormat : public TAbstractFormat {
+class TRawFormat : public TBuiltinFormat {
 public:
+    TRawFormat() : TBuiltinFormat(TextureType) {}
     bool View(const std::string& name, TDataBuffer& data) override;
-    bool CanView(const std::string& extension) override;
-    int32_t GetIconIndex(const std::string& extension) override;
-    std::string GetDescription(const std::string& extension) override;
 };

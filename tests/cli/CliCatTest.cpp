@@ -64,16 +64,19 @@ TEST_F(CliTest, CatReportsMissingFoldersAndDamagedEntries) {
     plan.Root.Add("data/bad.txt", "damaged").ForceCrc = 0x12345678;
     const std::string archive = SaveArchive(plan);
 
-    struct Case { std::string path; int status; std::string err; };
+    // A damaged entry is written as it is decoded; the exit status and the
+    // message tell that its check failed.
+    struct Case { std::string path; int status; std::string err; std::string out; };
     for (const Case& c : {
-             Case{"data/none.txt", 2, "pellory-cli: data/none.txt: no such entry\n"},
-             Case{"/data/good.txt", 2, "pellory-cli: /data/good.txt: no such entry\n"},
-             Case{"data", 2, "pellory-cli: data: is a folder, not a file entry\n"},
-             Case{"data/bad.txt", 1, "pellory-cli: data/bad.txt: CRC-32 differs from header\n"},
+             Case{"data/none.txt", 2, "pellory-cli: data/none.txt: no such entry\n", ""},
+             Case{"/data/good.txt", 2, "pellory-cli: /data/good.txt: no such entry\n", ""},
+             Case{"data", 2, "pellory-cli: data: is a folder, not a file entry\n", ""},
+             Case{"data/bad.txt", 1, "pellory-cli: data/bad.txt: CRC-32 differs from header\n",
+                  "damaged"},
          }) {
         const TCliResult r = RunCli({"cat", archive, c.path});
         EXPECT_EQ(r.ExitStatus, c.status) << c.path;
         EXPECT_EQ(r.Err, c.err);
-        EXPECT_TRUE(r.Out.empty()) << c.path;
+        EXPECT_EQ(r.Out, c.out) << c.path;
     }
 }

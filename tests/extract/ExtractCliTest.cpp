@@ -2,9 +2,14 @@
 // and answers, its messages and exit statuses.
 #include "ExtractTestSupport.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -16,10 +21,10 @@ struct TRun {
     std::string Err;
 };
 
-TRun RunExtract(const QStringList& args, const QByteArray& input = {})
+TRun RunProgram(const QString& program, const QStringList& args, const QByteArray& input = {})
 {
     QProcess process;
-    process.start(PELLORY_CLI_BINARY, QStringList{"extract"} + args);
+    process.start(program, args);
     process.write(input);
     process.closeWriteChannel();
     process.waitForFinished(60000);
@@ -29,6 +34,16 @@ TRun RunExtract(const QStringList& args, const QByteArray& input = {})
     run.Out = process.readAllStandardOutput().toStdString();
     run.Err = process.readAllStandardError().toStdString();
     return run;
+}
+
+TRun RunCli(const QStringList& args, const QByteArray& input = {})
+{
+    return RunProgram(PELLORY_CLI_BINARY, args, input);
+}
+
+TRun RunExtract(const QStringList& args, const QByteArray& input = {})
+{
+    return RunCli(QStringList{"extract"} + args, input);
 }
 
 class CliExtract : public testing::Test {
@@ -173,3 +188,137 @@ INSTANTIATE_TEST_SUITE_P(Table, CliOverwrite, testing::ValuesIn(ModeCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace
+
+namespace {
+
+// pellory-cli extract run as the user "nobody" (uid 65534), so that
+// permission checks bite even when the tests run as root.
+TRun RunExtractAsNobody(const QStringList& args)
+{
+    return RunProgram(QStringLiteral("setpriv"),
+                      QStringList{"--reuid=65534", "--regid=65534", "--clear-groups",
+                                  PELLORY_CLI_BINARY, "extract"} + args);
+}
+
+mode_t ModeOf(const QString& path)
+{
+    struct stat st{};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st.st_mode & 07777;
+}
+
+}  // namespace
+
+// A replaced file keeps its permission bits; one this user may not write is
+// not replaced ("Permission denied") and the run goes on.
+TEST_F(CliExtract, ReplacedFilesKeepTheirModeAndReadOnlyFilesStay)
+{
+    TVornPlan plan;
+    plan.Root.AddFile("private", "new private");
+    plan.Root.AddFile("readonly", "new readonly");
+    plan.Root.AddFile("fresh", "fresh");
+    Make(plan);
+    const bool root = ::geteuid() == 0;
+    if (root && QProcess::execute(QStringLiteral("setpriv"), {"--reuid=65534", "true"}) != 0)
+        GTEST_SKIP() << "running as root without setpriv: the permission check cannot bite";
+    ::chmod(QFile::encodeName(FScene->Scratch()).constData(), 0755);
+    QDir().mkpath(Dest());
+    ::chmod(QFile::encodeName(Dest()).constData(), 0777);
+    WriteText(Dest() + "/private", "old private");
+    WriteText(Dest() + "/readonly", "old readonly");
+    ::chmod(QFile::encodeName(Dest() + "/private").constData(), 0600);
+    ::chmod(QFile::encodeName(Dest() + "/readonly").constData(), 0444);
+    if (root) {  // the user who runs the extraction owns the writable file
+        ASSERT_EQ(::chown(QFile::encodeName(Dest() + "/private").constData(), 65534, 65534), 0);
+    }
+
+    const QStringList args{Archive(), Dest(), "--overwrite=all"};
+    const TRun run = root ? RunExtractAsNobody(args) : RunExtract(args);
+
+    EXPECT_EQ(run.ExitStatus, 1);
+    EXPECT_EQ(run.Err, "readonly: Permission denied\n");
+    EXPECT_EQ(TreeContents(Dest()), (TFiles{{"fresh", "fresh"},
+                                            {"private", "new private"},
+                                            {"readonly", "old readonly"}}));
+    EXPECT_EQ(ModeOf(Dest() + "/private"), 0600u);
+    EXPECT_EQ(ModeOf(Dest() + "/readonly"), 0444u);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(ModeOf(Dest() + "/fresh"), 0666u & ~mask);
+}
+
+namespace {
+
+// Sound, damaged and large entries, refused names, and with `loop` a folder
+// loop at the end (which ends an extraction before anything is written).
+TVornPlan DamagedPlan(bool loop)
+{
+    TVornPlan plan;
+    for (int i = 0; i < 60; ++i) {
+        TEntryPlan& file = plan.Root.Add("d" + std::to_string(i % 4) + "/f" + std::to_string(i),
+                                         std::string(100 + i * 37, char('a' + i % 26)));
+        if (i % 2) file.Zlib();
+        if (i % 7 == 3) file.ForceCrc = 0x1234;
+        if (i % 11 == 5) file.Lzo().ForceCompressedSize = 3;
+    }
+    plan.Root.AddFile("big", std::string(9 << 20, 'b')).Zlib(1).Chunked(65536).ForceCrc = 5;
+    plan.Root.AddFile("..", "refused");
+    plan.Root.AddFile("ctl\x07", "refused");
+    plan.Root.Add("z/loop/inner", "x");
+    if (loop)
+        plan.Root.Dir("z/loop").ForceChildPaths = std::vector<std::string>{"z"};
+    return plan;
+}
+
+}  // namespace
+
+// Several threads print, write and exit exactly as one thread does.
+TEST_F(CliExtract, JobsChangeNothingButTheSpeed)
+{
+    Make(DamagedPlan(true));
+    const TRun oneTest = RunCli({"test", "--jobs=1", Archive()});
+    EXPECT_EQ(oneTest.ExitStatus, 1);
+    EXPECT_NE(oneTest.Out.find("CRC-32 differs from header"), std::string::npos) << oneTest.Out;
+    EXPECT_NE(oneTest.Err.find("Loop at"), std::string::npos) << oneTest.Err;
+    for (const char* jobs : {"--jobs=2", "--jobs=5"}) {
+        const TRun test = RunCli({"test", jobs, Archive()});
+        EXPECT_EQ(test.ExitStatus, oneTest.ExitStatus) << jobs;
+        EXPECT_EQ(test.Out, oneTest.Out) << jobs;
+        EXPECT_EQ(test.Err, oneTest.Err) << jobs;
+    }
+
+    Make(DamagedPlan(false));
+    for (const char* mode : {"--overwrite=all", "--overwrite=none", "--overwrite=older", "--overwrite=ask"}) {
+        std::map<std::string, TRun> runs;
+        std::map<std::string, std::string> trees;
+        for (const char* jobs : {"--jobs=1", "--jobs=3"}) {
+            const QString dest = FScene->Scratch() + "/" + jobs;
+            QDir(dest).removeRecursively();
+            for (int i = 0; i < 60; i += 5) {  // existing files to decide about
+                const QString path = QStringLiteral("%1/d%2/f%3").arg(dest).arg(i % 4).arg(i);
+                WriteText(path, "old");
+                SetModified(path, i % 10 ? 100000000 : 4000000000);
+            }
+            runs[jobs] = RunCli({"extract", "-v", jobs, mode, Archive(), dest}, "y\nn\no\ny\na\n");
+            std::string tree;
+            for (const auto& [name, bytes] : TreeContents(dest))
+                tree += name + " " + std::to_string(bytes.size()) + " " + bytes.substr(0, 8) + " "
+                        + std::to_string(ModifiedSeconds(dest + "/" + QString::fromStdString(name)))
+                        + "\n";
+            trees[jobs] = tree;
+        }
+        const auto strip = [&](std::string text, const char* jobs) {
+            const std::string dest = (FScene->Scratch() + "/" + jobs).toStdString();
+            for (size_t at; (at = text.find(dest)) != std::string::npos;) text.replace(at, dest.size(), "DEST");
+            return text;
+        };
+        EXPECT_EQ(runs["--jobs=3"].ExitStatus, runs["--jobs=1"].ExitStatus) << mode;
+        EXPECT_EQ(strip(runs["--jobs=3"].Out, "--jobs=3"), strip(runs["--jobs=1"].Out, "--jobs=1")) << mode;
+        EXPECT_EQ(strip(runs["--jobs=3"].Err, "--jobs=3"), strip(runs["--jobs=1"].Err, "--jobs=1")) << mode;
+        EXPECT_EQ(trees["--jobs=3"], trees["--jobs=1"]) << mode;
+        EXPECT_NE(runs["--jobs=1"].Err.find("big: CRC-32 differs from header"), std::string::npos)
+            << mode << runs["--jobs=1"].Err;
+        EXPECT_NE(trees["--jobs=1"].find("d1/f1 "), std::string::npos) << mode;
+    }
+    EXPECT_EQ(RunCli({"test", "--jobs=0", Archive()}).ExitStatus, 2);
+}

@@ -255,3 +255,28 @@ TEST(DamagedTree, DirectoryLoopEndsTheRunWithAnError)
 }
 
 }  // namespace
+
+// The replacing file takes the permission bits of the file it replaces.
+TEST(ExistingFiles, ReplacedFileKeepsItsPermissionBits)
+{
+    TVornPlan plan;
+    for (const char* name : {"p600", "p640", "p755"})
+        plan.Root.AddFile(name, "new");
+    TExtractScene scene(plan);
+    const std::pair<const char*, mode_t> modes[] = {{"p600", 0600}, {"p640", 0640}, {"p755", 0755}};
+    for (const auto& [name, mode] : modes) {
+        WriteText(scene.Dest() + "/" + name, "old");
+        ::chmod(QFile::encodeName(scene.Dest() + "/" + name).constData(), mode);
+    }
+    TScriptedClient client;
+    ExtractOptions options{fnFull, opYesToAll, esAll};
+    scene.Extract(client, options, scene.Source(""));
+
+    EXPECT_TRUE(client.Failures.empty());
+    for (const auto& [name, mode] : modes) {
+        struct stat st{};
+        ::stat(QFile::encodeName(scene.Dest() + "/" + name).constData(), &st);
+        EXPECT_EQ(st.st_mode & 07777, mode) << name;
+        EXPECT_EQ(ReadText(scene.Dest() + "/" + name), "new") << name;
+    }
+}

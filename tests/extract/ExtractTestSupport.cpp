@@ -1,5 +1,7 @@
 #include "ExtractTestSupport.h"
 
+#include "app/ExtractFileSystem.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
@@ -9,6 +11,17 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+
+namespace {
+// PELLORY_TEST_TEMPORARY_FILES=named runs every test over named temporary
+// files, the way taken where the file system has no unnamed ones.
+const bool NamedTemporaryFiles = [] {
+    const bool named = qgetenv("PELLORY_TEST_TEMPORARY_FILES") == "named";
+    if (named)
+        UseTemporaryFiles(TTemporaryFiles::Named);
+    return named;
+}();
+}  // namespace
 
 int TScriptedClient::AskOverwrite(const TOverwriteQuestion& question)
 {

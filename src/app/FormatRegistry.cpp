@@ -1,4 +1,4 @@
-#include "viewers/FormatRegistry.h"
+#include "FormatRegistry.h"
 
 #include <vector>
 
@@ -10,8 +10,17 @@ std::vector<std::unique_ptr<TAbstractFormat>>& Registry() {
 }  // namespace
 
 bool TAbstractFormat::CanView(const std::string&) { return false; }
-int32_t TAbstractFormat::GetIconIndex(const std::string&) { return 4; }
+int32_t TAbstractFormat::GetIconIndex(const std::string&) { return ListIconIndex::Document; }
 std::string TAbstractFormat::GetDescription(const std::string&) { return "Unknown"; }
+
+const TBuiltinType BitmapType{".bmp", "Bitmap", ListIconIndex::Picture};
+const TBuiltinType TextureType{".raw", "Texture", ListIconIndex::Picture};
+
+bool TBuiltinFormat::View(const std::string&, TDataBuffer&) { return false; }
+// The extension is compared as an exact, case-sensitive byte string.
+bool TBuiltinFormat::CanView(const std::string& extension) { return extension == FType.Extension; }
+int32_t TBuiltinFormat::GetIconIndex(const std::string&) { return FType.IconIndex; }
+std::string TBuiltinFormat::GetDescription(const std::string&) { return FType.Description; }
 
 void RegisterFormat(std::unique_ptr<TAbstractFormat> handler) {
     Registry().push_back(std::move(handler));
@@ -20,6 +29,12 @@ void RegisterFormat(std::unique_ptr<TAbstractFormat> handler) {
 void ClearFormatsForTesting() { Registry().clear(); }
 
 size_t RegisteredFormatCount() { return Registry().size(); }
+
+void RegisterBuiltinTypes() {
+    if (RegisteredFormatCount() != 0) return;
+    RegisterFormat(std::make_unique<TBuiltinFormat>(BitmapType));
+    RegisterFormat(std::make_unique<TBuiltinFormat>(TextureType));
+}
 
 std::string GetExtension(const std::string& name) {
     const auto pos = name.find_last_of(".\\:");
@@ -55,5 +70,5 @@ std::string GetFileTypeDescription(const std::string& name) {
 
 int32_t GetFileIconIndex(const std::string& name) {
     TAbstractFormat* handler = FindFormat(name);
-    return handler ? handler->GetIconIndex(GetExtension(name)) : 4;
+    return handler ? handler->GetIconIndex(GetExtension(name)) : ListIconIndex::Document;
 }

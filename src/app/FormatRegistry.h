@@ -1,0 +1,76 @@
+// Format handlers and the process-wide registry that owns them. The registry
+// gives the file list its type texts and icons and picks a viewer for an
+// entry. Lookups walk from the last registered handler to the first, so
+// plug-ins take precedence over the built-in handlers. It needs no windows:
+// the command-line tool registers the built-in types alone, the viewers
+// register handlers that also show entries.
+#pragma once
+
+#include "archive/VornFile.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// Pictures of the file list, by their index in its image lists.
+namespace ListIconIndex {
+constexpr int32_t NeverExtracted = 0;  // a folder row that extraction leaves out
+constexpr int32_t Folder = 1;          // every directory row
+constexpr int32_t Document = 4;        // a file no handler claims
+constexpr int32_t Picture = 8;         // bitmaps and textures
+}  // namespace ListIconIndex
+
+class TAbstractFormat {
+public:
+    virtual ~TAbstractFormat() = default;
+    // Shows the entry. Returning true means a window shows it and the handler
+    // has taken `data` (moved out of it); false leaves `data` untouched.
+    virtual bool View(const std::string& name, TDataBuffer& data) = 0;
+    virtual bool CanView(const std::string& extension);
+    virtual int32_t GetIconIndex(const std::string& extension);
+    virtual std::string GetDescription(const std::string& extension);
+};
+
+// One row of the built-in type table: the extension (exact bytes) with the
+// type text and picture of the file list.
+struct TBuiltinType {
+    const char* Extension;
+    const char* Description;
+    int32_t IconIndex;
+};
+
+extern const TBuiltinType BitmapType;   // ".bmp", "Bitmap"
+extern const TBuiltinType TextureType;  // ".raw", "Texture"
+
+// A built-in handler: its texts come from the type table; it shows nothing
+// until a viewer overrides View.
+class TBuiltinFormat : public TAbstractFormat {
+public:
+    explicit TBuiltinFormat(const TBuiltinType& type) : FType(type) {}
+    bool View(const std::string& name, TDataBuffer& data) override;
+    bool CanView(const std::string& extension) override;
+    int32_t GetIconIndex(const std::string& extension) override;
+    std::string GetDescription(const std::string& extension) override;
+
+private:
+    const TBuiltinType& FType;
+};
+
+// Appends a handler; the registry owns it until exit.
+void RegisterFormat(std::unique_ptr<TAbstractFormat> handler);
+// Registers the built-in types without viewers (bitmap, then texture), once:
+// a registry holding anything has them already.
+void RegisterBuiltinTypes();
+// Removes every handler (tests only).
+void ClearFormatsForTesting();
+// Number of registered handlers.
+size_t RegisteredFormatCount();
+
+// The name's extension: from its last '.', '\' or ':' when that is a '.'.
+std::string GetExtension(const std::string& name);
+// The handler claiming the name's extension, or null.
+TAbstractFormat* FindFormat(const std::string& name);
+// The "Type" text of a file entry; errors of a handler are swallowed.
+std::string GetFileTypeDescription(const std::string& name);
+// The list icon index of a file entry: the handler's, else Document.
+int32_t GetFileIconIndex(const std::string& name);

@@ -1,0 +1,78 @@
+// Decoding a file entry piece by piece: the chunks of a chunked entry one at
+// a time, an unchunked zlib stream through inflate in pieces, stored data as
+// it is read. The decoded bytes pass through a sink in order, so no entry is
+// ever held whole (except an unchunked LZO stream, whose matches may reach
+// back to any earlier byte). The checks and messages are those of
+// TVornFile::ReadFileData; the CRC is taken on the way.
+//
+// A decoder only reads the archive with positioned reads, so several
+// decoders (and DecodeChunk calls) may run on different threads at once.
+#pragma once
+
+#include "VornFile.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+// Receives decoded bytes; may raise to stop the decoding.
+using TByteSink = std::function<void(const uint8_t* data, size_t count)>;
+
+// The CRC-32 and the count of the bytes seen so far.
+class TCrcCounter {
+public:
+    void Add(const uint8_t* data, size_t count);
+    uint32_t Crc() const { return FCrc; }
+    uint64_t Count() const { return FCount; }
+
+private:
+    uint32_t FCrc = 0;
+    uint64_t FCount = 0;
+};
+
+class TEntryDecoder {
+public:
+    // Largest piece Stream passes on for a zlib stream or stored data.
+    static constexpr size_t PieceSize = 1 << 20;
+
+    // Checks the entry as far as ReadFileData does before decoding (a file
+    // entry, a supported format, compression header and chunk table inside
+    // the index, data inside the file); raises EVornError.
+    TEntryDecoder(const TVornFile& archive, uint32_t fileOffset);
+
+    uint32_t Size() const { return FSize; }
+    bool IsChunked() const { return FChunkCount > 0; }
+    uint32_t ChunkCount() const { return FChunkCount; }
+
+    // The decoded bytes of chunk `index` (its m_UncompressedSize bytes).
+    std::vector<uint8_t> DecodeChunk(uint32_t index) const;
+
+    // Passes the entry's decoded bytes to `sink` in order, unchecked.
+    void Stream(const TByteSink& sink) const;
+
+    // Raises "CRC-32 differs from header" or "Size missmatch." unless the
+    // bytes the counter saw are the entry.
+    void Verify(const TCrcCounter& decoded) const;
+
+private:
+    size_t ReadAt(uint64_t position, uint8_t* out, size_t count) const;
+    void StreamStored(const TByteSink& sink) const;
+    void StreamZlib(const TByteSink& sink) const;
+    void StreamLzo(const TByteSink& sink) const;
+    TChunkHeader Chunk(uint32_t index) const;
+
+    const TVornFile& FArchive;
+    uint32_t FOffset;
+    uint16_t FFormat = 0;
+    uint32_t FSize = 0;
+    uint32_t FCrc = 0;
+    uint64_t FPosition = 0;        // file position of the entry's data
+    uint32_t FCompressedSize = 0;  // an unchunked stream's input bytes
+    uint64_t FChunkTable = 0;      // index position of the first chunk header
+    uint32_t FChunkCount = 0;
+};
+
+// Decodes the entry into `sink` and checks it; returns the decoded count.
+// Raises EVornError as ReadFileData does; the sink may have had bytes by then.
+uint64_t DecodeEntry(const TVornFile& archive, uint32_t fileOffset, const TByteSink& sink);
