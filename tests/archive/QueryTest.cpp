@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 // Root "" with readme.txt, art/ (maps/ with a.map, logo.bmp) and empty/.
@@ -119,6 +121,34 @@ TEST(Names, AreTheCharactersUpToTheZeroByte)
     EXPECT_EQ(vorn->GetName(built.OffsetOf(std::string("ab\0cd", 5))), "ab");
 }
 
+// The count sizes the name field; the characters still run to the zero byte.
+TEST(Names, CountDoesNotCutOrExtendTheName)
+{
+    TVornPlan plan;
+    plan.Root.AddFile("abc", "x");
+    plan.Root.AddFile("last", "y");
+    TBuiltVorn built = BuildVorn(plan);
+    const TEntryLayout abc = built.At("abc"), last = built.At("last");
+    const struct {
+        const char* what;
+        uint32_t namePos;
+        uint16_t count;
+        std::string name;
+    } cases[] = {
+        {"count shorter than the name", abc.NamePos, 2, "abc"},
+        {"count 0", abc.NamePos, 0, "abc"},
+        {"count past the end of the index, zero byte first", last.NamePos, 0xFFFF, "last"},
+    };
+    TScratchDir dir;
+    for (const auto& c : cases) {
+        TBytes bytes = built.Bytes;
+        PatchU16(bytes, c.namePos, c.count);
+        const auto vorn = OpenBytes(dir, bytes);
+        EXPECT_EQ(vorn->GetName(c.namePos == abc.NamePos ? abc.Offset : last.Offset), c.name)
+            << c.what;
+    }
+}
+
 TEST(Names, TheRootNameIsPartOfEveryPath)
 {
     TVornPlan plan;
@@ -164,7 +194,9 @@ TEST(DamagedQueries, ReportTheEntryThatReachesOutside)
     TScratchDir dir;
     TBuiltVorn built = BuildVorn(plan);
     const TEntryLayout& last = built.At("last.txt");
-    PatchU16(built.Bytes, last.NamePos, 0xFFFF);
+    // A name with no zero byte before the end of the index.
+    const uint32_t indexEnd = built.IndexPos + built.Header.m_IndexSize;
+    std::fill(built.Bytes.begin() + last.NamePos + 2, built.Bytes.begin() + indexEnd, 'z');
     const auto vorn = OpenBytes(dir, built.Bytes);
     const uint32_t size = vorn->IndexSize();
     const uint32_t big = built.OffsetOf("big");
