@@ -161,15 +161,22 @@ TEST(Names, TheRootNameIsPartOfEveryPath)
     EXPECT_EQ(vorn->GetPath(built.OffsetOf("")), "");
 }
 
-TEST(CompressedSize, StoredEntryWithoutHeaderAtTheEndOfTheIndexGivesItsSize)
+// Only formats 1 and 2 must carry a compression header.
+TEST(CompressedSize, EntryOfAnotherFormatWithoutHeaderAtTheEndOfTheIndexGivesItsSize)
 {
-    TVornPlan plan;
-    plan.Root.AddFile("last.txt", "twelve bytes").RawCompressionHeader = false;
-    TScratchDir dir;
-    const TBuiltVorn built = BuildVorn(plan);
-    ASSERT_EQ(built.At("last.txt").RecordPos + built.At("last.txt").RecordSize,
-              built.IndexPos + built.Header.m_IndexSize);
-    EXPECT_EQ(OpenBytes(dir, built.Bytes)->GetCompressedSize(built.OffsetOf("last.txt")), 12u);
+    for (const uint16_t format : {uint16_t{0}, uint16_t{3}, uint16_t{0xFFFF}}) {
+        TVornPlan plan;
+        TEntryPlan& last = plan.Root.AddFile("last.txt", "twelve bytes");
+        last.RawCompressionHeader = false;
+        last.ForceFormat = format;
+        TScratchDir dir;
+        const TBuiltVorn built = BuildVorn(plan);
+        ASSERT_EQ(built.At("last.txt").RecordPos + built.At("last.txt").RecordSize,
+                  built.IndexPos + built.Header.m_IndexSize);
+        const auto vorn = OpenBytes(dir, built.Bytes);
+        EXPECT_EQ(vorn->GetCompressedSize(built.OffsetOf("last.txt")), 12u) << format;
+        EXPECT_EQ(vorn->GetFormat(built.OffsetOf("last.txt")), format);
+    }
 }
 
 TEST(CompressedSize, CompressedEntryWithoutRoomForItsHeaderFails)
