@@ -5,6 +5,7 @@
 #include "archive/VornFile.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,3 +33,10 @@ private:
     std::string FName;
     std::string FPath;
 };
+
+// The entry whose path is `wanted` (as 'list' prints it, controls escaped or
+// not), looked up folder by folder from the root: only the child lists on
+// the way are read, so damage elsewhere in the tree does not matter. With
+// several matches the first in walk order wins. Nothing when there is none;
+// raises EVornError when a folder on the way is damaged.
+std::optional<uint32_t> FindEntryByPath(const TVornFile& vorn, const std::string& wanted);
