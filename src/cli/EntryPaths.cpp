@@ -1,5 +1,6 @@
 #include "cli/EntryPaths.h"
 
+#include "archive/VornError.h"
 #include "cli/Output.h"
 
 #include <cstring>
@@ -18,13 +19,24 @@ std::string EntryPath(const TVornFile& vorn, const std::vector<uint32_t>& ancest
     return path + DecodedName(vorn, offset);
 }
 
+std::string TPathTracker::NameOf(const TVornFile& vorn, uint32_t offset) const {
+    try {
+        return DecodedName(vorn, offset);
+    } catch (const EVornError&) {
+        if (!FMarkDamagedNames) throw;
+        return FormatMessage("<entry at offset %u>", offset);
+    }
+}
+
 const std::string& TPathTracker::Visit(const TVornFile& vorn, uint32_t offset,
                                        const std::vector<uint32_t>& ancestors) {
     const size_t depth = ancestors.size();
-    FName = DecodedName(vorn, offset);
+    FName = NameOf(vorn, offset);
     if (depth == 0 || depth > FDirPaths.size()) {
         // Not in walk order: build it from the ancestors.
-        FPath = EntryPath(vorn, ancestors, offset);
+        FPath.clear();
+        for (size_t i = 1; i < ancestors.size(); ++i) FPath += NameOf(vorn, ancestors[i]) + "/";
+        FPath += FName;
     } else {
         const std::string& parentPath = FDirPaths[depth - 1];
         FPath = parentPath.empty() ? FName : parentPath + "/" + FName;

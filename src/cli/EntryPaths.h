@@ -21,6 +21,9 @@ std::string EntryPath(const TVornFile& vorn, const std::vector<uint32_t>& ancest
 // each name once: the paths of the directories on the way down are kept.
 class TPathTracker {
 public:
+    // With `markDamagedNames`, a name that cannot be read becomes
+    // "<entry at offset N>" instead of raising EVornError.
+    explicit TPathTracker(bool markDamagedNames = false) : FMarkDamagedNames(markDamagedNames) {}
     // Call for each visited entry, in walk order. Returns its path.
     const std::string& Visit(const TVornFile& vorn, uint32_t offset,
                              const std::vector<uint32_t>& ancestors);
@@ -29,6 +32,9 @@ public:
     const std::string& Path() const { return FPath; }
 
 private:
+    std::string NameOf(const TVornFile& vorn, uint32_t offset) const;
+
+    bool FMarkDamagedNames;
     std::vector<std::string> FDirPaths{std::string()};  // [depth]: the root is ""
     std::string FName;
     std::string FPath;
