@@ -1,4 +1,4 @@
-// libFuzzer harness: opens the input as an archive, walks the whole tree with
+// libFuzzer harness: opens the input as an archive held in memory, walks the whole tree with
 // every query and decodes every file entry. Only EVornError may come out of
 // the archive core; anything else (a crash, a sanitizer report, a hang, a
 // huge allocation) is a finding.
@@ -7,10 +7,7 @@
 #include "archive/VornFile.h"
 #include "archive/VornFunctions.h"
 
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -20,27 +17,6 @@ namespace {
 // the harness looks for memory faults, not for the cost of huge trees.
 constexpr int kMaxVisits = 20000;
 constexpr int kMaxReads = 200;
-
-// One temporary file per fuzzing process, rewritten for every input.
-const std::string& InputPath() {
-    static const std::string path = [] {
-        const char* dir = std::getenv("TMPDIR");
-        std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/vorn-fuzz-XXXXXX";
-        const int fd = mkstemp(pattern.data());
-        if (fd < 0) std::abort();
-        close(fd);
-        std::atexit([] { unlink(InputPath().c_str()); });
-        return pattern;
-    }();
-    return path;
-}
-
-void WriteInput(const uint8_t* data, size_t size) {
-    std::FILE* file = std::fopen(InputPath().c_str(), "wb");
-    if (!file) std::abort();
-    if (size && std::fwrite(data, 1, size, file) != size) std::abort();
-    std::fclose(file);
-}
 
 volatile size_t gSink;  // keeps results alive
 
@@ -88,10 +64,9 @@ void QueryEntry(TVornFile& vorn, uint32_t offset, int& reads) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    WriteInput(data, size);
     std::unique_ptr<TVornFile> vorn;
     try {
-        vorn = TVornFile::Open(InputPath());
+        vorn = TVornFile::OpenMemory(data, size, "input.kvres");
     } catch (const EVornError&) {
         return 0;
     }

@@ -32,20 +32,9 @@ constexpr int kMaxEntries = 200;  // files written per input at most
     std::abort();
 }
 
-void RemoveTree(const std::string& path);
 
-const std::string& Base()
-{
-    static const std::string base = [] {
-        const char* dir = std::getenv("TMPDIR");
-        std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/extract-fuzz-XXXXXX";
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        std::atexit([] { RemoveTree(Base()); });
-        return pattern;
-    }();
-    return base;
-}
+// The scratch folder of this fuzzing process, made by LLVMFuzzerInitialize.
+std::string gBase;
 
 int RemoveOne(const char* path, const struct stat*, int, struct FTW*)
 {
@@ -124,9 +113,21 @@ public:
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    const char* dir = std::getenv("TMPDIR");
+    std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/extract-fuzz-XXXXXX";
+    if (!mkdtemp(pattern.data()))
+        std::abort();
+    gBase = pattern;
+    // Registered after gBase is constructed, so it runs before gBase is destroyed.
+    std::atexit([] { RemoveTree(gBase); });
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::string run = Base() + "/run";
+    const std::string run = gBase + "/run";
     RemoveTree(run);
     const std::string dest = run + "/dest";
     if (::mkdir(run.c_str(), 0755) != 0 || ::mkdir((run + "/outside").c_str(), 0755) != 0
@@ -138,13 +139,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (::symlink("../outside", (dest + "/link").c_str()) != 0
         || ::symlink("../sentinel", (dest + "/flink").c_str()) != 0)
         std::abort();
-    const std::string archivePath = Base() + "/input.kvres";
-    WriteFile(archivePath, std::string(reinterpret_cast<const char*>(data), size));
     const std::set<std::string> outsideBefore = Listing(run + "/outside");
 
     std::unique_ptr<TVornFile> vorn;
     try {
-        vorn = TVornFile::Open(archivePath);
+        vorn = TVornFile::OpenMemory(data, size, "input.kvres");
     } catch (const EVornError&) {
         return 0;
     }

@@ -6,6 +6,7 @@
 #include "archive/VornFunctions.h"
 
 #include <QDateTime>
+#include <QTimeZone>
 
 #include <cstdint>
 #include <optional>
@@ -13,9 +14,12 @@
 // The local calendar time of a stored DOS date and time.
 QDateTime LocalDateTimeOf(const TDosDateTime& time);
 
-// Seconds since the epoch for a file stamped with the entry's stored time;
-// nothing when the stored time lies outside the DOS range (1980 to 2107).
+// Seconds since the epoch for a file stamped with the entry's stored time in
+// the local zone (or `zone`); nothing when the stored time lies outside the
+// DOS range (1980 to 2107). A time the clocks skip when they go forward is
+// shifted forward by the length of the gap (02:30 becomes 03:30), as mktime does.
 std::optional<int64_t> StoredTimeToEpoch(uint64_t fileTime);
+std::optional<int64_t> StoredTimeToEpoch(uint64_t fileTime, const QTimeZone& zone);
 
 // A file's last-write time (seconds since the epoch) as local calendar time
 // at DOS resolution (odd seconds rounded down). The year is kept even when

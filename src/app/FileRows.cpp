@@ -83,8 +83,13 @@ TDateTimeFormat::TDateTimeFormat(const QLocale& locale)
       FTimeFormat(WithoutTimeZone(locale.timeFormat(QLocale::LongFormat))) {}
 
 QString TDateTimeFormat::Format(const TDosDateTime& time) const {
+    if (time.Hour == 0 && time.Minute == 0 && time.Second == 0)
+        return FLocale.toString(QDate(time.Year, time.Month, time.Day), FDateFormat);
+    return FormatWithTime(time);
+}
+
+QString TDateTimeFormat::FormatWithTime(const TDosDateTime& time) const {
     const QString date = FLocale.toString(QDate(time.Year, time.Month, time.Day), FDateFormat);
-    if (time.Hour == 0 && time.Minute == 0 && time.Second == 0) return date;
     return date + ' ' + FLocale.toString(QTime(time.Hour, time.Minute, time.Second), FTimeFormat);
 }
 

@@ -54,12 +54,14 @@ inline bool IsFolderForActivation(const TVornChildItem& row) { return row.IconIn
 enum TFileColumn { ColName, ColType, ColSize, ColModified, ColRatio, ColFormat, ColCRC, FileColumnCount };
 QString FileColumnCaption(int column);
 
-// Wall-clock date and time in the user's short date and long time formats;
-// the time is left out at exactly midnight.
+// Wall-clock date and time in the user's short date and long time formats.
 class TDateTimeFormat {
 public:
     explicit TDateTimeFormat(const QLocale& locale);
+    // The file list's text: the time is left out at exactly midnight.
     QString Format(const TDosDateTime& time) const;
+    // The date, one space and the time, midnight included (FileTimeToStr).
+    QString FormatWithTime(const TDosDateTime& time) const;
 
 private:
     QLocale FLocale;

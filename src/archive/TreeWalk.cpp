@@ -52,14 +52,33 @@ std::string DirectoryLoopMessage(const TVornFile& vorn, const std::vector<uint32
     return FormatMessage("Error in directory structure! (Loop at %s)", path.c_str());
 }
 
-void WalkTree(const TVornFile& vorn, uint32_t dirOffset, const TTreeVisitor& visit)
+namespace {
+
+// The walk of both entry points; without a damage handler damage is raised.
+void Walk(const TVornFile& vorn, uint32_t dirOffset, const TTreeVisitor& visit,
+          const TTreeDamageHandler* damage)
 {
     struct TFrame {
         uint32_t Dir;
         uint32_t NextChild;
         bool Done;
     };
-    std::vector<TFrame> stack{{dirOffset, 0, vorn.GetChildCount(dirOffset) == 0}};
+    // Reports damage, or raises it when nobody listens.
+    const auto report = [&](const std::string& message) {
+        if (!damage)
+            throw EVornError(message);
+        (*damage)(message);
+    };
+    // A child list that cannot be read counts as empty once reported.
+    const auto hasChildren = [&](uint32_t dir) {
+        try {
+            return vorn.GetChildCount(dir) != 0;
+        } catch (const EVornError& e) {
+            report(e.what());
+            return false;
+        }
+    };
+    std::vector<TFrame> stack{{dirOffset, 0, !hasChildren(dirOffset)}};
     std::vector<uint32_t> ancestors{dirOffset};
     std::unordered_set<uint32_t> seen{dirOffset};
 
@@ -71,22 +90,45 @@ void WalkTree(const TVornFile& vorn, uint32_t dirOffset, const TTreeVisitor& vis
             continue;
         }
         uint32_t child = 0;
-        top.NextChild = vorn.GetChild(top.Dir, top.NextChild, child);
+        try {
+            top.NextChild = vorn.GetChild(top.Dir, top.NextChild, child);
+        } catch (const EVornError& e) {
+            top.Done = true;
+            report(e.what());
+            continue;
+        }
         top.Done = top.NextChild == 0;
 
         const bool isDir = vorn.IsDirectory(child);
         if (isDir && !seen.insert(child).second) {
-            if (std::find(ancestors.begin(), ancestors.end(), child) != ancestors.end())
-                throw EVornError(DirectoryLoopMessage(vorn, ancestors, child));
-            const std::string path = WalkPath(vorn, ancestors, child);
-            throw EVornError(FormatMessage("Error in directory structure! (%s is listed twice)",
-                                           path.c_str()));
+            if (std::find(ancestors.begin(), ancestors.end(), child) != ancestors.end()) {
+                report(DirectoryLoopMessage(vorn, ancestors, child));
+            } else {
+                const std::string path = WalkPath(vorn, ancestors, child);
+                report(FormatMessage("Error in directory structure! (%s is listed twice)",
+                                     path.c_str()));
+            }
+            continue;
         }
         const bool descend = visit(child, ancestors);
         if (isDir && descend) {
             // `top` may dangle after the push.
-            stack.push_back({child, 0, vorn.GetChildCount(child) == 0});
+            const bool children = hasChildren(child);
+            stack.push_back({child, 0, !children});
             ancestors.push_back(child);
         }
     }
+}
+
+}  // namespace
+
+void WalkTree(const TVornFile& vorn, uint32_t dirOffset, const TTreeVisitor& visit)
+{
+    Walk(vorn, dirOffset, visit, nullptr);
+}
+
+void WalkTreeReporting(const TVornFile& vorn, uint32_t dirOffset, const TTreeVisitor& visit,
+                       const TTreeDamageHandler& damage)
+{
+    Walk(vorn, dirOffset, visit, &damage);
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 // Called for every entry below the start directory, parents before their
@@ -21,6 +22,16 @@ using TTreeVisitor =
 // directory turns up a second time elsewhere, so shared subtrees cannot make
 // the walk grow exponentially. Works with its own stack: depth is no risk.
 void WalkTree(const TVornFile& vorn, uint32_t dirOffset, const TTreeVisitor& visit);
+
+// Called with the message of damage WalkTreeReporting steps over.
+using TTreeDamageHandler = std::function<void(const std::string& message)>;
+
+// The same walk, but damage does not end it: a loop or a directory listed
+// twice is reported and not entered again, and a directory whose child list
+// cannot be read is reported and its remaining children skipped. Everything
+// else is still visited.
+void WalkTreeReporting(const TVornFile& vorn, uint32_t dirOffset, const TTreeVisitor& visit,
+                       const TTreeDamageHandler& damage);
 
 // The loop message for a directory `childOffset` that a child list names
 // again below itself; the path is the child's stored path and name.

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -13,6 +14,7 @@ namespace {
 constexpr uint32_t PeSectionCountPosition = 70;
 constexpr uint32_t PeSectionTablePosition = 312;
 constexpr uint32_t PeSectionRecordSize = 40;
+constexpr uint32_t PeSectionNameSize = 8;
 
 // Messages for damage the opening steps do not name themselves.
 constexpr const char* DirectorySetOutside = "Directory set reaches outside the index";
@@ -30,6 +32,17 @@ bool SeekTo(std::FILE* file, uint64_t position)
     return _fseeki64(file, static_cast<__int64>(position), SEEK_SET) == 0;
 #else
     return fseeko(file, static_cast<off_t>(position), SEEK_SET) == 0;
+#endif
+}
+
+bool IsRegularFile(const std::string& fileName)
+{
+#if defined(_WIN32)
+    struct _stat64 info;
+    return _stat64(fileName.c_str(), &info) == 0 && (info.st_mode & _S_IFREG) != 0;
+#else
+    struct stat info;
+    return ::stat(fileName.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 #endif
 }
 
@@ -90,10 +103,33 @@ std::unique_ptr<TVornFile> TVornFile::Open(const std::string& fileName)
 {
     std::unique_ptr<TVornFile> vorn(new TVornFile());
 
+    // Anything but a regular file is refused before it is opened: opening a
+    // FIFO for reading would wait for a writer.
+    if (!IsRegularFile(fileName))
+        throw EVornError(FormatMessage("Cannot open file %s", fileName.c_str()));
     vorn->FFile = std::fopen(fileName.c_str(), "rb");
     if (!vorn->FFile || !RegularFileSize(vorn->FFile, vorn->FFileSize))
         throw EVornError(FormatMessage("Cannot open file %s", fileName.c_str()));
+    return Load(std::move(vorn), fileName);
+}
 
+std::unique_ptr<TVornFile> TVornFile::OpenMemory(const void* data, size_t size,
+                                                 const std::string& name)
+{
+    std::unique_ptr<TVornFile> vorn(new TVornFile());
+    try {
+        const uint8_t* bytes = static_cast<const uint8_t*>(data);
+        vorn->FMemory.assign(bytes, bytes + size);
+    } catch (const std::bad_alloc&) {
+        throw EVornError("Out of memory");
+    }
+    vorn->FFileSize = size;
+    return Load(std::move(vorn), name);
+}
+
+std::unique_ptr<TVornFile> TVornFile::Load(std::unique_ptr<TVornFile> vorn,
+                                           const std::string& fileName)
+{
     if (vorn->FFileSize < VORN_HEADER_SIZE)
         throw EVornError("Cannot open file: size < sizeof(TVornHeader)");
 
@@ -156,8 +192,9 @@ bool TVornFile::FindPESection(const char* name)
     uint16_t count = 0;
     std::memcpy(&count, reinterpret_cast<const uint8_t*>(&FHeader) + PeSectionCountPosition,
                 sizeof(count));
-    // Records past the end of the file do not exist.
-    uint8_t record[PeSectionRecordSize];
+    // Only a record's name is compared, so only its 8 name bytes need to lie
+    // inside the file; records past the end of the file do not exist.
+    uint8_t record[PeSectionNameSize];
     for (uint32_t i = 0; i < count; ++i) {
         const uint64_t position = PeSectionTablePosition + uint64_t{i} * PeSectionRecordSize;
         if (ReadAt(position, record, sizeof(record)) != sizeof(record))
@@ -172,6 +209,13 @@ size_t TVornFile::ReadAt(uint64_t position, uint8_t* out, size_t count)
 {
     if (count == 0)
         return 0;
+    if (!FFile) {
+        if (position >= FMemory.size())
+            return 0;
+        const size_t available = std::min<uint64_t>(count, FMemory.size() - position);
+        std::memcpy(out, FMemory.data() + position, available);
+        return available;
+    }
     if (!SeekTo(FFile, position))
         return 0;
     return std::fread(out, 1, count, FFile);
@@ -284,13 +328,15 @@ uint32_t TVornFile::GetParentOffset(uint32_t offset) const
 
 std::string TVornFile::GetName(uint32_t offset) const
 {
-    const uint32_t length = NameLength(offset);
+    // The characters run up to the zero byte, whatever the count says; only a
+    // name with no zero byte before the end of the index is damaged.
     const uint64_t start = uint64_t{offset} + NameFieldOffset(offset) + 2;
-    CheckIndexRange(start, length, NameOutside, offset);
+    CheckIndexRange(start, 0, NameOutside, offset);
     const char* characters = reinterpret_cast<const char*>(FIndex.get() + start);
-    const void* zero = std::memchr(characters, 0, length);
-    return std::string(characters,
-                       zero ? static_cast<const char*>(zero) - characters : length);
+    const void* zero = std::memchr(characters, 0, FIndexSize - start);
+    if (!zero)
+        throw EVornError(FormatMessage(NameOutside, offset));
+    return std::string(characters, static_cast<const char*>(zero) - characters);
 }
 
 std::string TVornFile::GetPath(uint32_t offset) const
@@ -335,9 +381,10 @@ uint32_t TVornFile::GetSize(uint32_t fileOffset) const
 uint32_t TVornFile::GetCompressedSize(uint32_t fileOffset) const
 {
     const uint64_t position = AfterNameField(fileOffset);
-    // A stored entry may have no compression header; at the end of the index
-    // its stored size is its size.
-    if (GetFormat(fileOffset) == DATAFORMAT_RAW &&
+    // Only formats 1 and 2 must have a compression header; any other entry
+    // without one at the end of the index gives its size.
+    const uint16_t format = GetFormat(fileOffset);
+    if (format != DATAFORMAT_ZLIB && format != DATAFORMAT_LZO &&
         (position > FIndexSize || FIndexSize - position < 4))
         return GetSize(fileOffset);
     return ReadIndex32(position, CompressionHeaderOutside, fileOffset);

@@ -29,6 +29,10 @@ public:
     // Opens and validates an archive; raises EVornError with the opening
     // steps' messages. A failed open leaves nothing behind.
     static std::unique_ptr<TVornFile> Open(const std::string& fileName);
+    // Opens an archive held in memory; the reader keeps its own copy of the
+    // `size` bytes. `name` stands in for the file name in FileName().
+    static std::unique_ptr<TVornFile> OpenMemory(const void* data, size_t size,
+                                                 const std::string& name = std::string());
     ~TVornFile();
 
     TVornFile(const TVornFile&) = delete;
@@ -51,14 +55,15 @@ public:
     // offsets of 4 little-endian bytes. For passes over every child, where
     // GetChild's per-call checks would dominate.
     const uint8_t* GetChildList(uint32_t dirOffset, uint32_t& count) const;
-    std::string GetName(uint32_t offset) const;          // raw 8-bit bytes
+    // Raw 8-bit bytes up to the name's zero byte.
+    std::string GetName(uint32_t offset) const;
     // Ancestor names, each followed by a backslash ("\art\maps\"); raises
     // EVornError when the parent fields form a loop.
     std::string GetPath(uint32_t offset) const;
     uint64_t GetFileTime(uint32_t offset) const;         // FILETIME
     uint32_t GetSize(uint32_t fileOffset) const;
-    // The 32-bit value after the name field; a stored entry whose record ends
-    // at the end of the index without one gives its size.
+    // The 32-bit value after the name field; an entry of a format other than
+    // 1 or 2 whose record ends at the end of the index without one gives its size.
     uint32_t GetCompressedSize(uint32_t fileOffset) const;
     uint32_t GetCRC32(uint32_t fileOffset) const;
     uint16_t GetFormat(uint32_t fileOffset) const;
@@ -93,6 +98,10 @@ private:
 
     TVornFile() = default;
 
+    // The opening steps after the source (file or memory) is in place.
+    static std::unique_ptr<TVornFile> Load(std::unique_ptr<TVornFile> vorn,
+                                           const std::string& fileName);
+
     // Index access. Each raises EVornError (`pattern` formatted with `subject`)
     // unless the bytes [position, position + count) lie inside the index.
     void CheckIndexRange(uint64_t position, uint64_t count, const char* pattern,
@@ -124,6 +133,7 @@ private:
 
     TVornHeader FHeader{};
     std::FILE* FFile = nullptr;
+    std::vector<uint8_t> FMemory;  // the archive's bytes when opened from memory
     uint64_t FFileSize = 0;
     std::unique_ptr<uint8_t[]> FIndex;  // not zero-filled: read straight from the file
     uint32_t FIndexSize = 0;

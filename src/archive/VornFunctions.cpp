@@ -2,7 +2,6 @@
 
 #include "VornError.h"
 
-#include <cmath>
 #include <tuple>
 
 namespace {
@@ -118,9 +117,19 @@ std::string CompressionRatioToStr(uint32_t size, uint32_t compressedSize)
 {
     if (size == 0)
         return std::string();
-    const double saved = 100.0 - static_cast<double>(compressedSize) / size * 100.0;
-    // nearbyint rounds halves to the even neighbour in the default rounding mode.
-    return std::to_string(static_cast<long long>(std::nearbyint(saved))) + "%";
+    // 100 - compressed / size * 100 = 100 * (size - compressed) / size, done in
+    // integers so that exact halves are seen as halves and go to the even side.
+    const int64_t numerator = 100 * (int64_t{size} - int64_t{compressedSize});
+    const int64_t denominator = size;
+    int64_t quotient = numerator / denominator;
+    int64_t remainder = numerator % denominator;
+    if (remainder < 0) {  // floor division
+        quotient -= 1;
+        remainder += denominator;
+    }
+    if (2 * remainder > denominator || (2 * remainder == denominator && quotient % 2 != 0))
+        quotient += 1;
+    return std::to_string(quotient) + "%";
 }
 
 std::string HeaderVersionToStr(uint32_t version)

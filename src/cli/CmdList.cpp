@@ -51,28 +51,57 @@ void AppendTextRow(std::string& out, const TListColumns& c, const std::string& p
     out += '\n';
 }
 
-void AppendJsonEntry(std::string& out, const TVornFile& vorn, uint32_t offset,
-                     const TPathTracker& paths) {
+// Appends one entry's JSON object. A detail that cannot be read ends the
+// object's fields early with "error"; its message is returned ("" if none).
+std::string AppendJsonEntry(std::string& out, const TVornFile& vorn, uint32_t offset,
+                            const TPathTracker& paths, const std::string& nameError) {
     out += "{\"path\":";
     AppendJsonString(out, paths.Path());
     out += ",\"name\":";
     AppendJsonString(out, paths.Name());
     const bool isDir = vorn.IsDirectory(offset);
     out += isDir ? ",\"type\":\"dir\"" : ",\"type\":\"file\"";
-    const std::string mtime = FileTimeToIsoStr(vorn.GetFileTime(offset));
-    out += ",\"mtime\":";
-    out += mtime.empty() ? "null" : "\"" + mtime + "\"";
-    if (!isDir) {
-        char crc[9];
-        std::snprintf(crc, sizeof crc, "%08X", vorn.GetCRC32(offset));
-        out += ",\"size\":" + std::to_string(vorn.GetSize(offset));
-        out += ",\"compressed_size\":" + std::to_string(vorn.GetCompressedSize(offset));
-        out += ",\"format\":";
-        AppendJsonString(out, FormatToStr(vorn.GetFormat(offset)));
-        out += ",\"crc\":\"" + std::string(crc) + "\"";
-        out += ",\"flags\":" + std::to_string(vorn.GetFileFlags(offset));
+    std::string error = nameError;
+    try {
+        // Each value is read before its key is written, so a failure leaves
+        // only whole fields behind.
+        const std::string mtime = FileTimeToIsoStr(vorn.GetFileTime(offset));
+        out += ",\"mtime\":";
+        out += mtime.empty() ? "null" : "\"" + mtime + "\"";
+        if (!isDir) {
+            const uint32_t size = vorn.GetSize(offset);
+            out += ",\"size\":" + std::to_string(size);
+            const uint16_t format = vorn.GetFormat(offset);
+            // A stored entry's stored size is its size, whatever word follows its name.
+            const uint32_t compressed =
+                format == DATAFORMAT_RAW ? size : vorn.GetCompressedSize(offset);
+            out += ",\"compressed_size\":" + std::to_string(compressed);
+            out += ",\"format\":";
+            AppendJsonString(out, FormatToStr(format));
+            char crc[9];
+            std::snprintf(crc, sizeof crc, "%08X", vorn.GetCRC32(offset));
+            out += ",\"crc\":\"" + std::string(crc) + "\"";
+            out += ",\"flags\":" + std::to_string(vorn.GetFileFlags(offset));
+        }
+    } catch (const EVornError& e) {
+        if (error.empty()) error = e.what();
+    }
+    if (!error.empty()) {
+        out += ",\"error\":";
+        AppendJsonString(out, DecodeToUtf8(error));
     }
     out += '}';
+    return error;
+}
+
+// The message of a name that cannot be read, or "".
+std::string NameError(const TVornFile& vorn, uint32_t offset) {
+    try {
+        vorn.GetName(offset);
+        return {};
+    } catch (const EVornError& e) {
+        return e.what();
+    }
 }
 
 int RunList(const TInvocation& invocation) {
@@ -85,17 +114,32 @@ int RunList(const TInvocation& invocation) {
     } else {
         AppendTextRow(out, {"Type", "Size", "Ratio", "Format", "CRC", "Last Modified"}, "Path");
     }
-    TPathTracker paths;
+    bool damaged = false;
+    // Damage goes to standard error in its place among the rows.
+    const auto printDamage = [&](const std::string& displayText) {
+        WriteOut(out);
+        out.clear();
+        PrintError(displayText);
+        damaged = true;
+    };
+    TPathTracker paths(true);
     bool first = true;
     const auto visit = [&](uint32_t offset, const std::vector<uint32_t>& ancestors) {
         paths.Visit(*vorn, offset, ancestors);
+        std::string error = NameError(*vorn, offset);
         if (json) {
             out += first ? "\n  " : ",\n  ";
-            AppendJsonEntry(out, *vorn, offset, paths);
+            error = AppendJsonEntry(out, *vorn, offset, paths, error);
         } else {
-            const auto columns = ListColumnsOf(*vorn, offset);
+            TListColumns columns;
+            try {
+                if (error.empty()) columns = ListColumnsOf(*vorn, offset);
+            } catch (const EVornError& e) {
+                error = e.what();
+            }
             AppendTextRow(out, columns, EscapeControls(paths.Path()));
         }
+        if (!error.empty()) printDamage(EscapeControls(paths.Path()) + ": " + DisplayText(error));
         first = false;
         if (out.size() >= FlushThreshold) {
             WriteOut(out);
@@ -103,17 +147,11 @@ int RunList(const TInvocation& invocation) {
         }
         return true;
     };
-    try {
-        WalkTree(*vorn, vorn->GetRootOffset(), visit);
-    } catch (const EVornError&) {
-        // Show what was listed before the damage; main() reports the error.
-        // The JSON array stays unterminated, so no reader takes it as whole.
-        WriteOut(out);
-        throw;
-    }
+    WalkTreeReporting(*vorn, vorn->GetRootOffset(), visit,
+                      [&](const std::string& message) { printDamage(DisplayText(message)); });
     if (json) out += first ? "]\n" : "\n]\n";
     WriteOut(out);
-    return ExitSuccess;
+    return damaged ? ExitDamaged : ExitSuccess;
 }
 
 }  // namespace
@@ -131,8 +169,14 @@ extern const TCommandDef ListCommand = {
     "\"file\"), \"mtime\" (\"YYYY-MM-DDTHH:MM:SS\" or null) and, for files, \"size\",\n"
     "\"compressed_size\", \"format\", \"crc\" (8 upper-case hex digits) and \"flags\".\n"
     "\n"
-    "A damaged tree (for example a child list that leads back to an ancestor)\n"
-    "stops the listing with a message and exit status 1.\n",
+    "A stored entry's compressed size is its size.\n"
+    "\n"
+    "Damage in the index (a folder loop, a record reaching outside the index)\n"
+    "does not stop the listing: every entry that can be reached is listed, each\n"
+    "damage is printed as \"pellory-cli: PATH: message\" on standard error, a\n"
+    "damaged entry's object carries \"error\" with the message and only the\n"
+    "fields read before it, and the exit status is 1. The JSON output is always\n"
+    "one whole document.\n",
     {{"--json", "", "print one JSON array instead of text lines"}},
     1,
     1,

@@ -1,6 +1,11 @@
 #include "cli/EntryPaths.h"
 
+#include "archive/VornError.h"
 #include "cli/Output.h"
+
+#include <cstring>
+#include <set>
+#include <utility>
 
 std::string DecodedName(const TVornFile& vorn, uint32_t offset) {
     return DecodeToUtf8(vorn.GetName(offset));
@@ -14,13 +19,24 @@ std::string EntryPath(const TVornFile& vorn, const std::vector<uint32_t>& ancest
     return path + DecodedName(vorn, offset);
 }
 
+std::string TPathTracker::NameOf(const TVornFile& vorn, uint32_t offset) const {
+    try {
+        return DecodedName(vorn, offset);
+    } catch (const EVornError&) {
+        if (!FMarkDamagedNames) throw;
+        return FormatMessage("<entry at offset %u>", offset);
+    }
+}
+
 const std::string& TPathTracker::Visit(const TVornFile& vorn, uint32_t offset,
                                        const std::vector<uint32_t>& ancestors) {
     const size_t depth = ancestors.size();
-    FName = DecodedName(vorn, offset);
+    FName = NameOf(vorn, offset);
     if (depth == 0 || depth > FDirPaths.size()) {
         // Not in walk order: build it from the ancestors.
-        FPath = EntryPath(vorn, ancestors, offset);
+        FPath.clear();
+        for (size_t i = 1; i < ancestors.size(); ++i) FPath += NameOf(vorn, ancestors[i]) + "/";
+        FPath += FName;
     } else {
         const std::string& parentPath = FDirPaths[depth - 1];
         FPath = parentPath.empty() ? FName : parentPath + "/" + FName;
@@ -28,4 +44,59 @@ const std::string& TPathTracker::Visit(const TVornFile& vorn, uint32_t offset,
     FDirPaths.resize(depth < FDirPaths.size() ? depth : FDirPaths.size());
     if (vorn.IsDirectory(offset) && FDirPaths.size() == depth) FDirPaths.push_back(FPath);
     return FPath;
+}
+
+namespace {
+
+// How much of `wanted` from `position` the name takes: the name's length when
+// the rest starts with it and then ends or goes on with "/", else nothing.
+std::optional<size_t> NameTakes(const std::string& name, const std::string& wanted,
+                                size_t position) {
+    if (wanted.compare(position, name.size(), name) != 0) return std::nullopt;
+    const size_t end = position + name.size();
+    if (end != wanted.size() && wanted[end] != '/') return std::nullopt;
+    return name.size();
+}
+
+}  // namespace
+
+std::optional<uint32_t> FindEntryByPath(const TVornFile& vorn, const std::string& wanted) {
+    // Depth-first over (folder, position in `wanted`), children in stored
+    // order, each child tried by its decoded and its escaped name. A name may
+    // hold "/" itself, so a folder can be reached at more than one position;
+    // each pair is entered once, which bounds the work even when child lists
+    // name the same folder again or lead back up. Its own stack: a long PATH
+    // is no risk.
+    struct TFrame {
+        uint32_t Dir;
+        size_t Position;
+        uint64_t NextTry;  // child index * 2 + form (0 decoded, 1 escaped)
+    };
+    if (wanted.empty()) return std::nullopt;
+    const uint32_t root = vorn.GetRootOffset();
+    std::set<std::pair<uint32_t, size_t>> entered{{root, 0}};
+    std::vector<TFrame> stack{{root, 0, 0}};
+    while (!stack.empty()) {
+        TFrame& top = stack.back();
+        uint32_t count = 0;
+        const uint8_t* list = vorn.GetChildList(top.Dir, count);
+        if (top.NextTry >= uint64_t{count} * 2) {
+            stack.pop_back();
+            continue;
+        }
+        const uint64_t attempt = top.NextTry++;
+        const size_t position = top.Position;
+        uint32_t child;
+        std::memcpy(&child, list + attempt / 2 * 4, sizeof child);
+        const std::string decoded = DecodedName(vorn, child);
+        const std::string name = attempt % 2 == 0 ? decoded : EscapeControls(decoded);
+        if (attempt % 2 == 1 && name == decoded) continue;  // the same text again
+        const std::optional<size_t> taken = NameTakes(name, wanted, position);
+        if (!taken) continue;
+        const size_t end = position + *taken;
+        if (end == wanted.size()) return child;
+        if (vorn.IsDirectory(child) && entered.insert({child, end + 1}).second)
+            stack.push_back({child, end + 1, 0});  // `top` may dangle from here
+    }
+    return std::nullopt;
 }

@@ -5,6 +5,7 @@
 #include "archive/VornFile.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,9 @@ std::string EntryPath(const TVornFile& vorn, const std::vector<uint32_t>& ancest
 // each name once: the paths of the directories on the way down are kept.
 class TPathTracker {
 public:
+    // With `markDamagedNames`, a name that cannot be read becomes
+    // "<entry at offset N>" instead of raising EVornError.
+    explicit TPathTracker(bool markDamagedNames = false) : FMarkDamagedNames(markDamagedNames) {}
     // Call for each visited entry, in walk order. Returns its path.
     const std::string& Visit(const TVornFile& vorn, uint32_t offset,
                              const std::vector<uint32_t>& ancestors);
@@ -28,7 +32,17 @@ public:
     const std::string& Path() const { return FPath; }
 
 private:
+    std::string NameOf(const TVornFile& vorn, uint32_t offset) const;
+
+    bool FMarkDamagedNames;
     std::vector<std::string> FDirPaths{std::string()};  // [depth]: the root is ""
     std::string FName;
     std::string FPath;
 };
+
+// The entry whose path is `wanted` (as 'list' prints it, controls escaped or
+// not), looked up folder by folder from the root: only the child lists on
+// the way are read, so damage elsewhere in the tree does not matter. With
+// several matches the first in walk order wins. Nothing when there is none;
+// raises EVornError when a folder on the way is damaged.
+std::optional<uint32_t> FindEntryByPath(const TVornFile& vorn, const std::string& wanted);

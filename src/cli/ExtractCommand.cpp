@@ -3,7 +3,6 @@
 #include "app/ExtractEngine.h"
 #include "app/ExtractFileSystem.h"
 #include "app/NameDecoding.h"
-#include "archive/TreeWalk.h"
 #include "archive/VornFunctions.h"
 #include "cli/ArchiveAccess.h"
 #include "cli/CliError.h"
@@ -21,6 +20,8 @@
 #ifndef _WIN32
 #include <unistd.h>
 #endif
+
+extern const TCommandDef ExtractCommand;
 
 namespace {
 
@@ -115,27 +116,11 @@ std::vector<uint32_t> FindEntries(const TVornFile& vorn, const std::vector<std::
 {
     std::vector<std::optional<uint32_t>> found(wanted.size());
     std::vector<std::string> folderPaths;  // named folders, each with a trailing "/"
-    TPathTracker paths;
-    const auto leadsTo = [](const std::string& path, const std::string& target) {
-        return target.compare(0, path.size() + 1, path + "/") == 0;
-    };
-    WalkTree(vorn, vorn.GetRootOffset(), [&](uint32_t offset, const std::vector<uint32_t>& ancestors) {
-        const std::string& path = paths.Visit(vorn, offset, ancestors);
-        const std::string escaped = EscapeControls(path);
-        bool named = false, descend = false;
-        for (size_t i = 0; i < wanted.size(); ++i) {
-            if (!found[i] && (wanted[i] == path || wanted[i] == escaped)) {
-                found[i] = offset;
-                named = true;
-            }
-            descend = descend || leadsTo(path, wanted[i]) || leadsTo(escaped, wanted[i]);
-        }
-        if (named && vorn.IsDirectory(offset)) {
-            folderPaths.push_back(path + "/");
-            folderPaths.push_back(escaped + "/");
-        }
-        return descend && !named;
-    });
+    for (size_t i = 0; i < wanted.size(); ++i) {
+        found[i] = FindEntryByPath(vorn, wanted[i]);
+        if (found[i] && vorn.IsDirectory(*found[i]))
+            folderPaths.push_back(wanted[i] + "/");
+    }
 
     std::vector<uint32_t> entries;
     for (size_t i = 0; i < wanted.size(); ++i) {
@@ -157,6 +142,11 @@ std::vector<uint32_t> FindEntries(const TVornFile& vorn, const std::vector<std::
 
 int RunExtract(const TInvocation& invocation)
 {
+    // An empty DEST would make the root folder the destination.
+    if (invocation.Operands[1].empty())
+        throw ECliError("extract: DEST is empty; give the folder to write into (usage: pellory-cli "
+                            + CommandSynopsis(ExtractCommand) + ")",
+                        ExitTrouble);
     const bool flat = invocation.Has("--flat");
     ExtractOptions options{flat ? fnNone : fnRelative, PolicyOf(invocation), esSelected};
     const auto vorn = OpenArchive(invocation.Operands[0]);
@@ -205,6 +195,8 @@ extern const TCommandDef ExtractCommand = {
     "extract",
     "ARCHIVE DEST [PATH...]",
     "Write entries to files below a folder",
+    "DEST is the folder to write into; it is created when missing and may not\n"
+    "be empty (\"\"). Use \".\" for the current folder.\n"
     "Without PATH the whole archive is extracted, else the named entries (paths\n"
     "as 'list' prints them) with everything below them. Files are written below\n"
     "DEST at their archive paths; --flat writes every file straight into DEST.\n"

@@ -61,7 +61,7 @@ QString ExistingFileText(const TOverwriteQuestion& question) {
 
 QString ArchiveEntryText(const TOverwriteQuestion& question) {
     const std::optional<TDosDateTime> stored = FileTimeToDateTime(question.EntryFileTime);
-    const QString time = stored ? TDateTimeFormat(QLocale::system()).Format(*stored) : QString();
+    const QString time = stored ? TDateTimeFormat(QLocale::system()).FormatWithTime(*stored) : QString();
     return QString::fromStdString(CardinalToStr(question.EntrySize)) + '\n' + time;
 }
 

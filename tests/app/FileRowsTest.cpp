@@ -172,6 +172,9 @@ TEST(ColumnTexts, DatesUseTheShortDateAndLongTimeWithoutZoneAndDropMidnight) {
     const TDateTimeFormat us(QLocale(QLocale::English, QLocale::UnitedStates));
     EXPECT_EQ(us.Format(TDosDateTime{2004, 5, 26, 13, 14, 16}), "5/26/04 1:14:16 PM");
     EXPECT_EQ(us.Format(TDosDateTime{2004, 5, 26, 0, 0, 0}), "5/26/04");
+    // Outside the list a midnight time is written out like any other.
+    EXPECT_EQ(us.FormatWithTime(TDosDateTime{2004, 5, 26, 0, 0, 0}), "5/26/04 12:00:00 AM");
+    EXPECT_EQ(us.FormatWithTime(TDosDateTime{2004, 5, 26, 13, 14, 16}), "5/26/04 1:14:16 PM");
     const TDateTimeFormat german(QLocale(QLocale::German, QLocale::Germany));
     EXPECT_EQ(german.Format(TDosDateTime{2004, 5, 26, 13, 14, 16}), "26.05.04 13:14:16");
 }

@@ -92,9 +92,31 @@ TEST(Formatting, CompressionRatioRoundsHalvesToEven)
     const Case cases[] = {
         {100, 25, "75%"},   {1000, 875, "12%"},  {1000, 625, "38%"},  {1000, 1100, "-10%"},
         {200, 1, "100%"},   {3, 1, "67%"},       {100, 0, "100%"},    {1, 4000000000u, "-399999999900%"},
+        // Exact halves that binary fractions cannot hold.
+        {40, 23, "42%"},    {40, 21, "48%"},     {8, 3, "62%"},       {8, 9, "-12%"},
+        {8, 11, "-38%"},    {4294967295u, 4294967295u, "0%"},         {4294967294u, 1, "100%"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CompressionRatioToStr(c.size, c.compressed), c.text) << c.compressed << "/" << c.size;
+}
+
+TEST(Formatting, EveryExactHalfRatioGoesToTheEvenNeighbour)
+{
+    int halves = 0;
+    for (int64_t size = 1; size <= 2000; ++size) {
+        for (int64_t compressed = 0; compressed <= size; ++compressed) {
+            const int64_t twiceSaved = 200 * (size - compressed);  // twice the percentage, times size
+            if (twiceSaved % size != 0 || (twiceSaved / size) % 2 == 0)
+                continue;  // not a half
+            ++halves;
+            const int64_t below = twiceSaved / size / 2;
+            const int64_t even = below % 2 == 0 ? below : below + 1;
+            ASSERT_EQ(CompressionRatioToStr(uint32_t(size), uint32_t(compressed)),
+                      std::to_string(even) + "%")
+                << compressed << "/" << size;
+        }
+    }
+    EXPECT_GT(halves, 1000);
 }
 
 TEST(Formatting, HeaderValueTexts)

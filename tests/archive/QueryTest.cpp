@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 // Root "" with readme.txt, art/ (maps/ with a.map, logo.bmp) and empty/.
@@ -119,6 +121,34 @@ TEST(Names, AreTheCharactersUpToTheZeroByte)
     EXPECT_EQ(vorn->GetName(built.OffsetOf(std::string("ab\0cd", 5))), "ab");
 }
 
+// The count sizes the name field; the characters still run to the zero byte.
+TEST(Names, CountDoesNotCutOrExtendTheName)
+{
+    TVornPlan plan;
+    plan.Root.AddFile("abc", "x");
+    plan.Root.AddFile("last", "y");
+    TBuiltVorn built = BuildVorn(plan);
+    const TEntryLayout abc = built.At("abc"), last = built.At("last");
+    const struct {
+        const char* what;
+        uint32_t namePos;
+        uint16_t count;
+        std::string name;
+    } cases[] = {
+        {"count shorter than the name", abc.NamePos, 2, "abc"},
+        {"count 0", abc.NamePos, 0, "abc"},
+        {"count past the end of the index, zero byte first", last.NamePos, 0xFFFF, "last"},
+    };
+    TScratchDir dir;
+    for (const auto& c : cases) {
+        TBytes bytes = built.Bytes;
+        PatchU16(bytes, c.namePos, c.count);
+        const auto vorn = OpenBytes(dir, bytes);
+        EXPECT_EQ(vorn->GetName(c.namePos == abc.NamePos ? abc.Offset : last.Offset), c.name)
+            << c.what;
+    }
+}
+
 TEST(Names, TheRootNameIsPartOfEveryPath)
 {
     TVornPlan plan;
@@ -131,15 +161,22 @@ TEST(Names, TheRootNameIsPartOfEveryPath)
     EXPECT_EQ(vorn->GetPath(built.OffsetOf("")), "");
 }
 
-TEST(CompressedSize, StoredEntryWithoutHeaderAtTheEndOfTheIndexGivesItsSize)
+// Only formats 1 and 2 must carry a compression header.
+TEST(CompressedSize, EntryOfAnotherFormatWithoutHeaderAtTheEndOfTheIndexGivesItsSize)
 {
-    TVornPlan plan;
-    plan.Root.AddFile("last.txt", "twelve bytes").RawCompressionHeader = false;
-    TScratchDir dir;
-    const TBuiltVorn built = BuildVorn(plan);
-    ASSERT_EQ(built.At("last.txt").RecordPos + built.At("last.txt").RecordSize,
-              built.IndexPos + built.Header.m_IndexSize);
-    EXPECT_EQ(OpenBytes(dir, built.Bytes)->GetCompressedSize(built.OffsetOf("last.txt")), 12u);
+    for (const uint16_t format : {uint16_t{0}, uint16_t{3}, uint16_t{0xFFFF}}) {
+        TVornPlan plan;
+        TEntryPlan& last = plan.Root.AddFile("last.txt", "twelve bytes");
+        last.RawCompressionHeader = false;
+        last.ForceFormat = format;
+        TScratchDir dir;
+        const TBuiltVorn built = BuildVorn(plan);
+        ASSERT_EQ(built.At("last.txt").RecordPos + built.At("last.txt").RecordSize,
+                  built.IndexPos + built.Header.m_IndexSize);
+        const auto vorn = OpenBytes(dir, built.Bytes);
+        EXPECT_EQ(vorn->GetCompressedSize(built.OffsetOf("last.txt")), 12u) << format;
+        EXPECT_EQ(vorn->GetFormat(built.OffsetOf("last.txt")), format);
+    }
 }
 
 TEST(CompressedSize, CompressedEntryWithoutRoomForItsHeaderFails)
@@ -164,7 +201,9 @@ TEST(DamagedQueries, ReportTheEntryThatReachesOutside)
     TScratchDir dir;
     TBuiltVorn built = BuildVorn(plan);
     const TEntryLayout& last = built.At("last.txt");
-    PatchU16(built.Bytes, last.NamePos, 0xFFFF);
+    // A name with no zero byte before the end of the index.
+    const uint32_t indexEnd = built.IndexPos + built.Header.m_IndexSize;
+    std::fill(built.Bytes.begin() + last.NamePos + 2, built.Bytes.begin() + indexEnd, 'z');
     const auto vorn = OpenBytes(dir, built.Bytes);
     const uint32_t size = vorn->IndexSize();
     const uint32_t big = built.OffsetOf("big");

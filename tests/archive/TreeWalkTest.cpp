@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 std::vector<std::string> WalkNames(const TVornFile& vorn, uint32_t start,
@@ -119,6 +121,46 @@ TEST(TreeWalk, SharedSubtreesCannotMultiplyTheWork)
         expected += "d\\";
     EXPECT_EQ(MessageOf([&] { WalkNames(*vorn, vorn->GetRootOffset()); }),
               "Error in directory structure! (" + expected + "d is listed twice)");
+}
+
+// The reporting walk steps over the damage and visits everything else.
+TEST(TreeWalk, ReportingWalkGoesOnPastDamage)
+{
+    struct Case {
+        const char* what;
+        std::function<void(TVornPlan&)> damage;
+        std::vector<std::string> names;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"loop", [](TVornPlan& p) { p.Root.Dir("a/x").ForceChildPaths = {"a/x/1.txt", "a"}; },
+         {"a", ".x", "..1.txt", ".2.txt", "b", "c.txt"},
+         "Error in directory structure! (Loop at \\a\\x\\a)"},
+        {"listed twice", [](TVornPlan& p) { p.Root.Dir("b").ForceChildPaths = {"a/x", "c.txt"}; },
+         {"a", ".x", "..1.txt", ".2.txt", "b", ".c.txt", "c.txt"},
+         "Error in directory structure! (\\b\\x is listed twice)"},
+        {"child list outside the index",
+         [](TVornPlan& p) { p.Root.Dir("a/x").ForceChildCount = 0x40000000; },
+         {"a", ".x", ".2.txt", "b", "c.txt"}, "Child list of directory "},
+    };
+    for (const Case& c : cases) {
+        TVornPlan plan = TreePlan();
+        c.damage(plan);
+        const TBuiltVorn built = BuildVorn(plan);
+        TScratchDir dir;
+        const auto vorn = OpenBytes(dir, built.Bytes);
+        std::vector<std::string> names, messages;
+        WalkTreeReporting(
+            *vorn, vorn->GetRootOffset(),
+            [&](uint32_t offset, const std::vector<uint32_t>& ancestors) {
+                names.push_back(std::string(ancestors.size() - 1, '.') + vorn->GetName(offset));
+                return true;
+            },
+            [&](const std::string& message) { messages.push_back(message); });
+        EXPECT_EQ(names, c.names) << c.what;
+        ASSERT_EQ(messages.size(), 1u) << c.what;
+        EXPECT_EQ(messages[0].rfind(c.message, 0), 0u) << c.what << ": " << messages[0];
+    }
 }
 
 TEST(TreeWalk, LoopMessageFromTheStoredPath)

@@ -1,6 +1,10 @@
 // cat: one entry's decoded bytes, unchanged, on standard output.
 #include "CliRunner.h"
 
+#include <fstream>
+#include <functional>
+#include <iterator>
+
 namespace {
 
 // Bytes a text-mode stream or a terminal would mangle.
@@ -78,5 +82,49 @@ TEST_F(CliTest, CatReportsMissingFoldersAndDamagedEntries) {
         EXPECT_EQ(r.ExitStatus, c.status) << c.path;
         EXPECT_EQ(r.Err, c.err);
         EXPECT_EQ(r.Out, c.out) << c.path;
+    }
+}
+
+// A PATH is looked up folder by folder: damage in other folders is never read.
+TEST_F(CliTest, CatAndExtractFindAnEntryWhateverIsDamagedElsewhere) {
+    struct Case {
+        const char* what;
+        std::function<void(TVornPlan&)> damage;
+        std::string path;
+        std::string contents;
+    };
+    const Case cases[] = {
+        {"loop in a sibling folder", [](TVornPlan& p) { p.Root.Dir("other/deep").ForceChildPaths = {"other"}; },
+         "loop/x.txt", "sound"},
+        {"sibling folder listed twice", [](TVornPlan& p) { p.Root.ForceChildPaths = {"other", "other", "loop"}; },
+         "loop/x.txt", "sound"},
+        {"child list outside the index elsewhere",
+         [](TVornPlan& p) { p.Root.Dir("other").ForceChildCount = 1u << 30; }, "loop/x.txt", "sound"},
+        {"a name holding a slash", [](TVornPlan& p) { p.Root.AddFile("a/b", "slash"); }, "a/b", "slash"},
+        {"the second of two folders with one name",
+         [](TVornPlan& p) {
+             p.Root.AddDir("twin");
+             p.Root.AddDir("twin").AddFile("y.txt", "second twin");
+         },
+         "twin/y.txt", "second twin"},
+    };
+    for (const Case& c : cases) {
+        TVornPlan plan;
+        plan.Root.Add("other/deep/z.txt", "z");
+        plan.Root.Add("loop/x.txt", "sound");
+        c.damage(plan);
+        const std::string archive = SaveArchive(plan, "damaged.kvres");
+
+        const TCliResult cat = RunCli({"cat", archive, c.path});
+        EXPECT_EQ(cat.ExitStatus, 0) << c.what << ": " << cat.Err;
+        EXPECT_EQ(cat.Out, c.contents) << c.what;
+
+        if (c.path == "a/b") continue;  // found, but extraction refuses such a name
+        const std::string dest = PathOf(std::string("out-") + std::to_string(&c - cases));
+        const TCliResult extract = RunCli({"extract", archive, dest, c.path});
+        EXPECT_EQ(extract.ExitStatus, 0) << c.what << ": " << extract.Err;
+        std::ifstream written(dest + "/" + c.path, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(text, c.contents) << c.what;
     }
 }

@@ -9,7 +9,9 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <cstdio>
 #include <iterator>
 #include <sstream>
@@ -127,7 +129,11 @@ TEST_F(CliTest, ListJsonHasOneObjectPerEntry) {
         if (isDir) continue;
         const TEntryLayout& layout = vorn.At(paths[i].toStdString());
         EXPECT_EQ(e["size"].toInteger(), ReadU32(vorn.Bytes, layout.RecordPos + VornRecord::FileSize));
-        EXPECT_EQ(e["compressed_size"].toInteger(), ReadU32(vorn.Bytes, layout.CompressionHeaderPos));
+        // A stored entry's compressed size is its size, not the word after its name.
+        EXPECT_EQ(e["compressed_size"].toInteger(),
+                  e["format"].toString() == "Raw"
+                      ? e["size"].toInteger()
+                      : ReadU32(vorn.Bytes, layout.CompressionHeaderPos));
         EXPECT_TRUE(e["crc"].toString().contains(QRegularExpression("^[0-9A-F]{8}$")));
     }
 
@@ -207,17 +213,71 @@ TEST_F(CliTest, ListEscapesControlCharactersAndDecodesWindows1252) {
     }
 }
 
-TEST_F(CliTest, ListStopsAtALoopInTheTree) {
-    TVornPlan plan;
-    plan.Root.Add("a/first.txt", "1");
-    plan.Root.Dir("a").AddDir("b").ForceChildPaths = std::vector<std::string>{"a"};
-    plan.Root.AddFile("z.txt", "z");
-    const std::string archive = SaveArchive(plan);
-    for (const bool json : {false, true}) {
-        const TCliResult r = json ? RunCli({"list", "--json", archive}) : RunCli({"list", archive});
-        EXPECT_EQ(r.ExitStatus, 1);
-        EXPECT_EQ(r.Err.rfind("pellory-cli: Error in directory structure! (Loop at ", 0), 0u) << r.Err;
-        EXPECT_NE(r.Out.find("a/first.txt"), std::string::npos);  // listed before the loop
-        EXPECT_EQ(r.Out.find("z.txt"), std::string::npos);
+// Damage in one place never ends the listing: every reachable row is printed,
+// each damage is reported on standard error, and the JSON stays one document.
+TEST_F(CliTest, ListGoesOnPastDamageAndExitsOneAtTheEnd) {
+    struct Case {
+        const char* what;
+        std::function<void(TVornPlan&)> plan;
+        std::function<void(TBuiltVorn&)> patch;
+        std::vector<std::string> rows;  // paths listed
+        std::string error;              // start of the one error line; "" for none
+    };
+    const std::vector<std::string> all = {"a", "a/first.txt", "a/b", "z.txt"};
+    const Case cases[] = {
+        {"loop", [](TVornPlan& p) { p.Root.Dir("a/b").ForceChildPaths = {"a"}; }, {}, all,
+         "pellory-cli: Error in directory structure! (Loop at "},
+        {"folder listed twice", [](TVornPlan& p) { p.Root.ForceChildPaths = {"a", "a", "z.txt"}; },
+         {}, all, "pellory-cli: Error in directory structure! ("},
+        {"unknown format as the last record, without a compression header",
+         [](TVornPlan& p) {
+             TEntryPlan& z = p.Root.Children.back();
+             z.ForceFormat = 3;
+             z.RawCompressionHeader = false;
+         },
+         {}, all, ""},
+        {"name without a zero byte before the end of the index", {},
+         [](TBuiltVorn& v) {
+             const size_t end = v.IndexPos + v.Header.m_IndexSize;
+             std::fill(v.Bytes.begin() + v.At("z.txt").NamePos + 2, v.Bytes.begin() + end, 'q');
+         },
+         {"a", "a/first.txt", "a/b"}, "pellory-cli: <entry "},
+        {"child list outside the index", [](TVornPlan& p) { p.Root.Dir("a/b").ForceChildCount = 1u << 30; },
+         {}, all, "pellory-cli: Child list of directory "},
+    };
+    for (const Case& c : cases) {
+        TVornPlan plan;
+        plan.Root.Add("a/first.txt", "1");
+        plan.Root.Dir("a").AddDir("b");
+        plan.Root.AddFile("z.txt", "z");
+        if (c.plan) c.plan(plan);
+        TBuiltVorn built = BuildVorn(plan);
+        if (c.patch) c.patch(built);
+        const std::string archive = SaveArchive(built, "damaged.kvres");
+
+        const TCliResult text = RunCli({"list", archive});
+        const TCliResult json = RunCli({"list", "--json", archive});
+        for (const TCliResult* r : {&text, &json}) {
+            EXPECT_EQ(r->ExitStatus, c.error.empty() ? 0 : 1) << c.what << "\n" << r->Err;
+            if (c.error.empty()) {
+                EXPECT_EQ(r->Err, "") << c.what;
+            } else {
+                EXPECT_EQ(SplitLines(r->Err).size(), 1u) << c.what << "\n" << r->Err;
+                EXPECT_EQ(r->Err.rfind(c.error, 0), 0u) << c.what << "\n" << r->Err;
+            }
+        }
+        std::vector<std::string> listed;
+        const std::vector<std::string> lines = SplitLines(text.Out);
+        for (size_t i = 1; i < lines.size(); ++i) listed.push_back(Words(lines[i]).back());
+        if (c.rows.size() < all.size()) listed.pop_back();  // the damaged row, path "<entry at offset N>"
+        EXPECT_EQ(listed, c.rows) << c.what;
+
+        QJsonParseError error{};
+        const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(json.Out), &error);
+        ASSERT_EQ(error.error, QJsonParseError::NoError) << c.what << "\n" << json.Out;
+        std::vector<std::string> objects;
+        for (const QJsonValue& e : doc.array())
+            if (!e.toObject().contains("error")) objects.push_back(e.toObject()["path"].toString().toStdString());
+        EXPECT_EQ(objects, c.rows) << c.what;
     }
 }

@@ -59,8 +59,9 @@ TEST_F(CliTest, EntryOutsideTheIndexIsReportedNotRead) {
     EXPECT_EQ(test.Out.rfind("<entry at offset 2147483392>: ", 0), 0u) << test.Out;
     EXPECT_NE(test.Out.find("\n3 entries tested, 1 failed\n"), std::string::npos) << test.Out;
 
+    // list names the damaged entry and goes on with the rest.
     const TCliResult list = RunCli({"list", archive});
     EXPECT_EQ(list.ExitStatus, 1);
-    EXPECT_EQ(list.Err.rfind("pellory-cli: ", 0), 0u) << list.Err;
-    EXPECT_EQ(list.Out.find("z.txt"), std::string::npos) << list.Out;
+    EXPECT_EQ(list.Err.rfind("pellory-cli: d/<entry at offset 2147483392>: ", 0), 0u) << list.Err;
+    EXPECT_NE(list.Out.find("z.txt"), std::string::npos) << list.Out;
 }

@@ -3,6 +3,8 @@
 
 #include <fstream>
 
+#include <sys/stat.h>
+
 namespace {
 
 bool StartsWith(const std::string& text, const std::string& prefix) {
@@ -33,6 +35,8 @@ TEST_F(CliTest, HelpIsPrintedOnStandardOutput) {
         EXPECT_TRUE(r.Err.empty()) << r.Err;
     }
     EXPECT_NE(RunCli({"list", "--help"}).Out.find("--json"), std::string::npos);
+    EXPECT_NE(RunCli({"extract", "--help"}).Out.find("DEST is the folder to write into"),
+              std::string::npos);
 }
 
 TEST_F(CliTest, BadUsageExitsWithTwoAndAMessage) {
@@ -49,6 +53,9 @@ TEST_F(CliTest, BadUsageExitsWithTwoAndAMessage) {
              Case{{"list", "--json=yes", archive}, "list: option '--json' takes no value"},
              Case{{"test", "--", "--help"}, "Cannot open file --help"},  // "--" ends options
              Case{{"unknown\x1B[2J"}, "unknown command 'unknown\\x1B[2J'"},
+             // An empty DEST would mean the root folder.
+             Case{{"extract", archive, ""}, "extract: DEST is empty"},
+             Case{{"extract", "--flat", archive, "", "a.txt"}, "extract: DEST is empty"},
          }) {
         const TCliResult r = RunCli(c.args);
         EXPECT_EQ(r.ExitStatus, 2) << c.message;
@@ -66,8 +73,13 @@ TEST_F(CliTest, ArchiveThatCannotBeOpenedExitsWithTwo) {
     wrongMagic.Bytes[0] = 'k';
     const std::string wrong = SaveArchive(wrongMagic, "wrong.kvres");
 
+    // A FIFO is refused at once instead of waiting for a writer.
+    const std::string fifo = PathOf("pipe.kvres");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+
     struct Case { std::vector<std::string> args; std::string err; };
     for (const Case& c : {
+             Case{{"info", fifo}, "pellory-cli: Cannot open file " + fifo + "\n"},
              Case{{"info", missing}, "pellory-cli: Cannot open file " + missing + "\n"},
              Case{{"list", missing}, "pellory-cli: Cannot open file " + missing + "\n"},
              Case{{"cat", missing, "a"}, "pellory-cli: Cannot open file " + missing + "\n"},

@@ -145,9 +145,9 @@ private slots:
             WhenShown([&form, target] {
                 if (target == form.ValueListEditor1) form.pcTabs->setCurrentIndex(1);
                 target->setFocus();
-                QTest::keyClick(target, Qt::Key_Escape);
+                QTest::keyClick(target, Qt::Key_Escape);  // handled before keyClick returns
+                if (form.isVisible()) form.accept();  // a missed Escape fails below, not hangs
             });
-            QTimer::singleShot(2000, &form, &QDialog::accept);  // a missed Escape fails below, not hangs
             QCOMPARE(form.Execute(), int(QDialog::Rejected));
         }
     }

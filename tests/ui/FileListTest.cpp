@@ -12,6 +12,7 @@
 #include <QFont>
 #include <QHeaderView>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTreeView>
@@ -88,10 +89,15 @@ private slots:
         QAbstractItemView* view = w.ListView();
         view->setFocus();
         view->selectionModel()->clearCurrentIndex();
+        // The keyboard interval decides whether a key goes on with the search.
+        // Set it instead of relying on how fast keys arrive on a busy machine.
+        const int interval = QApplication::keyboardInputInterval();
+        const auto restore = qScopeGuard([interval] { QApplication::setKeyboardInputInterval(interval); });
+        QApplication::setKeyboardInputInterval(3600 * 1000);  // "b" and "e" always count as one search
         QTest::keyClicks(view, "be");
         QCOMPARE(view->currentIndex().row(), 1);
         QCOMPARE(w.SelectedRows(), QList<int>({1}));
-        QTest::qWait(QApplication::keyboardInputInterval() + 50);
+        QApplication::setKeyboardInputInterval(0);  // the interval has passed
         QTest::keyClicks(view, "b");  // a new search starts after the current row
         QCOMPARE(view->currentIndex().row(), 2);
     }
