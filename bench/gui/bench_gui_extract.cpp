@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -58,11 +59,16 @@ void WaitForRunEnd(TfrmMain& window) {
     loop.exec();
 }
 
-TTimes WindowRun(TfrmMain& window, const QString& destination) {
+// Also counts the progress bar's moves, to show that it was kept up to date.
+TTimes WindowRun(TfrmMain& window, const QString& destination, int& barMoves) {
+    const QMetaObject::Connection counting = QObject::connect(
+        window.ExtractProgressPanel()->Bar(), &QProgressBar::valueChanged, [&barMoves] { ++barMoves; });
     const TStopwatch clock;
     window.StartExtraction(destination, WindowOptions(), window.ExtractSourceNow());
     WaitForRunEnd(window);
-    return clock.Elapsed();
+    const TTimes times = clock.Elapsed();
+    QObject::disconnect(counting);
+    return times;
 }
 
 TTimes EngineRun(const QString& archive, const QString& destination, const TExtractSource& source) {
@@ -140,9 +146,10 @@ int main(int argc, char** argv) {
         const TExtractSource source = window.ExtractSourceNow();
         const int expected = ExpectedFileCount(data, sets[s].Name);
         std::vector<double> ww, wc, ew, ec, cw, cc;
+        int barMoves = 0;
         for (int i = 0; i < runs; ++i) {
             FreshFolder(out);
-            TTimes t = WindowRun(window, out);
+            TTimes t = WindowRun(window, out, barMoves);
             const TFolderCheck written = CheckFolder(out, sizes);
             if (written.Files != expected || written.Wrong > 0)
                 std::fprintf(stderr, "window run wrote %d of %d files, %d wrong\n", written.Files, expected,
@@ -167,6 +174,7 @@ int main(int argc, char** argv) {
                     qPrintable(QString::asprintf("%.2f / %.2f", ratio, Median(wc) / Median(cc))),
                     qPrintable(QString::asprintf("%.2f / %.2f", Median(ww) / Median(ew), Median(wc) / Median(ec))),
                     WindowGoal, met ? "met" : "MISSED");
+        std::printf("%-32s progress bar moved %.1f times a run\n", "", double(barMoves) / runs);
         std::fflush(stdout);
         window.CloseAllArchives();
     }
