@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -134,7 +135,8 @@ int main(int argc, char** argv) {
     const TSet sets[] = {{"parts", "24 x 4 MB zlib"}, {"many", "20,000 x 8 KiB in 200 folders"},
                          {"big-whole", "one 200 MB zlib stream"}};
     std::printf("== load before: %s\n", qPrintable(LoadAverage()));
-    std::printf("== median of %d runs in turn (window, engine, cli, ...); s wall / s CPU of the process\n",
+    std::printf("== median of %d runs in turn (window, engine, cli; each goes first in turn);"
+                " s wall / s CPU of the process\n",
                 runs);
     std::printf("%-32s %-15s %-15s %-15s %-13s %-13s %s\n", "extract", "window", "engine alone",
                 "pellory-cli", "window/cli", "window/engine", "goal");
@@ -147,21 +149,29 @@ int main(int argc, char** argv) {
         const int expected = ExpectedFileCount(data, sets[s].Name);
         std::vector<double> ww, wc, ew, ec, cw, cc;
         int barMoves = 0;
-        for (int i = 0; i < runs; ++i) {
-            FreshFolder(out);
-            TTimes t = WindowRun(window, out, barMoves);
-            const TFolderCheck written = CheckFolder(out, sizes);
-            if (written.Files != expected || written.Wrong > 0)
-                std::fprintf(stderr, "window run wrote %d of %d files, %d wrong\n", written.Files, expected,
-                             written.Wrong);
-            ww.push_back(t.Wall), wc.push_back(t.Cpu);
-            FreshFolder(out);
-            t = EngineRun(archive, out, source);
-            ew.push_back(t.Wall), ec.push_back(t.Cpu);
-            FreshFolder(out);
-            t = CliRun(archive, out);
-            cw.push_back(t.Wall), cc.push_back(t.Cpu);
-        }
+        const std::function<void()> kinds[] = {
+            [&] {
+                const TTimes t = WindowRun(window, out, barMoves);
+                const TFolderCheck written = CheckFolder(out, sizes);
+                if (written.Files != expected || written.Wrong > 0)
+                    std::fprintf(stderr, "window run wrote %d of %d files, %d wrong\n", written.Files, expected,
+                                 written.Wrong);
+                ww.push_back(t.Wall), wc.push_back(t.Cpu);
+            },
+            [&] {
+                const TTimes t = EngineRun(archive, out, source);
+                ew.push_back(t.Wall), ec.push_back(t.Cpu);
+            },
+            [&] {
+                const TTimes t = CliRun(archive, out);
+                cw.push_back(t.Wall), cc.push_back(t.Cpu);
+            }};
+        // In turn, each kind first as often as the others.
+        for (int i = 0; i < runs; ++i)
+            for (int k = 0; k < 3; ++k) {
+                FreshFolder(out);
+                kinds[(i + k) % 3]();
+            }
         const double ratio = Median(ww) / Median(cw);
         const bool met = ratio <= WindowGoal;
         allMet = allMet && met;
