@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <time.h>
 #include <vector>
 
 namespace {
@@ -60,14 +61,24 @@ void WaitForRunEnd(TfrmMain& window) {
     loop.exec();
 }
 
-// Also counts the progress bar's moves, to show that it was kept up to date.
-TTimes WindowRun(TfrmMain& window, const QString& destination, int& barMoves) {
+double ThreadCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
+// Also counts the progress bar's moves, to show that it was kept up to date,
+// and adds up the window's own thread's CPU time (starting the run, showing
+// progress, ending it).
+TTimes WindowRun(TfrmMain& window, const QString& destination, int& barMoves, double& windowCpu) {
     const QMetaObject::Connection counting = QObject::connect(
         window.ExtractProgressPanel()->Bar(), &QProgressBar::valueChanged, [&barMoves] { ++barMoves; });
     const TStopwatch clock;
+    const double ownCpu = ThreadCpuSeconds();
     window.StartExtraction(destination, WindowOptions(), window.ExtractSourceNow());
     WaitForRunEnd(window);
     const TTimes times = clock.Elapsed();
+    windowCpu += ThreadCpuSeconds() - ownCpu;
     QObject::disconnect(counting);
     return times;
 }
@@ -149,9 +160,10 @@ int main(int argc, char** argv) {
         const int expected = ExpectedFileCount(data, sets[s].Name);
         std::vector<double> ww, wc, ew, ec, cw, cc;
         int barMoves = 0;
+        double windowCpu = 0;
         const std::function<void()> kinds[] = {
             [&] {
-                const TTimes t = WindowRun(window, out, barMoves);
+                const TTimes t = WindowRun(window, out, barMoves, windowCpu);
                 const TFolderCheck written = CheckFolder(out, sizes);
                 if (written.Files != expected || written.Wrong > 0)
                     std::fprintf(stderr, "window run wrote %d of %d files, %d wrong\n", written.Files, expected,
@@ -184,7 +196,8 @@ int main(int argc, char** argv) {
                     qPrintable(QString::asprintf("%.2f / %.2f", ratio, Median(wc) / Median(cc))),
                     qPrintable(QString::asprintf("%.2f / %.2f", Median(ww) / Median(ew), Median(wc) / Median(ec))),
                     WindowGoal, met ? "met" : "MISSED");
-        std::printf("%-32s progress bar moved %.1f times a run\n", "", double(barMoves) / runs);
+        std::printf("%-32s progress bar moved %.1f times a run; the window's thread: %.1f ms CPU a run\n", "",
+                    double(barMoves) / runs, windowCpu * 1000 / runs);
         std::fflush(stdout);
         window.CloseAllArchives();
     }
