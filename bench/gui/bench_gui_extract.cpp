@@ -232,6 +232,9 @@ int main(int argc, char** argv) {
         std::printf("%-32s %-10.1f %-10.1f %-16s %-14d <= %.0f ms, none partial: %s\n", sets[s].What,
                     Median(latencies), worst, qPrintable(leftText), partial,
                     CancelGoalMs, met ? "met" : "MISSED");
+        QString each;
+        for (double latency : latencies) each += QString::asprintf(" %.1f", latency);
+        std::printf("%-32s each trial, ms:%s\n", "", qPrintable(each));
         std::fflush(stdout);
         window.CloseAllArchives();
     }
