@@ -92,6 +92,9 @@ void TDecodeAhead::FillWindow()
                     try {
                         one.Data.reserve(reserved[i]);
                         DecodeEntry(archive, entries[i], [&](const uint8_t* data, size_t count) {
+                            // A cancelled run waits for this task: stop between pieces.
+                            if (*stopping)
+                                throw TAbandoned();
                             if (keep)
                                 one.Data.insert(one.Data.end(), data, data + count);
                         });
