@@ -10,8 +10,9 @@
 #
 # The program finds its plug-ins in "plugins/" beside its own file, so it lives
 # in its own folder and bin/ holds a link (the program's folder is the link's
-# target). Its settings go beside it only when that folder is writable,
-# otherwise into the user's config folder.
+# target). Its settings go beside it only when this user can write an
+# existing Pellory2.ini there (never for root); otherwise into the user's
+# config folder.
 include(GNUInstallDirs)
 get_filename_component(_pellory_source_dir ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
 
@@ -19,6 +20,8 @@ set(PELLORY_INSTALL_APPDIR ${CMAKE_INSTALL_LIBDIR}/pellory2)
 
 if(TARGET pellory2)
   install(TARGETS pellory2 RUNTIME DESTINATION ${PELLORY_INSTALL_APPDIR})
+  # Marks the copy as installed: its settings never go beside it for root.
+  install(FILES ${_pellory_source_dir}/resources/pellory2.installed DESTINATION ${PELLORY_INSTALL_APPDIR})
   file(RELATIVE_PATH _pellory_link_target
        /${CMAKE_INSTALL_BINDIR} /${PELLORY_INSTALL_APPDIR}/pellory2)
   install(CODE "

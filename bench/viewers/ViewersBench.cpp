@@ -3,16 +3,20 @@
 // the text viewer's cost grows with the text, measured on 20 MB.
 #include "viewers/FormHexViewer.h"
 #include "viewers/FormTextViewer.h"
-#include "viewers/TextLoading.h"
+#include "viewers/TextView.h"
 #include "viewers/ViewDispatch.h"
 
 #include <QApplication>
-#include <QPlainTextEdit>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QScrollBar>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -66,64 +70,112 @@ void BM_HexViewerPageDown(benchmark::State& state) {
 }
 BENCHMARK(BM_HexViewerPageDown)->Arg(1024)->Arg(1 << 30)->Unit(benchmark::kMillisecond);
 
-std::string MakeText(size_t size) {
+// Many short script lines, or one single line of comma-separated fields.
+std::string MakeText(size_t size, bool oneLine) {
     std::string text;
     text.reserve(size + 100);
     const char line[] = "speed = 3; the quick brown fox jumps over the lazy dog, line of a script\r\n";
-    while (text.size() < size) text += line;
+    for (int field = 0; text.size() < size; ++field)
+        text += oneLine ? std::to_string(field) + ",x" + std::to_string(field % 97) + "," : line;
     text.resize(size);
     return text;
 }
 
-// Opening the text viewer: load, show, first paint; the rest of a long text
-// is still being appended afterwards.
-void BM_TextViewerOpen(benchmark::State& state) {
-    const std::string text = MakeText(size_t(state.range(0)));
+TDataBuffer Copy(const std::string& text) {
+    TDataBuffer buffer = MakeEntry(uint32_t(text.size()));
+    std::memcpy(buffer.Data.get(), text.data(), text.size());
+    return buffer;
+}
+
+// CPU time of this thread: on a loaded machine the wall time of one input
+// also holds the time other processes had the core.
+double ThreadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// Sends one key to the text box and paints the result.
+void Press(TfrmViewerText* window, Qt::Key key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(window->Memo(), &press);
+    Paint(window);
+}
+
+// Arg 0: size in bytes; arg 1: 1 for one single line.
+void TextArgs(benchmark::internal::Benchmark* bench) {
+    bench->Args({3 << 20, 1})->Args({20 << 20, 0})->Args({64 << 20, 1})->Args({64 << 20, 0});
+}
+
+// From the decoded bytes to the first screen painted.
+void BM_TextViewerFirstScreen(benchmark::State& state) {
+    const std::string text = MakeText(size_t(state.range(0)), state.range(1) != 0);
     for (auto _ : state) {
+        state.PauseTiming();
+        TDataBuffer entry = Copy(text);
+        state.ResumeTiming();
         auto* window = new TfrmViewerText;
-        window->LoadData(reinterpret_cast<const uint8_t*>(text.data()), uint32_t(text.size()));
+        window->LoadData(std::move(entry));
         window->show();
         Paint(window);
         state.PauseTiming();
         delete window;
         state.ResumeTiming();
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
 }
-BENCHMARK(BM_TextViewerOpen)->Arg(20 << 20)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextViewerFirstScreen)->Apply(TextArgs)->Iterations(3)->Unit(benchmark::kMillisecond);
 
-// Until the whole text is in the text box; the counter gives the mean time
-// of one slice, the longest the window is busy at a stretch.
-void BM_TextViewerFullLoad(benchmark::State& state) {
-    const std::string text = MakeText(size_t(state.range(0)));
-    int64_t slices = 0;
+// The longest the window is busy with one input: End, Home, pages, rows,
+// and the scroll bar's thumb dragged through the text, each painted. The
+// time is the mean per input; "worst_ms" the slowest one, "worst_cpu_ms"
+// the most CPU time one input took.
+void BM_TextViewerInput(benchmark::State& state) {
+    const std::string text = MakeText(size_t(state.range(0)), state.range(1) != 0);
+    TfrmViewerText window;
+    window.LoadData(Copy(text));
+    window.show();
+    Paint(&window);
+    QScrollBar* bar = window.Memo()->verticalScrollBar();
+    const Qt::Key keys[] = {Qt::Key_End, Qt::Key_PageUp, Qt::Key_Up, Qt::Key_Home, Qt::Key_PageDown, Qt::Key_Down};
+    double worst = 0;
+    double worstCpu = 0;
+    int step = 0;
     for (auto _ : state) {
-        auto* window = new TfrmViewerText;
-        window->LoadData(reinterpret_cast<const uint8_t*>(text.data()), uint32_t(text.size()));
-        window->show();
-        Paint(window);
-        while (window->IsLoading()) {
-            QCoreApplication::processEvents();
-            ++slices;
+        const double startCpu = ThreadCpuMs();
+        const auto start = std::chrono::steady_clock::now();
+        if (step % 8 < 6) {
+            Press(&window, keys[step % 8]);
+        } else {
+            bar->setValue(int(int64_t(bar->maximum()) * ((step * 37) % 101) / 100));
+            Paint(&window);
         }
-        state.PauseTiming();
-        delete window;
-        state.ResumeTiming();
+        ++step;
+        worst = std::max(worst, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        worstCpu = std::max(worstCpu, ThreadCpuMs() - startCpu);
     }
-    state.counters["slices"] = benchmark::Counter(double(slices), benchmark::Counter::kAvgIterations);
-    state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
+    state.counters["worst_ms"] = worst;
+    state.counters["worst_cpu_ms"] = worstCpu;
 }
-BENCHMARK(BM_TextViewerFullLoad)->Arg(20 << 20)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextViewerInput)->Apply(TextArgs)->Iterations(200)->Unit(benchmark::kMillisecond);
 
-// The part of it that turns bytes into text.
-void BM_TextDecode(benchmark::State& state) {
-    const std::string text = MakeText(size_t(state.range(0)));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(
-            LoadEntryText(reinterpret_cast<const uint8_t*>(text.data()), uint32_t(text.size())));
-    state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
+// Closing: from close() until the window and its text are gone.
+void BM_TextViewerClose(benchmark::State& state) {
+    const std::string text = MakeText(size_t(state.range(0)), state.range(1) != 0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto* window = new TfrmViewerText;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->LoadData(Copy(text));
+        window->show();
+        Paint(window);
+        QPointer<TfrmViewerText> alive(window);
+        state.ResumeTiming();
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (alive) state.SkipWithError("the window outlived its close");
+    }
 }
-BENCHMARK(BM_TextDecode)->Arg(20 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextViewerClose)->Apply(TextArgs)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

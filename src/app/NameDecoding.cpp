@@ -4,6 +4,7 @@
 #include <QStringDecoder>
 
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -20,10 +21,20 @@ bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
 }  // namespace
 
-bool IsValidUtf8(const std::string& bytes) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const auto* end = p + bytes.size();
+bool IsValidUtf8(const std::string& bytes) { return IsValidUtf8(bytes.data(), bytes.size()); }
+
+bool IsValidUtf8(const char* data, size_t size) {
+    const auto* p = reinterpret_cast<const unsigned char*>(data);
+    const auto* end = p + size;
     while (p < end) {
+        // Plain ASCII eight bytes at a time: long texts are mostly that.
+        while (end - p >= 8) {
+            uint64_t word;
+            std::memcpy(&word, p, 8);
+            if (word & 0x8080808080808080ull) break;
+            p += 8;
+        }
+        if (p == end) break;
         const unsigned char lead = *p;
         if (lead < 0x80) {
             ++p;

@@ -18,6 +18,7 @@ QString DecodeWindows1252(const std::string& bytes);
 // True when `bytes` is well-formed UTF-8 (no overlong forms, no surrogates,
 // nothing above U+10FFFF, no cut-off sequence).
 bool IsValidUtf8(const std::string& bytes);
+bool IsValidUtf8(const char* data, size_t size);
 
 // The text as UTF-8 bytes, for printing and for file-system calls.
 std::string ToUtf8String(const QString& text);

@@ -9,18 +9,35 @@
 
 #include <stdexcept>
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
 namespace {
 const char* const SettingsFileBaseName = "Pellory2.ini";
 
 QString KeyPath(const QString& section, const QString& key) { return section + '/' + key; }
 }  // namespace
 
+bool SettingsBesideProgram(const TSettingsPlaceFacts& facts) {
+    if (facts.Installed && facts.Root) return false;
+    if (facts.FileExists) return facts.FileWritable;
+    return !facts.Installed && facts.FolderWritable;
+}
+
 QString ChooseSettingsFilePath(const QString& appFolder, const QString& configFolder) {
     const QString besideProgram = QDir(appFolder).filePath(SettingsFileBaseName);
+    const QFileInfo file(besideProgram);
     const QFileInfo folder(appFolder);
-    if (QFileInfo::exists(besideProgram) || (folder.isDir() && folder.isWritable()))
-        return besideProgram;
-    return QDir(configFolder).filePath(SettingsFileBaseName);
+    TSettingsPlaceFacts facts;
+    facts.FileExists = file.exists();
+    facts.FileWritable = facts.FileExists && file.isFile() && file.isWritable();
+    facts.FolderWritable = folder.isDir() && folder.isWritable();
+    facts.Installed = QFileInfo::exists(QDir(appFolder).filePath(InstalledMarkerName));
+#ifdef Q_OS_UNIX
+    facts.Root = geteuid() == 0;
+#endif
+    return SettingsBesideProgram(facts) ? besideProgram : QDir(configFolder).filePath(SettingsFileBaseName);
 }
 
 QString SettingsFilePath() {

@@ -10,10 +10,26 @@
 
 class QSettings;
 
-// Where "Pellory2.ini" lives: beside the program when it is there already or
-// that folder is writable (portable use), otherwise in the user's config folder.
+// Where "Pellory2.ini" lives: beside the program only when this user can
+// write it there, otherwise in the user's config folder.
 QString SettingsFilePath();
 QString ChooseSettingsFilePath(const QString& appFolder, const QString& configFolder);
+
+// The install step leaves this file beside an installed program.
+inline constexpr const char* InstalledMarkerName = "pellory2.installed";
+
+// What decides the place, as found on disk for this user.
+struct TSettingsPlaceFacts {
+    bool FileExists = false;      // "Pellory2.ini" beside the program
+    bool FileWritable = false;    // ... and this user may write it
+    bool FolderWritable = false;  // this user may create files in the program's folder
+    bool Installed = false;       // the program is an installed copy, not a portable one
+    bool Root = false;            // the user is the superuser
+};
+// True when the settings go beside the program: an existing file this user
+// can write; a new file only for a portable copy in a folder this user can
+// write. An installed copy run as root never writes beside itself.
+bool SettingsBesideProgram(const TSettingsPlaceFacts& facts);
 
 class TSettingsFile {
 public:

@@ -8,6 +8,7 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QStyledItemDelegate>
 
 void TTypeAhead::Search(QAbstractItemView* view, const QString& typed) {
@@ -102,23 +103,80 @@ public:
 
 // With uniform sizes every item takes the size of one item measured once; it
 // is made the grid cell's width, so names are cut at the cell and not at the
-// width of whichever name was measured.
+// width of whichever name was measured. In the big-icon style the caption is
+// centred under the icon and wraps to a second line before it is elided.
 class TIconDelegate : public QStyledItemDelegate {
 public:
     explicit TIconDelegate(QListView* view) : QStyledItemDelegate(view), FView(view) {}
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
-        if (FView->gridSize().isValid())
+        if (FView->gridSize().isValid()) {
             size.setWidth(FView->gridSize().width() - 6);
+            if (FView->viewMode() == QListView::IconMode) size.setHeight(FView->gridSize().height() - 4);
+        }
         return size;
+    }
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (FView->viewMode() != QListView::IconMode) return;
+        option->displayAlignment = Qt::AlignHCenter | Qt::AlignTop;
+        option->features |= QStyleOptionViewItem::WrapText;
+        option->textElideMode = Qt::ElideRight;
+        option->text = CaptionLines(option->text, option->fontMetrics, CaptionWidth());
+    }
+
+    // The caption on at most two lines, broken anywhere when a word is too
+    // long for the cell (the style would break at spaces only), the second
+    // line elided when the name needs more.
+    static QString CaptionLines(const QString& text, const QFontMetrics& metrics, int width) {
+        if (metrics.horizontalAdvance(text) <= width) return text;
+        qsizetype end = 1;  // the first line: as many characters as fit
+        while (end < text.size() && metrics.horizontalAdvance(text.left(end + 1)) <= width) ++end;
+        if (end > 1 && text.at(end - 1).isHighSurrogate()) --end;
+        if (text.at(end) != QLatin1Char(' ')) {
+            // After the last space that fits, when there is one.
+            const qsizetype space = text.lastIndexOf(QLatin1Char(' '), end - 1);
+            if (space > 0) end = space + 1;
+        }
+        return text.left(end).trimmed() + QLatin1Char('\n') +
+               metrics.elidedText(text.mid(end).trimmed(), Qt::ElideRight, width);
+    }
+
+    // The width the style gives the caption inside the cell.
+    int CaptionWidth() const {
+        const int margin = FView->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, FView) + 1;
+        return std::max(1, FView->gridSize().width() - 6 - 2 * margin - 2);
     }
 
 private:
     QListView* FView;
 };
+
+// Across the whole width: past the last column the header goes on as an
+// empty section instead of leaving the view's background.
+class TFillingHeader : public QHeaderView {
+public:
+    using QHeaderView::QHeaderView;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QHeaderView::paintEvent(event);
+        const int end = length() - offset();
+        if (end >= viewport()->width()) return;
+        QPainter painter(viewport());
+        QStyleOptionHeader option;
+        initStyleOption(&option);
+        option.rect = QRect(end, 0, viewport()->width() - end, viewport()->height());
+        option.section = count();
+        option.position = QStyleOptionHeader::End;
+        option.state = QStyle::State_Raised | (isEnabled() ? QStyle::State_Enabled : QStyle::State_None);
+        style()->drawControl(QStyle::CE_Header, &option, &painter, this);
+    }
+};
 }  // namespace
 
 TFileDetailsView::TFileDetailsView(QWidget* parent) : QTreeView(parent) {
+    setHeader(new TFillingHeader(Qt::Horizontal, this));
     setItemDelegate(new TDetailsDelegate(this));
     setRootIsDecorated(false);
     setItemsExpandable(false);
@@ -156,6 +214,26 @@ TFileIconView::TFileIconView(QWidget* parent) : QListView(parent) {
 }
 
 void TFileIconView::keyboardSearch(const QString& search) { FTypeAhead.Search(this, search); }
+
+void TFileIconView::SetStyle(TStyle style, double scale) {
+    const bool big = style == BigIcons;
+    setViewMode(big ? QListView::IconMode : QListView::ListMode);
+    setIconSize(big ? QSize(32, 32) : QSize(16, 16));
+    setFlow(style == List ? QListView::TopToBottom : QListView::LeftToRight);
+    setWrapping(true);
+    const int width = int((big ? 80 : style == List ? 160 : 130) * scale + 0.5);
+    // Big icons: the icon, two caption lines and the focus frame's margins.
+    setGridSize(big ? QSize(width, 32 + 2 * fontMetrics().lineSpacing() + 14) : QSize(width, 20));
+    setWordWrap(big);
+    setTextElideMode(Qt::ElideRight);
+}
+
+QStyleOptionViewItem TFileIconView::CaptionOption(const QModelIndex& index) const {
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    static_cast<TIconDelegate*>(itemDelegate())->initStyleOption(&option, index);
+    return option;
+}
 
 void TFileIconView::keyPressEvent(QKeyEvent* event) {
     switch (ClassifyListKey(event)) {

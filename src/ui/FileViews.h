@@ -84,6 +84,14 @@ public:
     explicit TFileIconView(QWidget* parent = nullptr);
     void keyboardSearch(const QString& search) override;
 
+    enum TStyle { BigIcons, SmallIcons, List };
+    // Big icons: 32-pixel icons in cells, captions centred under them on up
+    // to two lines. Small icons and list: 16-pixel icons, captions beside
+    // them on one line. `scale` widens the cells for larger fonts.
+    void SetStyle(TStyle style, double scale);
+    // The option a row's caption is drawn with, as the view draws it.
+    QStyleOptionViewItem CaptionOption(const QModelIndex& index) const;
+
 signals:
     void activateRequested();
     void parentRequested();

@@ -5,12 +5,14 @@
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -122,6 +124,24 @@ void TfrmVornProperties::Fill(const TVornFile& vorn) {
     Memo1->setPlainText(texts.Description);
     for (QLineEdit* edit : {LabeledEdit1, LabeledEdit2, LabeledEdit3, LabeledEdit4}) edit->setCursorPosition(0);
     SetKeyValueRows(ValueListEditor1, HeaderInfoRows(vorn.Header()));
+    FitValues();
+}
+
+// Every value shown whole: the grid is made wide enough for the widest one
+// beside the key column, and the dialog grows with it when the font is large.
+void TfrmVornProperties::FitValues() {
+    QTableWidget* grid = ValueListEditor1;
+    const int values = static_cast<const QAbstractItemView*>(grid)->sizeHintForColumn(1);
+    const int needed = grid->columnWidth(0) + values + 2 * grid->frameWidth() +
+                       grid->verticalScrollBar()->sizeHint().width();
+    grid->setMinimumWidth(needed);
+    // Before the first show the layouts keep the sizes they measured.
+    for (QWidget* widget = grid; widget; widget = widget->parentWidget()) {
+        widget->updateGeometry();
+        if (widget->layout()) widget->layout()->invalidate();
+    }
+    const QSize border(2 * BorderWidth, 2 * BorderWidth);
+    setFixedSize((ClientSize + border).expandedTo(sizeHint()));
 }
 
 int TfrmVornProperties::Execute() {

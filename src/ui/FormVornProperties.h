@@ -36,4 +36,5 @@ protected:
 private:
     void CreateControls();
     void Fill(const TVornFile& vorn);
+    void FitValues();
 };

@@ -20,6 +20,7 @@
 #include "app/FolderOptions.h"
 #include "app/OpenArchives.h"
 #include "app/SortFunctions.h"
+#include "ui/PathLabel.h"
 
 #include <QMainWindow>
 #include <QPersistentModelIndex>
@@ -215,7 +216,7 @@ private:
     TFileListModel* FFileModel = nullptr;
     QToolBar* tbrMain = nullptr;
     QWidget* pnlOutlookBarBg = nullptr;
-    QLabel* lblVornPath = nullptr;
+    TPathLabel* lblVornPath = nullptr;
     QWidget* pnlFolders = nullptr;
     QToolButton* btnHideFilderView = nullptr;
     QTreeView* trvFolders = nullptr;

@@ -7,7 +7,9 @@
 #include "ui/FileListModel.h"
 #include "ui/FileViews.h"
 #include "ui/FolderTreeModel.h"
+#include "ui/FolderTreeView.h"
 #include "ui/ImageLists.h"
+#include "ui/PathLabel.h"
 #include "ui/PopupBanner.h"
 
 #include <QHBoxLayout>
@@ -65,12 +67,12 @@ void TfrmMain::CreateLayout() {
     pnlOutlookBar->setPalette(barPalette);
     auto* stripLayout = new QHBoxLayout(pnlOutlookBar);
     stripLayout->setContentsMargins(8, 0, 8, 0);
-    lblVornPath = new QLabel(pnlOutlookBar);
+    // The path is elided to the strip's width, so it never sets the window's.
+    lblVornPath = new TPathLabel(pnlOutlookBar);
     lblVornPath->setObjectName("lblVornPath");
     QFont bold = lblVornPath->font();
     bold.setBold(true);
     lblVornPath->setFont(bold);
-    lblVornPath->setTextFormat(Qt::PlainText);
     stripLayout->addWidget(lblVornPath);
     barLayout->addWidget(pnlOutlookBar);
     column->addWidget(pnlOutlookBarBg);
@@ -122,7 +124,7 @@ void TfrmMain::CreateFolderPane() {
     layout->addWidget(header);
 
     FFolderModel = new TFolderTreeModel(this);
-    trvFolders = new QTreeView(pnlFolders);
+    trvFolders = new TFolderTreeView(pnlFolders);
     trvFolders->setObjectName("trvFolders");
     trvFolders->setModel(FFolderModel);
     trvFolders->setHeaderHidden(true);

@@ -104,15 +104,10 @@ void TfrmMain::SetViewStyle(int style) {
     const bool hadFocus = ListView()->hasFocus();
     FViewStyle = style;
     if (style != vsDetails) {
-        const bool big = style == vsBigIcons;
-        lsvIcons->setViewMode(big ? QListView::IconMode : QListView::ListMode);
-        lsvIcons->setIconSize(big ? QSize(32, 32) : QSize(16, 16));
-        lsvIcons->setFlow(style == vsList ? QListView::TopToBottom : QListView::LeftToRight);
-        lsvIcons->setWrapping(true);
-        const double scale = DesignScale(fontMetrics());
-        lsvIcons->setGridSize(big ? QSize(Scaled(80, scale), 64) : QSize(Scaled(style == vsList ? 160 : 130, scale), 20));
-        lsvIcons->setWordWrap(false);
-        lsvIcons->setTextElideMode(Qt::ElideRight);
+        const auto iconStyle = style == vsBigIcons ? TFileIconView::BigIcons
+                               : style == vsList   ? TFileIconView::List
+                                                   : TFileIconView::SmallIcons;
+        lsvIcons->SetStyle(iconStyle, DesignScale(fontMetrics()));
     }
     lsvMain->setCurrentWidget(ListView());
     if (hadFocus) ListView()->setFocus();

@@ -15,6 +15,7 @@
 #endif
 
 namespace {
+// Outer sizes, frame included; the inside is smaller by the frame.
 constexpr int kWidth = 631;
 constexpr int kInitialHeight = 476;
 constexpr int kMinHeight = 320;
@@ -52,6 +53,8 @@ TfrmViewerHex::TfrmViewerHex(QWidget* parent)
     shpTopLine->setObjectName("shpTopLine");
     shpTopLine->setFixedHeight(1);
     shpTopLine->setAutoFillBackground(true);
+    // Its own role: it would take the panel's white one otherwise.
+    shpTopLine->setBackgroundRole(QPalette::Window);
     QPalette linePalette = shpTopLine->palette();
     linePalette.setColor(QPalette::Window, Qt::black);
     shpTopLine->setPalette(linePalette);
@@ -93,9 +96,9 @@ TfrmViewerHex::TfrmViewerHex(QWidget* parent)
 
     SetColor1(FColor1);
     setFocusPolicy(Qt::StrongFocus);
-    setMinimumSize(kWidth, kMinHeight);
-    setMaximumSize(kWidth, kMaxHeight);
-    resize(kWidth, kInitialHeight);
+    setMinimumSize(InsideOfFrame({kWidth, kMinHeight}));
+    setMaximumSize(InsideOfFrame({kWidth, kMaxHeight}));
+    resize(InsideOfFrame({kWidth, kInitialHeight}));
 }
 
 TfrmViewerHex::~TfrmViewerHex() = default;

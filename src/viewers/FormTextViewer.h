@@ -1,12 +1,14 @@
-// The text viewer window: the whole entry as read-only, wrapped, fixed-pitch text.
+// The text viewer window: the whole entry as read-only, wrapped, fixed-pitch
+// text. Only the rows on screen are laid out, so any size opens at once.
 #pragma once
 
-#include <QString>
+#include "archive/VornFile.h"
+
 #include <QWidget>
 
 #include <cstdint>
 
-class QPlainTextEdit;
+class TTextView;
 
 class TfrmViewerText : public QWidget {
     Q_OBJECT
@@ -14,25 +16,16 @@ class TfrmViewerText : public QWidget {
 public:
     explicit TfrmViewerText(QWidget* parent = nullptr);
 
-    // Copies the text of `size` bytes at `data` into the text box; the window
-    // keeps no reference to the bytes. A long text shows its start at once and
-    // the rest follows in slices while the event loop runs.
+    // Takes the entry's bytes; the text box owns them from now on.
+    void LoadData(TDataBuffer data);
+    // Copies `size` bytes at `data`; the window keeps no reference to them.
     void LoadData(const uint8_t* data, uint32_t size);
-    QPlainTextEdit* Memo() const { return memoMain; }
-    // True while slices of a long text are still to be appended.
-    bool IsLoading() const { return FPendingAt < FPending.size(); }
-
-    // Characters put into the text box per slice.
-    static constexpr qsizetype kSliceLength = 512 * 1024;
+    TTextView* Memo() const { return memoMain; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void AppendNextSlice();
-
-    QPlainTextEdit* memoMain;
-    QString FPending;
-    qsizetype FPendingAt = 0;
+    TTextView* memoMain;
 };

@@ -45,9 +45,8 @@ bool ViewAsText(const std::string& name, TDataBuffer& data) {
     try {
         auto window = std::make_unique<TfrmViewerText>();
         PrepareViewerWindow(window.get());
-        window->LoadData(data.Data.get(), data.Size);
+        window->LoadData(std::move(data));
         window->setWindowTitle(DecodeArchiveText(name) + QStringLiteral(" - Text Viewer"));
-        data = TDataBuffer();
         CenterOverMainWindow(window.get());
         window.release()->show();
     } catch (...) {

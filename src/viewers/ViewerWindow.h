@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QFont>
+#include <QSize>
 
 class QWidget;
 
@@ -15,3 +16,12 @@ void CenterOverMainWindow(QWidget* window);
 
 // A fixed-pitch font whose line height is at most `cellHeight` pixels.
 QFont FixedFontForCell(int cellHeight);
+
+// The window sizes the viewers are given are outer sizes, frame included, on
+// a desktop whose frame has 4-pixel borders and a 19-pixel caption; Qt sizes
+// the inside, so they are taken down by that frame.
+constexpr int kFrameBorder = 4;
+constexpr int kFrameCaption = 19;
+constexpr QSize InsideOfFrame(QSize outer) {
+    return {outer.width() - 2 * kFrameBorder, outer.height() - 2 * kFrameBorder - kFrameCaption};
+}

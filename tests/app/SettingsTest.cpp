@@ -7,9 +7,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSettings>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace {
 void WriteText(const QString& path, const QByteArray& text) {
@@ -23,7 +29,28 @@ QByteArray ReadText(const QString& path) {
 }
 }  // namespace
 
-TEST(SettingsPlace, BesideTheProgramWhenWritableOrPresentElseConfigFolder) {
+TEST(SettingsPlace, BesideTheProgramOnlyWhereThisUserMayWriteIt) {
+    const struct {
+        const char* what;
+        TSettingsPlaceFacts facts;
+        bool beside;
+    } cases[] = {
+        // FileExists, FileWritable, FolderWritable, Installed, Root
+        {"portable, writable folder, no file yet", {false, false, true, false, false}, true},
+        {"portable, read-only folder", {false, false, false, false, false}, false},
+        {"portable, file writable in a read-only folder", {true, true, false, false, false}, true},
+        {"portable, file this user cannot write", {true, false, true, false, false}, false},
+        {"portable, run as root", {false, false, true, false, true}, true},
+        {"installed, writable folder, no file", {false, false, true, true, false}, false},
+        {"installed, a file this user may write", {true, true, false, true, false}, true},
+        {"installed, root's file, another user", {true, false, false, true, false}, false},
+        {"installed, run as root", {false, false, true, true, true}, false},
+        {"installed, run as root, file there", {true, true, true, true, true}, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SettingsBesideProgram(c.facts), c.beside) << c.what;
+}
+
+TEST(SettingsPlace, FoldersOnDisk) {
     TTempFolder temp;
     QDir(temp.Path()).mkpath("app");
     EXPECT_EQ(ChooseSettingsFilePath(temp.Path("app"), temp.Path("config")), temp.Path("app/Pellory2.ini"));
@@ -31,6 +58,41 @@ TEST(SettingsPlace, BesideTheProgramWhenWritableOrPresentElseConfigFolder) {
     WriteText(temp.Path("file"), "x");
     EXPECT_EQ(ChooseSettingsFilePath(temp.Path("file/app"), temp.Path("config")),
               temp.Path("config/Pellory2.ini"));
+    // An installed copy does not create the file beside itself.
+    WriteText(temp.Path("app/") + InstalledMarkerName, "installed");
+    EXPECT_EQ(ChooseSettingsFilePath(temp.Path("app"), temp.Path("config")), temp.Path("config/Pellory2.ini"));
+}
+
+// Root has run an installed copy that left "Pellory2.ini" beside it (as an
+// earlier version did); another user must get the config folder. A portable
+// folder that user may write is the control.
+TEST(SettingsPlace, AnotherUserCannotBeLockedOutByRootsFile) {
+#ifdef Q_OS_UNIX
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to run the probe as another user";
+    if (QStandardPaths::findExecutable("setpriv").isEmpty()) GTEST_SKIP() << "needs setpriv";
+    TTempFolder temp;
+    QFile::setPermissions(temp.Path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                           QFile::ReadOther | QFile::ExeOther);
+    QDir(temp.Path()).mkpath("installed");
+    QDir(temp.Path()).mkpath("portable");
+    WriteText(temp.Path("installed/") + InstalledMarkerName, "installed");
+    WriteText(temp.Path("installed/Pellory2.ini"), "[history]\n");
+    QFile::setPermissions(temp.Path("portable"), QFile::Permissions(0x7777));
+    const auto probeAs = [&](const QString& app) {
+        QProcess probe;
+        probe.start("setpriv", {"--reuid=nobody", "--regid=nogroup", "--clear-groups", SETTINGS_PLACE_PROBE,
+                                temp.Path(app), "/nonexistent/config"});
+        EXPECT_TRUE(probe.waitForFinished(20000));
+        EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
+        return QString::fromLocal8Bit(probe.readAllStandardOutput()).trimmed();
+    };
+    EXPECT_EQ(probeAs("portable"), temp.Path("portable/Pellory2.ini"));
+    EXPECT_EQ(probeAs("installed"), "/nonexistent/config/Pellory2.ini");
+    // Root itself does not write beside the installed copy either.
+    EXPECT_EQ(ChooseSettingsFilePath(temp.Path("installed"), temp.Path("config")), temp.Path("config/Pellory2.ini"));
+#else
+    GTEST_SKIP() << "Unix users only";
+#endif
 }
 
 TEST(SettingsFile, MissingFileAndKeysGiveDefaults) {

@@ -20,6 +20,7 @@
 #include <QSettings>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QApplication>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -91,6 +92,37 @@ private slots:
         QCOMPARE(rows.at(2), TInfoRow("m_HeaderVersion", "1.2"));
         QCOMPARE(rows.at(11), TInfoRow("m_CreatorId", "<none>"));
         QVERIFY(form.width() >= 385 && form.height() >= 423);
+    }
+
+    // Every value fits its cell (every flag set makes the longest), also in
+    // a large desktop font.
+    void vornInfoShowsEveryValueWhole() {
+        TVornPlan plan = KnownArchivePlan();
+        plan.Header.Flags = 0xFFFFFFFF;
+        const QString file = MakeTempFolder() + "/flags.kvres";
+        BuildVorn(plan).Save(file.toStdString());
+        const std::unique_ptr<TVornFile> vorn = TVornFile::Open(file.toStdString());
+        for (const int points : {9, 14}) {
+            const QFont saved = QApplication::font();
+            QFont font = saved;
+            font.setPointSize(points);
+            QApplication::setFont(font);
+            TfrmVornProperties form(*vorn);
+            QApplication::setFont(saved);
+            // Fixed at a size that holds what it contains.
+            QVERIFY(form.width() >= form.pcTabs->minimumSizeHint().width());
+            form.pcTabs->setCurrentIndex(1);
+            form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            QTableWidget* grid = form.ValueListEditor1;
+            const int valueRight = grid->columnViewportPosition(1) + grid->columnWidth(1);
+            QVERIFY(valueRight <= grid->viewport()->width());
+            for (int row = 0; row < grid->rowCount(); ++row) {
+                const QString value = grid->item(row, 1)->text();
+                QVERIFY2(grid->columnWidth(1) >= grid->fontMetrics().horizontalAdvance(value) + 6,
+                         qPrintable(grid->item(row, 0)->text() + ": " + value));
+            }
+        }
     }
 
     void vornInfoTabOrderAndEscapeFromEveryControl() {

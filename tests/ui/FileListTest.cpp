@@ -228,6 +228,70 @@ private slots:
         QVERIFY2(completed > 0 && completed < 100, qPrintable(QString::number(completed)));
     }
 
+    // Big icons: each caption is centred under its icon and wraps to a
+    // second line, so long names that differ late can be told apart.
+    void bigIconCaptionsAreCentredUnderTheIconOnTwoLines() {
+        TVornPlan plan;
+        plan.Root.AddFile("item09990_surface.dat", "x");
+        plan.Root.AddFile("item09991_surface.dat", "x");
+        plan.Root.AddFile("a", "x");
+        TfrmMain& w = F->NewWindow();
+        w.OpenFile(F->Save("icons.kvres", plan));
+        F->ShowWindow();
+        w.SetViewStyle(vsBigIcons);
+        auto* view = w.findChild<TFileIconView*>("lsvIcons");
+        const QModelIndex first = w.FileModel()->index(ListedNames(w).indexOf("item09990_surface.dat"), 0);
+        const QStyleOptionViewItem option = view->CaptionOption(first);
+        QCOMPARE(option.displayAlignment & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+        QVERIFY(option.features & QStyleOptionViewItem::WrapText);
+        const QRect cell = view->visualRect(first);
+        QVERIFY(cell.height() >= 32 + 2 * view->fontMetrics().height());
+
+        // The ink of the captions: centred under the icon, on two lines.
+        view->selectionModel()->clear();
+        view->setCurrentIndex(QModelIndex());
+        const QImage shot = view->viewport()->grab().toImage();
+        for (const QString& name : {QString("item09990_surface.dat"), QString("a")}) {
+            const QRect rect = view->visualRect(w.FileModel()->index(ListedNames(w).indexOf(name), 0));
+            const QRgb background = shot.pixel(rect.topLeft());
+            int left = rect.right(), right = rect.left(), top = rect.bottom(), bottom = rect.top();
+            for (int y = rect.top() + 36; y <= rect.bottom(); ++y)
+                for (int x = rect.left(); x <= rect.right(); ++x)
+                    if (shot.pixel(x, y) != background) {
+                        left = std::min(left, x), right = std::max(right, x);
+                        top = std::min(top, y), bottom = std::max(bottom, y);
+                    }
+            QVERIFY2(right >= left, qPrintable(name));
+            QVERIFY2(qAbs((left + right) / 2 - rect.center().x()) <= 3, qPrintable(name));
+            if (name != "a") QVERIFY(bottom - top > view->fontMetrics().height());
+            QVERIFY2(bottom - top < 2 * view->fontMetrics().lineSpacing(), "no third, clipped line");
+        }
+        const QModelIndex second = w.FileModel()->index(ListedNames(w).indexOf("item09991_surface.dat"), 0);
+        QVERIFY(view->CaptionOption(first).text != view->CaptionOption(second).text);
+        QCOMPARE(view->CaptionOption(first).text.count('\n'), 1);
+        w.SetViewStyle(vsSmallIcons);
+        QCOMPARE(view->CaptionOption(first).displayAlignment & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+    }
+
+    // Past the last column the header goes on as an empty section.
+    void theHeaderFillsTheWidthOfAWideList() {
+        TfrmMain& w = F->NewWindow();
+        w.OpenFile(F->Save("m.kvres", MixedArchive()));
+        F->ShowWindow();
+        w.resize(1500, 600);
+        QTest::qWait(20);
+        QHeaderView* header = static_cast<QTreeView*>(w.ListView())->header();
+        const int last = header->count() - 1;
+        const int lastEnd = header->sectionViewportPosition(last) + header->sectionSize(last);
+        QVERIFY(lastEnd < header->viewport()->width() - 40);
+        const QImage shot = header->viewport()->grab().toImage();
+        // Inside the CRC section, past its caption, and past the last section.
+        const int inside = lastEnd - 8;
+        const int beyond = header->viewport()->width() - 20;
+        for (int y = 2; y < shot.height() - 2; ++y)
+            QCOMPARE(QColor(shot.pixel(beyond, y)), QColor(shot.pixel(inside, y)));
+    }
+
     void drawingRolesStrikeFlaggedRowsColourDollarNamesAndFixCrcFont() {
         TfrmMain& w = F->NewWindow();
         w.OpenFile(F->Save("m.kvres", MixedArchive()));

@@ -7,8 +7,10 @@
 #include "ui/FileListModel.h"
 #include "ui/FolderTreeModel.h"
 #include "ui/MainWindow.h"
+#include "ui/PathLabel.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QMenu>
 #include <QTest>
@@ -190,6 +192,68 @@ private slots:
         QCOMPARE(w.windowTitle(), "Pellory 2 - [" + a + "]");
         QCOMPARE(w.PathLabel(), QString("a.kvres\\A\\sub\\"));
         QCOMPARE(ListedNames(w), QStringList({"deep"}));
+    }
+
+    // The path label is elided to the window; a long path never widens it.
+    void aLongPathNeverSetsTheWindowsMinimumWidth() {
+        TVornPlan plan;
+        const std::string longName = "Very_long_folder_name_" + std::string(180, 'W');
+        plan.Root.Add("one/two/three/four/" + longName + "/x.txt", "x");
+        TfrmMain& w = F->NewWindow();
+        w.OpenFile(F->Save("long.kvres", plan));
+        F->ShowWindow();
+        const int minimumBefore = w.minimumSizeHint().width();
+        w.resize(700, 500);
+        QModelIndex node = w.FolderModel()->index(0, 0);
+        for (int depth = 0; depth < 5; ++depth) {
+            w.FolderView()->expand(node);
+            node = w.FolderModel()->index(0, 0, node);
+            w.FolderView()->setCurrentIndex(node);
+        }
+        const QString path = QString::fromStdString("long.kvres\\one\\two\\three\\four\\" + longName + "\\");
+        QCOMPARE(w.PathLabel(), path);
+        QCOMPARE(w.minimumSizeHint().width(), minimumBefore);
+        QVERIFY(w.minimumSizeHint().width() < 700);
+        QCOMPARE(w.width(), 700);
+        auto* label = w.findChild<TPathLabel*>("lblVornPath");
+        QCOMPARE(label->toolTip(), path);
+        QVERIFY(label->ShownText().startsWith("long.kvres\\"));
+        QVERIFY(label->ShownText().contains(QChar(0x2026)));
+        QVERIFY(label->fontMetrics().horizontalAdvance(label->ShownText()) <= label->width());
+    }
+
+    void elidedPathsKeepTheArchiveNameAndTheLastFolders() {
+        const QFontMetrics metrics(QApplication::font());
+        const QString path = "data.kvres\\maps\\north\\caves\\level3\\";
+        const int full = metrics.horizontalAdvance(path);
+        QCOMPARE(ElidePathLabel(path, metrics, full), path);
+        const QString lastTwo = QString("data.kvres\\") + QChar(0x2026) + "\\caves\\level3\\";
+        QCOMPARE(ElidePathLabel(path, metrics, metrics.horizontalAdvance(lastTwo)), lastTwo);
+        const QString lastOne = QString("data.kvres\\") + QChar(0x2026) + "\\level3\\";
+        QCOMPARE(ElidePathLabel(path, metrics, metrics.horizontalAdvance(lastOne)), lastOne);
+        const QString tight = ElidePathLabel(path, metrics, metrics.horizontalAdvance("data.kvres"));
+        QVERIFY(metrics.horizontalAdvance(tight) <= metrics.horizontalAdvance("data.kvres"));
+    }
+
+    // The selected node stays the listed folder: a click below the last
+    // node, or a Ctrl+click on the selected one, does not clear it.
+    void clicksOutsideTheNodesKeepTheSelectedFolder() {
+        TfrmMain& w = F->NewWindow();
+        w.OpenFile(F->Save("m.kvres", MixedArchive()));
+        F->ShowWindow();
+        QTreeView* tree = w.FolderView();
+        const QModelIndex root = w.FolderModel()->index(0, 0);
+        tree->expand(root);
+        const QModelIndex folderA = w.FolderModel()->index(1, 0, root);
+        QCOMPARE(folderA.data().toString(), QString("A"));
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(folderA).center());
+        QCOMPARE(SelectedNode(w), QString("A"));
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(5, tree->viewport()->height() - 3));
+        QCOMPARE(SelectedNode(w), QString("A"));
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::ControlModifier, tree->visualRect(folderA).center());
+        QCOMPARE(SelectedNode(w), QString("A"));
+        QCOMPARE(w.PathLabel(), QString("m.kvres\\A\\"));
+        QCOMPARE(ListedNames(w), QStringList({"sub", "a1.txt"}));
     }
 
 private:

@@ -68,18 +68,33 @@ TEST_F(HexViewerWindow, EmptyEntryShowsHeaderAndDisabledScrollBar) {
             ASSERT_EQ(dump.pixel(x, y), background) << x << "," << y;
 }
 
-TEST_F(HexViewerWindow, FixedWidthAndHeightBetween320And480) {
+// The sizes are outer sizes: inside a frame of 4-pixel borders and a
+// 19-pixel caption the dump opens 429 pixels high, 33 rows.
+TEST_F(HexViewerWindow, FixedWidthAndHeightBetween320And480OutsideTheFrame) {
     TfrmViewerHex* hex = Open(20, "x.bin");
     ASSERT_NE(hex, nullptr);
     EXPECT_EQ(hex->windowTitle(), "x.bin - Hex Viewer");
-    EXPECT_EQ(hex->size(), QSize(631, 476));
-    EXPECT_EQ(hex->minimumSize(), QSize(631, 320));
-    EXPECT_EQ(hex->maximumSize(), QSize(631, 480));
+    const QSize frame(8, 8 + 19);
+    EXPECT_EQ(hex->size(), QSize(631, 476) - frame);
+    EXPECT_EQ(hex->findChild<QWidget*>("pbxHex")->height(), 429);
+    EXPECT_EQ(hex->VisibleRows(), 33);
+    EXPECT_EQ(hex->minimumSize(), QSize(631, 320) - frame);
+    EXPECT_EQ(hex->maximumSize(), QSize(631, 480) - frame);
     EXPECT_FALSE(hex->windowFlags() & Qt::WindowMaximizeButtonHint);
     hex->resize(900, 1000);
-    EXPECT_EQ(hex->size(), QSize(631, 480));
+    EXPECT_EQ(hex->size(), QSize(631, 480) - frame);
     hex->resize(100, 100);
-    EXPECT_EQ(hex->size(), QSize(631, 320));
+    EXPECT_EQ(hex->size(), QSize(631, 320) - frame);
+}
+
+TEST_F(HexViewerWindow, TheRuleUnderTheHeaderIsBlack) {
+    TfrmViewerHex* hex = Open(20, "x.bin");
+    ASSERT_NE(hex, nullptr);
+    QWidget* rule = hex->findChild<QWidget*>("shpTopLine");
+    ASSERT_NE(rule, nullptr);
+    const QImage window = hex->grab().toImage();
+    const QPoint middle = rule->mapTo(hex, QPoint(rule->width() / 2, 0));
+    EXPECT_EQ(QColor(window.pixel(middle)), QColor(Qt::black));
 }
 
 TEST_F(HexViewerWindow, KeysMoveTheScrollPosition) {
@@ -113,7 +128,7 @@ TEST_F(HexViewerWindow, ShrunkWindowStillReachesTheLastRow) {
     TfrmViewerHex* hex = Open(size);
     ASSERT_NE(hex, nullptr);
     const int tallRows = hex->VisibleRows();
-    hex->resize(631, 320);
+    hex->resize(631, 200);
     QCoreApplication::processEvents();
     EXPECT_LT(hex->VisibleRows(), tallRows);
     Press(hex, Qt::Key_End);

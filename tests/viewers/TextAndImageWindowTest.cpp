@@ -1,16 +1,20 @@
 // The text and image viewer windows on the offscreen platform.
 #include "viewers/FormHexViewer.h"
 #include "viewers/FormTextViewer.h"
+#include "viewers/TextView.h"
 #include "viewers/ImageFormat.h"
 #include "viewers/ImageFormatForm.h"
 #include "viewers/ViewDispatch.h"
 
 #include "ViewerTestSupport.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QMainWindow>
-#include <QPlainTextEdit>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -53,40 +57,72 @@ TEST_F(ViewerWindows, TextViewerShowsReadOnlyWrappedFixedPitchText) {
     auto* text = FindOpened<TfrmViewerText>();
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->windowTitle(), "notes.txt - Text Viewer");
-    EXPECT_EQ(text->size(), QSize(631, 480));
-    QPlainTextEdit* memo = text->Memo();
-    EXPECT_EQ(memo->blockCount(), 4);
-    EXPECT_EQ(memo->toPlainText(), "one\ntwo\nthree\nfour");
-    EXPECT_TRUE(memo->isReadOnly());
-    EXPECT_EQ(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    EXPECT_EQ(text->size(), QSize(631 - 8, 480 - 8 - 19)) << "631 x 480 outside a 4-pixel, 19-pixel frame";
+    TTextView* memo = text->Memo();
+    EXPECT_EQ(memo->VisibleTexts(), QStringList({"one", "two", "three", "four"}));
     EXPECT_TRUE(QFontInfo(memo->font()).fixedPitch());
 
     QTest::keyClicks(memo, "xyz");
-    EXPECT_EQ(memo->toPlainText(), "one\ntwo\nthree\nfour");
+    EXPECT_EQ(memo->VisibleTexts(), QStringList({"one", "two", "three", "four"}));
+    QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(memo->SelectedText(), "one\ntwo\nthree\nfour");
 }
 
-TEST_F(ViewerWindows, LongTextArrivesInSlicesWithoutSplittingCharacters) {
-    const qsizetype slice = TfrmViewerText::kSliceLength;
+// One line of 3 MB: the first screen is there at once, wrapped at the right
+// edge, and End, Home and the scroll bar reach every part of it.
+TEST_F(ViewerWindows, OneHugeLineWrapsAtTheEdgeAndScrollsToItsEnd) {
     std::string bytes;
-    while (qsizetype(bytes.size()) < slice - 1) bytes += "line of text\n";
-    bytes.resize(size_t(slice - 1));
-    bytes += "\xF0\x9F\x98\x80";  // one character, two UTF-16 units, across the first slice end
-    while (qsizetype(bytes.size()) < 2 * slice + 100) bytes += "more\r";
+    for (int i = 0; bytes.size() < 3'000'000; ++i) bytes += std::to_string(i) + ";";
+    bytes += "LAST";
     TDataBuffer buffer = MakeBuffer(bytes);
-    ViewAsText("long.txt", buffer);
-
-    // Looked up without running the event loop, which appends the slices.
-    TfrmViewerText* text = nullptr;
-    for (QWidget* window : VisibleWindows())
-        if (!text) text = qobject_cast<TfrmViewerText*>(window);
+    ViewAsText("oneline.csv", buffer);
+    auto* text = FindOpened<TfrmViewerText>();
     ASSERT_NE(text, nullptr);
-    EXPECT_TRUE(text->IsLoading());
-    EXPECT_EQ(text->Memo()->toPlainText().size(), slice - 1);
-    while (text->IsLoading()) QCoreApplication::processEvents();
+    TTextView* memo = text->Memo();
+    const QStringList first = memo->VisibleTexts();
+    ASSERT_EQ(first.size(), memo->VisibleRows());
+    const int width = memo->Rows().Width();
+    const qreal textWidth = QFontMetricsF(memo->font()).horizontalAdvance(QString(width, 'W'));
+    EXPECT_LE(textWidth, memo->viewport()->width()) << "rows fit inside the view";
+    EXPECT_GT(width, 60);
+    EXPECT_TRUE(first[0].startsWith("0;1;2;3;"));
+    for (const QString& row : first) EXPECT_LE(row.size(), width);
 
-    QString expected = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
-    expected.replace("\r\n", "\n").replace('\r', '\n');
-    EXPECT_EQ(text->Memo()->toPlainText(), expected);
+    QTest::keyClick(memo, Qt::Key_End);
+    EXPECT_TRUE(memo->VisibleTexts().last().endsWith("LAST"));
+    EXPECT_EQ(memo->VisibleTexts().size(), memo->VisibleRows()) << "a full last page";
+    EXPECT_EQ(memo->verticalScrollBar()->value(), memo->verticalScrollBar()->maximum());
+    QTest::keyClick(memo, Qt::Key_Home);
+    EXPECT_EQ(memo->VisibleTexts(), first);
+
+    // The thumb dragged to the middle shows the rows around the middle byte.
+    memo->verticalScrollBar()->setValue(int(bytes.size() / 2));
+    const int64_t top = memo->TopRow();
+    EXPECT_LE(top, int64_t(bytes.size() / 2));
+    EXPECT_GT(top, int64_t(bytes.size() / 2) - width * 4);
+    QTest::keyClick(memo, Qt::Key_Down);
+    EXPECT_EQ(memo->TopRow(), memo->Rows().NextRow(top));
+}
+
+TEST_F(ViewerWindows, DraggingSelectsTextAndCtrlCCopiesIt) {
+    TDataBuffer buffer = MakeBuffer("first line\r\nsecond line\r\nthird");
+    ViewAsText("sel.txt", buffer);
+    auto* text = FindOpened<TfrmViewerText>();
+    ASSERT_NE(text, nullptr);
+    TTextView* memo = text->Memo();
+    const QFontMetricsF metrics(memo->font());
+    const int line = memo->viewport()->height() / memo->VisibleRows();
+    const auto at = [&](int column, int row) {
+        return QPoint(3 + int(column * metrics.horizontalAdvance('W')), row * line + line / 2);
+    };
+    QTest::mousePress(memo->viewport(), Qt::LeftButton, {}, at(6, 0));
+    QMouseEvent move(QEvent::MouseMove, at(6, 1), memo->viewport()->mapToGlobal(at(6, 1)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(memo->viewport(), &move);
+    QTest::mouseRelease(memo->viewport(), Qt::LeftButton, {}, at(6, 1));
+    EXPECT_EQ(memo->SelectedText(), "line\nsecond");
+    QTest::keyClick(memo, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "line\nsecond");
 }
 
 TEST_F(ViewerWindows, EscapeInTheTextClosesTheTextViewer) {

@@ -1,5 +1,4 @@
-// The text test that chooses the text viewer, and how entry text is loaded.
-#include "viewers/TextLoading.h"
+// The text test that chooses the text viewer.
 #include "viewers/ViewDispatch.h"
 
 #include <gtest/gtest.h>
@@ -16,10 +15,6 @@ std::string WithByteAt(size_t size, size_t at, char byte) {
     std::string text(size, 'x');
     text[at] = byte;
     return text;
-}
-
-QString Load(const std::string& bytes) {
-    return LoadEntryText(reinterpret_cast<const uint8_t*>(bytes.data()), uint32_t(bytes.size()));
 }
 
 }  // namespace
@@ -44,31 +39,4 @@ TEST(TextTest, LooksOnlyAtTheFirst1024Bytes) {
         {"single NUL", std::string(1, '\0'), false},
     };
     for (const auto& c : cases) EXPECT_EQ(IsText(c.bytes), c.text) << c.what;
-}
-
-TEST(TextLoading, EveryLineEndFormEndsOneLine) {
-    const struct {
-        const char* what;
-        std::string bytes;
-    } cases[] = {
-        {"CR LF", "one\r\ntwo\r\nthree"},
-        {"LF", "one\ntwo\nthree"},
-        {"CR", "one\rtwo\rthree"},
-        {"mixed", "one\rtwo\r\nthree"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(Load(c.bytes), "one\ntwo\nthree") << c.what;
-    EXPECT_EQ(Load("a\n\r\nb\r\r"), "a\n\nb\n\n");
-}
-
-TEST(TextLoading, StopsAtTheFirstNul) {
-    std::string bytes(3000, 'z');
-    bytes[1999] = '\0';
-    EXPECT_EQ(Load(bytes).size(), 1999);
-    EXPECT_EQ(Load(std::string("\0abc", 4)), QString());
-    EXPECT_EQ(Load(""), QString());
-}
-
-TEST(TextLoading, DecodesUtf8ElseWindows1252) {
-    EXPECT_EQ(Load("caf\xC3\xA9"), QString::fromUtf8("caf\xC3\xA9"));
-    EXPECT_EQ(Load("caf\xE9 \x80"), QString::fromUtf8("caf\xC3\xA9 \xE2\x82\xAC"));
 }

@@ -1,0 +1,58 @@
+// A read-only text box for entries of any size: lines wrap at the right edge,
+// and only the rows on screen are laid out and painted. The scroll bar counts
+// bytes, like a position in the file, so it never needs the whole layout.
+#pragma once
+
+#include "viewers/TextRows.h"
+
+#include <QAbstractScrollArea>
+#include <QStringList>
+
+class TTextView : public QAbstractScrollArea {
+    Q_OBJECT
+
+public:
+    explicit TTextView(QWidget* parent = nullptr);
+
+    // Takes the entry's bytes and shows them from the first row.
+    void SetText(TDataBuffer data);
+    const TTextRows& Rows() const { return FRows; }
+
+    // Byte offset of the row at the top of the view.
+    int64_t TopRow() const { return FTop; }
+    // Full rows that fit in the view.
+    int VisibleRows() const;
+    // The rows on screen, one per line, as painted.
+    QStringList VisibleTexts() const;
+
+    void SelectAll();
+    QString SelectedText() const;
+    // The offset of the character under a point of the view.
+    int64_t OffsetAt(const QPoint& point) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    void UpdateLayout();
+    void OnScrollAction(int action);
+    int64_t StepRows(int64_t row, int count) const;
+    void ScrollToRow(int64_t row);
+    int ScrollValue(int64_t offset) const { return int(offset >> FScrollShift); }
+
+    TTextRows FRows;
+    int64_t FTop = 0;
+    int64_t FScrollMax = 0;
+    int FScrollShift = 0;  // scroll bar values are offsets shifted down to fit an int
+    int64_t FAnchor = 0;   // selection: from the anchor to the cursor
+    int64_t FCursor = 0;
+    qreal FCellWidth = 1;
+    int FLineHeight = 1;
+    int FWheelRemainder = 0;
+};
