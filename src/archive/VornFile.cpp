@@ -284,13 +284,18 @@ uint32_t TVornFile::GetParentOffset(uint32_t offset) const
 
 std::string TVornFile::GetName(uint32_t offset) const
 {
+    return std::string(GetNameView(offset));
+}
+
+std::string_view TVornFile::GetNameView(uint32_t offset) const
+{
     const uint32_t length = NameLength(offset);
     const uint64_t start = uint64_t{offset} + NameFieldOffset(offset) + 2;
     CheckIndexRange(start, length, NameOutside, offset);
     const char* characters = reinterpret_cast<const char*>(FIndex.get() + start);
     const void* zero = std::memchr(characters, 0, length);
-    return std::string(characters,
-                       zero ? static_cast<const char*>(zero) - characters : length);
+    return std::string_view(characters,
+                            zero ? static_cast<const char*>(zero) - characters : length);
 }
 
 std::string TVornFile::GetPath(uint32_t offset) const
