@@ -195,3 +195,30 @@ TFindSummary SearchArchive(const TVornFile& vorn, const TFindPattern& pattern,
                            const std::atomic<bool>& cancel, const TFindBatchSizes& sizes) {
     return TSearchRun(vorn, pattern, types, deliver, cancel, sizes).Run();
 }
+
+bool TWalkMatcher::Matches(const TVornFile& vorn, uint32_t offset,
+                           const std::vector<uint32_t>& ancestors) {
+    const std::string_view name = vorn.GetNameView(offset);
+    static const TFolderText root;
+    if (!FMatcher.Pattern().OnPath()) return FMatcher.Matches(root, name);
+    size_t same = 0;
+    while (same < FDirs.size() && same < ancestors.size() && FDirs[same] == ancestors[same]) ++same;
+    FDirs.resize(same);
+    FTexts.resize(same);
+    for (size_t i = same; i < ancestors.size(); ++i) {
+        FTexts.push_back(i == 0 ? TFolderText() : FTexts.back().Child(vorn.GetNameView(ancestors[i])));
+        FDirs.push_back(ancestors[i]);
+    }
+    return FMatcher.Matches(FTexts.empty() ? root : FTexts.back(), name);
+}
+
+std::vector<uint32_t> MatchingEntries(const TVornFile& vorn, const TFindPattern& pattern) {
+    TWalkMatcher matcher(pattern);
+    std::vector<uint32_t> entries;
+    WalkTree(vorn, vorn.GetRootOffset(), [&](uint32_t offset, const std::vector<uint32_t>& ancestors) {
+        if (!matcher.Matches(vorn, offset, ancestors)) return true;
+        entries.push_back(offset);
+        return false;
+    });
+    return entries;
+}

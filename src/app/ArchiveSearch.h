@@ -62,3 +62,23 @@ using TFindDelivery = std::function<void(TFindBatch&& batch)>;
 TFindSummary SearchArchive(const TVornFile& vorn, const TFindPattern& pattern,
                            const TFileTypeLookup& types, const TFindDelivery& deliver,
                            const std::atomic<bool>& cancel, const TFindBatchSizes& sizes = {});
+
+// For passes that walk the tree themselves (WalkTree, as pellory-cli does):
+// tests each entry met against a pattern, keeping the path texts of the
+// folders on the way down for path patterns. One per thread.
+class TWalkMatcher {
+public:
+    explicit TWalkMatcher(const TFindPattern& pattern) : FMatcher(pattern) {}
+    // `ancestors` as WalkTree passes them, from the root.
+    bool Matches(const TVornFile& vorn, uint32_t offset, const std::vector<uint32_t>& ancestors);
+
+private:
+    TFindMatcher FMatcher;
+    std::vector<uint32_t> FDirs;       // the ancestors last seen
+    std::vector<TFolderText> FTexts;   // their path texts
+};
+
+// The matching entries of a walk from the root, in walk order. Nothing below
+// a matching folder is listed: the folder brings it along, as when it is
+// named. Raises WalkTree's errors for a damaged tree.
+std::vector<uint32_t> MatchingEntries(const TVornFile& vorn, const TFindPattern& pattern);
