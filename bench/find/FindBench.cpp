@@ -1,11 +1,12 @@
 // Find on an archive of 1,000,000 entries, side by side in one run:
 //   baseline      one pass over every (folder, name) with the pattern's
 //                 comparison, names located beforehand
+//   from index    the same, each name read from the index by entry offset
 //   search        SearchArchive from the root: walk, checks, rows, batches
 //   first screen  SearchArchive until its first batch arrives
 // Each figure is the best of RUNS runs, in thread CPU time (the machine is
 // shared) with the wall time beside it.
-// Usage: find_bench [ARCHIVE] [RUNS]
+// Usage: find_bench [ARCHIVE] [RUNS] [PATTERN...]
 #include "app/ArchiveSearch.h"
 #include "archive/TreeWalk.h"
 #include "viewers/FormatRegistry.h"
@@ -47,6 +48,7 @@ void KeepBest(TTimes& best, const TTimes& t) {
 struct TNamedEntry {
     const TFolderText* Folder;
     std::string_view Name;
+    uint32_t Offset;
 };
 
 // Every entry below the root with its folder's path text, in walk order.
@@ -59,7 +61,7 @@ struct TNameList {
         WalkTree(vorn, vorn.GetRootOffset(), [&](uint32_t offset, const std::vector<uint32_t>& ancestors) {
             const TFolderText& folder = Folders[ancestors.back()];
             const std::string_view name = vorn.GetNameView(offset);
-            Entries.push_back({&folder, name});
+            Entries.push_back({&folder, name, offset});
             if (vorn.IsDirectory(offset)) Folders[offset] = folder.Child(name);
             return true;
         });
@@ -72,6 +74,19 @@ TTimes Baseline(const TNameList& names, const TFindPattern& pattern, size_t& mat
     matches = 0;
     for (const TNamedEntry& entry : names.Entries) matches += matcher.Matches(*entry.Folder, entry.Name);
     return {ThreadCpuMs() - cpu, WallMs() - wall};
+}
+
+// The same pass, each name read from the index by its entry offset.
+TTimes BaselineFromIndex(const TVornFile& vorn, const TNameList& names, const TFindPattern& pattern) {
+    TFindMatcher matcher(pattern);
+    const double cpu = ThreadCpuMs(), wall = WallMs();
+    size_t matches = 0;
+    for (const TNamedEntry& entry : names.Entries)
+        matches += matcher.Matches(*entry.Folder, vorn.GetNameView(entry.Offset));
+    const TTimes t{ThreadCpuMs() - cpu, WallMs() - wall};
+    static volatile size_t sink;
+    sink = matches;  // keeps the loop from being dropped
+    return t;
 }
 
 const TFileTypeLookup RegistryTypes{GetFileTypeDescription, GetFileIconIndex};
@@ -114,25 +129,30 @@ int main(int argc, char** argv) {
     const TNameList names(*vorn);
     std::printf("%s: %zu entries; best of %d runs, CPU ms [wall ms]\n\n", archive.c_str(),
                 names.Entries.size(), runs);
-    std::printf("%-16s %9s %17s %17s %7s %-6s %17s %5s %s\n", "pattern", "matches", "baseline",
-                "search", "ratio", "<= 2x", "first screen", "rows", "<= 100 ms");
+    std::printf("%-16s %8s %15s %15s %15s %12s %-6s %15s %4s %s\n", "pattern", "matches",
+                "baseline", "from index", "search", "ratio (idx)", "<= 2x", "first screen", "rows",
+                "<= 100 ms");
 
-    const char* const patterns[] = {"obj0001", "ZONE5", "*1.dat", "obj?????.dat", "/area07/zone1",
-                                    "\\*\\zone9?\\*7.dat", "nothing", "obj"};
+    std::vector<const char*> patterns = {"obj0001", "ZONE5",   "*1.dat", "obj?????.dat",
+                                         "/area07/zone1", "\\*\\zone9?\\*7.dat", "nothing", "obj"};
+    if (argc > 3) patterns.assign(argv + 3, argv + argc);
     for (const char* text : patterns) {
         const TFindPattern pattern(QString::fromUtf8(text));
         size_t baselineMatches = 0, firstRows = 0;
         uint64_t searchMatches = 0;
         // Interleaved, so that load on the machine falls on all three alike.
-        TTimes base, search, first;
+        TTimes base, fromIndex, search, first;
         for (int i = 0; i < runs; ++i) {
             KeepBest(base, Baseline(names, pattern, baselineMatches));
+            KeepBest(fromIndex, BaselineFromIndex(*vorn, names, pattern));
             KeepBest(search, Search(*vorn, pattern, searchMatches));
             KeepBest(first, FirstScreen(*vorn, pattern, firstRows));
         }
         const double ratio = search.Cpu / base.Cpu;
-        std::printf("%-16s %9zu %8.1f [%6.1f] %8.1f [%6.1f] %6.2fx %-6s %8.1f [%6.1f] %5zu %s%s\n", text,
-                    baselineMatches, base.Cpu, base.Wall, search.Cpu, search.Wall, ratio,
+        std::printf("%-16s %8zu %6.1f [%6.1f] %6.1f [%6.1f] %6.1f [%6.1f] %5.2fx (%4.2f) %-6s "
+                    "%6.1f [%6.1f] %4zu %s%s\n",
+                    text, baselineMatches, base.Cpu, base.Wall, fromIndex.Cpu, fromIndex.Wall,
+                    search.Cpu, search.Wall, ratio, search.Cpu / fromIndex.Cpu,
                     ratio <= 2.0 ? "met" : "MISSED", first.Cpu, first.Wall, firstRows,
                     first.Wall <= 100.0 ? "met" : "MISSED",
                     searchMatches == baselineMatches ? "" : "  (counts differ!)");

@@ -4,10 +4,10 @@
 #include "archive/TreeWalk.h"
 #include "archive/VornError.h"
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <string_view>
-#include <unordered_set>
 
 namespace {
 
@@ -15,6 +15,8 @@ using TClock = std::chrono::steady_clock;
 
 // Entries between two looks at the cancel flag and the clock.
 constexpr uint64_t CheckEvery = 1024;
+// Children whose records are fetched ahead of the one being matched.
+constexpr uint32_t PrefetchAhead = 8;
 
 class TSearchRun {
 public:
@@ -55,7 +57,7 @@ private:
     const TFindBatchSizes& FSizes;
 
     std::vector<TFrame> FFrames;
-    std::unordered_set<uint32_t> FFoldersSeen;
+    std::vector<bool> FFoldersSeen;  // by entry offset; only directory offsets are marked
     TFindBatch FBatch;
     bool FFirstBatch = true;
     TClock::time_point FLastDelivery = TClock::now();
@@ -63,8 +65,12 @@ private:
 };
 
 TFindSummary TSearchRun::Run() {
+    // Directory offsets lie below the file set (and inside the index).
+    const TVornHeader& header = FVorn.Header();
+    const uint64_t dirSet = uint64_t{header.m_FileSetOffset} - header.m_DirSetOffset;
+    FFoldersSeen.assign(static_cast<size_t>(std::min<uint64_t>(dirSet, FVorn.IndexSize())), false);
     const uint32_t root = FVorn.GetRootOffset();
-    FFoldersSeen.insert(root);
+    TakeFolder(root, {});
     std::string_view rootName;
     try {
         rootName = FVorn.GetNameView(root);
@@ -81,6 +87,11 @@ TFindSummary TSearchRun::Run() {
         }
         uint32_t child;
         std::memcpy(&child, frame.Children + uint64_t{frame.Next++} * 4, sizeof child);
+        if (frame.Count - frame.Next > PrefetchAhead) {
+            uint32_t ahead;
+            std::memcpy(&ahead, frame.Children + uint64_t{frame.Next + PrefetchAhead} * 4, sizeof ahead);
+            FVorn.PrefetchEntry(ahead);
+        }
         VisitEntry(child);
         if (++FSummary.EntriesSearched % CheckEvery == 0 && CheckPoint()) break;
     }
@@ -124,7 +135,11 @@ void TSearchRun::VisitEntry(uint32_t offset) {
 // False, with a message, for a folder met before: one on the way down is a
 // loop, any other is listed twice. Either way it is searched only once.
 bool TSearchRun::TakeFolder(uint32_t dir, std::string_view name) {
-    if (FFoldersSeen.insert(dir).second) return true;
+    if (dir >= FFoldersSeen.size()) return true;  // its records cannot be read: reported there
+    if (!FFoldersSeen[dir]) {
+        FFoldersSeen[dir] = true;
+        return true;
+    }
     std::vector<uint32_t> ancestors;
     for (const TFrame& frame : FFrames) ancestors.push_back(frame.Dir);
     for (const uint32_t ancestor : ancestors)
@@ -141,6 +156,11 @@ bool TSearchRun::TakeFolder(uint32_t dir, std::string_view name) {
 }
 
 void TSearchRun::AddRow(uint32_t offset) {
+    if (FBatch.Rows.empty()) {
+        const size_t size = FFirstBatch ? FSizes.FirstRows : FSizes.Rows;
+        FBatch.Rows.reserve(size);
+        FBatch.Folders.reserve(size);
+    }
     try {
         FBatch.Rows.push_back(PendingRow(FVorn, offset, FTypes));
     } catch (const std::exception& error) {

@@ -54,6 +54,9 @@ public:
     // The same bytes as a view into the index, for passes over many names
     // that must not allocate; valid while the reader lives.
     std::string_view GetNameView(uint32_t offset) const;
+    // A hint that the entry's name is read soon: passes over many entries ask
+    // for a few ahead, so that memory fetches overlap. Reads nothing.
+    void PrefetchEntry(uint32_t offset) const;
     // Ancestor names, each followed by a backslash ("\art\maps\"); raises
     // EVornError when the parent fields form a loop.
     std::string GetPath(uint32_t offset) const;
