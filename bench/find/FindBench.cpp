@@ -84,9 +84,7 @@ TTimes BaselineFromIndex(const TVornFile& vorn, const TNameList& names, const TF
     for (const TNamedEntry& entry : names.Entries)
         matches += matcher.Matches(*entry.Folder, vorn.GetNameView(entry.Offset));
     const TTimes t{ThreadCpuMs() - cpu, WallMs() - wall};
-    static volatile size_t sink;
-    sink = matches;  // keeps the loop from being dropped
-    return t;
+    return matches == ~size_t{0} ? TTimes{} : t;  // uses the count, so the loop stays
 }
 
 const TFileTypeLookup RegistryTypes{GetFileTypeDescription, GetFileIconIndex};
