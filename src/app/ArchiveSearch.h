@@ -9,7 +9,18 @@
 // is searched only once.
 //
 // The reader is only read (index queries), so the search may run on a worker
-// thread while the reader lives and stays open.
+// thread while the reader lives and stays open. A window runs it like this:
+//
+//   auto cancel = std::make_shared<std::atomic<bool>>(false);   // one per search
+//   QtConcurrent::run([=] {
+//       return SearchArchive(*vorn, pattern, types, [=](TFindBatch&& batch) {
+//           QMetaObject::invokeMethod(window, [=, b = std::move(batch)]() mutable {
+//               if (!*cancel) window->AppendResults(std::move(b));
+//           }, Qt::QueuedConnection);
+//       }, *cancel);
+//   });
+//   // next keystroke: *cancel = true, then start a new search;
+//   // before closing the archive: *cancel = true and wait for the future.
 #pragma once
 
 #include "app/FileRows.h"

@@ -44,6 +44,14 @@ TCollected Search(const TVornFile& vorn, const QString& pattern, const TFindBatc
     return out;
 }
 
+// `count` empty files "<file>N", spread over `folders` folders "<folder>K" (N % folders).
+TVornPlan SpreadFiles(int count, int folders, const std::string& folder, const std::string& file) {
+    TVornPlan plan;
+    for (int i = 0; i < count; ++i)
+        plan.Root.Add(folder + std::to_string(i % folders) + "/" + file + std::to_string(i), "");
+    return plan;
+}
+
 TVornPlan GameTree() {
     TVornPlan plan;
     plan.Root.AddFile("readme.txt", "hi");
@@ -93,10 +101,8 @@ TEST(ArchiveSearch, FindsFilesAndFoldersInEveryFolderWithTheirFolderPaths) {
 }
 
 TEST(ArchiveSearch, DeliversAFirstScreenThenLargerBatchesWithEveryRowOnce) {
-    TVornPlan plan;
-    for (int i = 0; i < 250; ++i) plan.Root.Add("f" + std::to_string(i % 3) + "/n" + std::to_string(i), "");
     TTempFolder temp;
-    const auto vorn = OpenSaved(temp.Save("many.kvres", plan));
+    const auto vorn = OpenSaved(temp.Save("many.kvres", SpreadFiles(250, 3, "f", "n")));
 
     TFindBatchSizes sizes;
     sizes.FirstRows = 10;
@@ -129,10 +135,8 @@ TEST(ArchiveSearch, DamagedFoldersAndLoopsAreSteppedOverAndTheSoundEntriesFound)
 }
 
 TEST(ArchiveSearch, CancellingStopsBeforeTheNextBatch) {
-    TVornPlan plan;
-    for (int i = 0; i < 5000; ++i) plan.Root.Add("d" + std::to_string(i % 7) + "/e" + std::to_string(i), "");
     TTempFolder temp;
-    const auto vorn = OpenSaved(temp.Save("cancel.kvres", plan));
+    const auto vorn = OpenSaved(temp.Save("cancel.kvres", SpreadFiles(5000, 7, "d", "e")));
     TFindBatchSizes sizes;
     sizes.FirstRows = 64;
     sizes.Rows = 64;
