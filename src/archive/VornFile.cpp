@@ -10,6 +10,22 @@
 
 namespace {
 
+// Length of `text` up to its first zero byte, at most `length`. Names are
+// short and many: eight bytes at a time, without a library call.
+size_t LengthBeforeZero(const char* text, size_t length)
+{
+    size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, text + i, sizeof word);
+        if (((word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull) != 0)
+            break;  // a zero byte in these eight
+    }
+    while (i < length && text[i] != 0)
+        ++i;
+    return i;
+}
+
 constexpr uint32_t PeSectionCountPosition = 70;
 constexpr uint32_t PeSectionTablePosition = 312;
 constexpr uint32_t PeSectionRecordSize = 40;
@@ -284,13 +300,30 @@ uint32_t TVornFile::GetParentOffset(uint32_t offset) const
 
 std::string TVornFile::GetName(uint32_t offset) const
 {
-    const uint32_t length = NameLength(offset);
-    const uint64_t start = uint64_t{offset} + NameFieldOffset(offset) + 2;
-    CheckIndexRange(start, length, NameOutside, offset);
-    const char* characters = reinterpret_cast<const char*>(FIndex.get() + start);
-    const void* zero = std::memchr(characters, 0, length);
-    return std::string(characters,
-                       zero ? static_cast<const char*>(zero) - characters : length);
+    return std::string(GetNameView(offset));
+}
+
+std::string_view TVornFile::GetNameView(uint32_t offset) const
+{
+    const uint64_t field = uint64_t{offset} + NameFieldOffset(offset);
+    const uint16_t length = ReadIndex16(field, EntryOutside, offset);
+    CheckIndexRange(field + 2, length, NameOutside, offset);
+    const char* characters = reinterpret_cast<const char*>(FIndex.get() + field + 2);
+    return std::string_view(characters, LengthBeforeZero(characters, length));
+}
+
+void TVornFile::PrefetchEntry(uint32_t offset) const
+{
+#if defined(__GNUC__)
+    // The name field and what follows it: the part that passes over names read.
+    const uint64_t field = uint64_t{offset} + NameFieldOffset(offset);
+    if (field + 32 < FIndexSize) {
+        __builtin_prefetch(FIndex.get() + field);
+        __builtin_prefetch(FIndex.get() + field + 32);
+    }
+#else
+    (void)offset;
+#endif
 }
 
 std::string TVornFile::GetPath(uint32_t offset) const

@@ -1,5 +1,6 @@
 // list [--json] ARCHIVE: every entry below the root, depth-first, children
 // in stored order.
+#include "app/ArchiveSearch.h"
 #include "archive/TreeWalk.h"
 #include "archive/VornError.h"
 #include "archive/VornFunctions.h"
@@ -7,10 +8,12 @@
 #include "cli/CliError.h"
 #include "cli/Commands.h"
 #include "cli/EntryPaths.h"
+#include "cli/MatchOption.h"
 #include "cli/ListColumns.h"
 #include "cli/Output.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace {
@@ -86,9 +89,13 @@ int RunList(const TInvocation& invocation) {
         AppendTextRow(out, {"Type", "Size", "Ratio", "Format", "CRC", "Last Modified"}, "Path");
     }
     TPathTracker paths;
+    std::optional<TWalkMatcher> match;
+    if (invocation.Has("--match"))
+        match.emplace(MatchPattern(invocation));
     bool first = true;
     const auto visit = [&](uint32_t offset, const std::vector<uint32_t>& ancestors) {
         paths.Visit(*vorn, offset, ancestors);
+        if (match && !match->Matches(*vorn, offset, ancestors)) return true;
         if (json) {
             out += first ? "\n  " : ",\n  ";
             AppendJsonEntry(out, *vorn, offset, paths);
@@ -131,9 +138,17 @@ extern const TCommandDef ListCommand = {
     "\"file\"), \"mtime\" (\"YYYY-MM-DDTHH:MM:SS\" or null) and, for files, \"size\",\n"
     "\"compressed_size\", \"format\", \"crc\" (8 upper-case hex digits) and \"flags\".\n"
     "\n"
+    "--match PATTERN lists only the entries it matches, as the program's Find\n"
+    "does: text matches anywhere in a name, letters a-z in either case; with *\n"
+    "or ? it is a wildcard over the whole name; with / or \\ it is matched\n"
+    "against the path below the root (\"/art/*.raw\").\n"
+    "\n"
     "A damaged tree (for example a child list that leads back to an ancestor)\n"
     "stops the listing with a message and exit status 1.\n",
-    {{"--json", "", "print one JSON array instead of text lines"}},
+    {
+        {"--json", "", "print one JSON array instead of text lines"},
+        {"--match", "PATTERN", "only the entries the pattern matches"},
+    },
     1,
     1,
     RunList,
