@@ -11,6 +11,8 @@
 //   MainWindowDialogs.cpp  archive info, properties, options, Save PLC
 //   MainWindowExtract.cpp  the Extract command, the run and its questions
 //   MainWindowDrag.cpp     dragging rows out to a file manager
+//   MainWindowFind.cpp     Find: the search field and its results in the list
+//   MainWindowOpenWith.cpp opening entries with the desktop's application
 #pragma once
 
 #include "app/Collection.h"
@@ -28,10 +30,13 @@
 
 #include <array>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class QAbstractItemView;
 class QActionGroup;
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QSplitter;
 class QStackedWidget;
@@ -45,6 +50,9 @@ class TFolderTreeModel;
 class THistory;
 class TExtractProgressPanel;
 class TExtractRun;
+class TFindRun;
+struct TFindBatch;
+struct TFindSummary;
 class TfrmExtractDialog;
 class TfrmOptions;
 class TfrmProperties;
@@ -92,6 +100,19 @@ public:
     void CycleViewStyle();
     int ViewStyle() const { return FViewStyle; }
 
+    // Find (MainWindowFind.cpp). The field above the list; its text searches
+    // every folder of the current archive and fills the list with results.
+    void ShowFind();
+    void SetFindText(const QString& text);
+    // Back to the folder listing as it was before the search.
+    void CloseFind();
+    bool FindShown() const;
+    bool ShowsResults() const;
+    bool FindRunning() const;
+    QLineEdit* FindField() const { return edtFind; }
+    // Lists the folder of the selected result with the result selected.
+    void OpenContainingFolder();
+
     // State, for the later commands and for tests.
     TVornFile* CurrentArchive() const { return FCurrentArchive; }
     QModelIndex CurrentRootNode() const { return FCurrentRootNode; }
@@ -118,7 +139,16 @@ public:
     // Starts a run of the Extract command on a worker thread with its own
     // reader of the current archive; the window answers its questions,
     // shows its failures and progress, and is busy until extractionFinished.
-    void StartExtraction(const QString& destination, const ExtractOptions& options, const TExtractSource& source);
+    // `rememberFolder`: the destination becomes the next run's suggestion
+    // when the run ends well. Returns the run, or null when none started.
+    TExtractRun* StartExtraction(const QString& destination, const ExtractOptions& options,
+                                 const TExtractSource& source, bool rememberFolder = true);
+
+    // Open With (MainWindowOpenWith.cpp): the selected file rows are
+    // extracted into a folder of this run, made read-only and opened with
+    // the desktop's application for their type. The folder goes at exit.
+    void OpenWithDefaultApplication();
+    QString OpenWithFolder() const;
     // The progress panel and the status text, painted at once when
     // `paintNow` (inside a drag's data request no event loop paints).
     void ShowExtractProgress(const QString& status, const TExtractProgress& progress, bool paintNow);
@@ -183,7 +213,18 @@ private:
     void SetCurrentArchive(const QModelIndex& rootNode);
     void ShowNoArchive();
     void mniViewHideFolderViewClick(bool fromHeaderButton);
+    // Find.
+    void CreateFindBar();
+    void FindBatchFound(const TFindBatch& batch);
+    void FindFinished(const TFindSummary& summary);
+    void ShowFindStatus();
+    // Ends Find without restoring the listing (the caller lists a folder).
+    void DropFind();
+    // Lists `folder` of the current archive, selecting the row of `entry` when given.
+    void ListFolderOf(uint32_t folder, uint32_t entry);
+    bool eventFilter(QObject* watched, QEvent* event) override;
     int SelectedRowCountUpTo(int limit) const;
+    bool SelectedFileRowExists() const;
     void lsvMainStartDrag();
 
     // State.
@@ -210,6 +251,20 @@ private:
     TfrmProperties* FPropertiesDialog = nullptr;
     int FViewStyle = vsDetails;
     QString FOpenFilter;
+    // The listing Find replaced, put back when it closes.
+    struct TListingMark {
+        uint32_t Folder = 0;
+        std::vector<uint32_t> Selected;
+        uint32_t Current = 0;
+        bool HasCurrent = false;
+        int Scroll = 0;
+    };
+    std::optional<TListingMark> FListingBeforeFind;
+    TFindRun* FFindRun = nullptr;
+    std::unique_ptr<class TDragFolder> FOpenWithFolder;  // made on first use
+    int FOpenWithRuns = 0;
+    bool FResultsDescending = false;
+    int FResultsSortColumn = -1;
 
     // Models and widgets.
     TFolderTreeModel* FFolderModel = nullptr;
@@ -221,6 +276,9 @@ private:
     QToolButton* btnHideFilderView = nullptr;
     QTreeView* trvFolders = nullptr;
     QSplitter* sptMain = nullptr;
+    QWidget* pnlList = nullptr;
+    QWidget* pnlFind = nullptr;
+    QLineEdit* edtFind = nullptr;
     QStackedWidget* lsvMain = nullptr;
     TFileDetailsView* lsvDetails = nullptr;
     TFileIconView* lsvIcons = nullptr;
@@ -235,9 +293,12 @@ private:
     QAction* mniExit = nullptr;
     QAction* actExtract = nullptr;
     QAction* actView = nullptr;
+    QAction* actOpenWith = nullptr;
     QAction* mniVornInfo = nullptr;
     QAction* mniSelectAll = nullptr;
     QAction* mniInvertSelection = nullptr;
+    QAction* actFind = nullptr;
+    QAction* actCloseFind = nullptr;
     QMenu* mniView = nullptr;
     QAction* mniViewHideFolderView = nullptr;
     QAction* mniToolbar = nullptr;
@@ -251,4 +312,5 @@ private:
     QAction* popmniView = nullptr;
     QAction* popmniExtract = nullptr;
     QAction* popmniProperties = nullptr;
+    QAction* popmniOpenContainingFolder = nullptr;
 };

@@ -46,6 +46,10 @@ void TfrmMain::CreateActions() {
     actView = MakeAction(this, "actView", "View", QKeySequence("Shift+V"), "View selected file");
     actView->setIcon(ToolbarIcon("view"));
     connect(actView, &QAction::triggered, this, Guarded([this] { ActivateSelection(); }));
+    actOpenWith = MakeAction(this, "actOpenWith", "Open &With Default Application", QKeySequence("Shift+Return"),
+                             "Open the selected files with the desktop's application for their type");
+    actOpenWith->setShortcuts({QKeySequence("Shift+Return"), QKeySequence("Shift+Enter")});
+    connect(actOpenWith, &QAction::triggered, this, Guarded([this] { OpenWithDefaultApplication(); }));
     mniVornInfo = MakeAction(this, "mniVornInfo", "Vorn Info", QKeySequence("F1"),
                              "View detailed information about the active vorn");
     connect(mniVornInfo, &QAction::triggered, this, Guarded(this, &TfrmMain::actVornInfoExecute));
@@ -53,6 +57,14 @@ void TfrmMain::CreateActions() {
     connect(mniSelectAll, &QAction::triggered, this, Guarded([this] { SelectAll(); }));
     mniInvertSelection = MakeAction(this, "mniInvertSelection", "Invert Selection", QKeySequence("Ctrl+Shift+I"));
     connect(mniInvertSelection, &QAction::triggered, this, Guarded([this] { InvertSelection(); }));
+
+    actFind = MakeAction(this, "actFind", "&Find...", QKeySequence::Find,
+                         "Find entries by name in every folder of the active vorn");
+    connect(actFind, &QAction::triggered, this, Guarded([this] { ShowFind(); }));
+    actCloseFind = MakeAction(this, "actCloseFind", "Close Find", QKeySequence(Qt::Key_Escape));
+    actCloseFind->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(actCloseFind, &QAction::triggered, this, Guarded([this] { CloseFind(); }));
+    pnlList->addAction(actCloseFind);  // Escape leaves Find from the field and from the results
 
     mniViewHideFolderView = MakeAction(this, "mniViewHideFolderView", "Folder tree", QKeySequence("F4"),
                                        "Show / Hide the folder tree");
@@ -101,6 +113,9 @@ void TfrmMain::CreateMenus() {
     QMenu* actions = menuBar()->addMenu("Actions");
     actions->addAction(actExtract);
     actions->addAction(actView);
+    actions->addAction(actOpenWith);
+    actions->addSeparator();
+    actions->addAction(actFind);
     actions->addSeparator();
     actions->addAction(mniVornInfo);
     actions->addSeparator();
@@ -155,10 +170,14 @@ void TfrmMain::CreatePopupMenu() {
     connect(popmniView, &QAction::triggered, this, Guarded([this] { ActivateSelection(); }));
     connect(popmniExtract, &QAction::triggered, this, Guarded(this, &TfrmMain::actExtractExecute));
     connect(popmniProperties, &QAction::triggered, this, Guarded(this, &TfrmMain::popmniPropertiesClick));
+    popmniOpenContainingFolder = MakeAction(mnuPopupMain, "popmniOpenContainingFolder", "Open Containing &Folder");
+    connect(popmniOpenContainingFolder, &QAction::triggered, this, Guarded([this] { OpenContainingFolder(); }));
 
     mnuPopupMain->addAction(new TPopupBannerAction("Actions", mnuPopupMain));
     mnuPopupMain->addAction(popmniView);
+    mnuPopupMain->addAction(actOpenWith);
     mnuPopupMain->addAction(popmniExtract);
+    mnuPopupMain->addAction(popmniOpenContainingFolder);
     mnuPopupMain->addSeparator();
     mnuPopupMain->addAction(popmniProperties);
     mnuPopupMain->setDefaultAction(popmniView);
@@ -184,7 +203,10 @@ void TfrmMain::UpdateActions() {
         action->setEnabled(canChangeSet);
     // One run at a time: Extract waits until the run under way has ended.
     actExtract->setEnabled(canChangeSet);
+    actFind->setEnabled(haveArchive);
+    actCloseFind->setEnabled(FindShown());
     actView->setEnabled(haveArchive && SelectedRowCountUpTo(2) == 1);
+    actOpenWith->setEnabled(haveArchive && !FExtracting && SelectedFileRowExists());
     UpdatePopupActions();
 }
 
@@ -193,6 +215,8 @@ void TfrmMain::UpdatePopupActions() {
     popmniView->setEnabled(oneSelected);
     popmniExtract->setEnabled(FFileModel->rowCount() > 0 && !FExtracting);
     popmniProperties->setEnabled(oneSelected);
+    popmniOpenContainingFolder->setVisible(ShowsResults());
+    popmniOpenContainingFolder->setEnabled(oneSelected && ShowsResults());
 }
 
 void TfrmMain::mnuViewStylePopup() { FViewStyleItems[FViewStyle]->setChecked(true); }
@@ -200,6 +224,12 @@ void TfrmMain::mnuViewStylePopup() { FViewStyleItems[FViewStyle]->setChecked(tru
 void TfrmMain::mniViewClick() {
     mniToolbar->setChecked(!tbrMain->isHidden());
     mniViewHideFolderView->setChecked(!pnlFolders->isHidden());
+}
+
+bool TfrmMain::SelectedFileRowExists() const {
+    for (const QModelIndex& index : lsvDetails->selectionModel()->selectedRows())
+        if (!IsFolderForActivation(FFileModel->Row(index.row()))) return true;
+    return false;
 }
 
 void TfrmMain::SetExtracting(bool extracting) {

@@ -72,7 +72,9 @@ private:
 
 std::shared_ptr<TDragOutRun> TfrmMain::NewDragOutRun() {
     // The rows are taken when the drag starts: the drop extracts what was dragged.
-    const TExtractSource source = ExtractSourceNow();
+    TExtractSource source = ExtractSourceNow();
+    // Dragged results land flat where they are dropped, as listed rows do.
+    for (TExtractRow& row : source.SelectedRows) row.FoundIn.reset();
     QStringList names;
     for (const TExtractRow& row : source.SelectedRows) names << row.Name;
     // A request may come after the window has gone.

@@ -21,7 +21,8 @@ TExtractSource TfrmMain::ExtractSourceNow() const {
     source.RowCount = static_cast<size_t>(FFileModel->rowCount());
     for (int index : SelectedRows()) {
         const TVornChildItem& row = FFileModel->Row(index);
-        source.SelectedRows.push_back({row.Offset, row.IconIndex, DecodeArchiveText(row.Name)});
+        source.SelectedRows.push_back({row.Offset, row.IconIndex, DecodeArchiveText(row.Name), {}});
+        if (ShowsResults()) source.SelectedRows.back().FoundIn = FFileModel->FolderOf(index).Offset;
     }
     return source;
 }
@@ -39,9 +40,9 @@ void TfrmMain::actExtractExecute() {
     StartExtraction(FExtractDialog->ResultPath, FExtractDialog->ResultOptions, ExtractSourceNow());
 }
 
-void TfrmMain::StartExtraction(const QString& destination, const ExtractOptions& options,
-                               const TExtractSource& source) {
-    if (!FCurrentArchive || FExtracting) return;
+TExtractRun* TfrmMain::StartExtraction(const QString& destination, const ExtractOptions& options,
+                                       const TExtractSource& source, bool rememberFolder) {
+    if (!FCurrentArchive || FExtracting) return nullptr;
     // The run reads through a reader of its own: nothing the window does
     // with the archive meanwhile can reach the worker's reads.
     const QString path = FOpenArchives.PathAt(FOpenArchives.IndexOf(FCurrentArchive));
@@ -59,7 +60,7 @@ void TfrmMain::StartExtraction(const QString& destination, const ExtractOptions&
     connect(run, &TExtractRun::progressed, this, [this](const QString& status, const TExtractProgress& progress) {
         ShowExtractProgress(status, progress, false);
     });
-    connect(run, &TExtractRun::finished, this, [this, run, destination](bool ok, const QString& error) {
+    connect(run, &TExtractRun::finished, this, [this, run, destination, rememberFolder](bool ok, const QString& error) {
         FExtractRun = nullptr;
         run->deleteLater();
         FProgressPanel->Finish();
@@ -67,7 +68,7 @@ void TfrmMain::StartExtraction(const QString& destination, const ExtractOptions&
         SetExtracting(false);
         if (ok) {
             SetStatusText(QString());
-            FFolderOptions.RememberExtractFolder(destination);
+            if (rememberFolder) FFolderOptions.RememberExtractFolder(destination);
         } else {
             ShowErrorBox(error);
         }
@@ -79,6 +80,7 @@ void TfrmMain::StartExtraction(const QString& destination, const ExtractOptions&
     SetExtracting(true);
     FProgressPanel->Start();
     run->Start();
+    return run;
 }
 
 void TfrmMain::SetStatusText(const QString& text) { stbPanel->setText(text); }

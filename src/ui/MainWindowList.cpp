@@ -64,7 +64,9 @@ QList<int> TfrmMain::SelectedRows() const {
 void TfrmMain::ActivateSelection() {
     if (!FCurrentArchive || SelectedRowCountUpTo(2) != 1) return;
     const TVornChildItem& row = FFileModel->Row(SelectedRows().first());
-    if (IsFolderForActivation(row))
+    if (IsFolderForActivation(row) && ShowsResults())
+        ListFolderOf(row.Offset, 0);  // a found folder: enter it and leave Find
+    else if (IsFolderForActivation(row))
         SelectFolder(row.Offset, FCurrentRootNode);
     else
         ViewEntry(row.Offset);
@@ -116,6 +118,13 @@ void TfrmMain::SetViewStyle(int style) {
 void TfrmMain::CycleViewStyle() { SetViewStyle((FViewStyle + 1) % 4); }
 
 void TfrmMain::ColumnClick(int column) {
+    if (ShowsResults()) {
+        if (!ResultsSortable(column)) return;
+        FResultsDescending = column == FResultsSortColumn && !FResultsDescending;
+        FResultsSortColumn = column;
+        FFileModel->SortResults(column, FResultsDescending);
+        return;
+    }
     const QString caption = FFileModel->headerData(column, Qt::Horizontal).toString();
     if (!ApplyHeaderClick(FSortOrder, caption)) return;
     FillFileList(FCurrentFolder);

@@ -113,6 +113,7 @@ void TfrmMain::SetCurrentArchive(const QModelIndex& rootNode) {
 
 void TfrmMain::trvFoldersChange() {
     if (FTreeChangesIgnored) return;
+    DropFind();  // another folder chosen: Find's results go
     const QModelIndexList selected = trvFolders->selectionModel()->selectedIndexes();
     if (selected.isEmpty()) return;
     const QModelIndex node = selected.first();
@@ -139,6 +140,7 @@ void TfrmMain::SelectFolder(uint32_t offset, const QModelIndex& startNode) {
 
 void TfrmMain::CloseCurrentArchive() {
     if (!FCurrentArchive) return;
+    DropFind();  // no search may read the reader being closed
     TVornFile* closing = FCurrentArchive;
     {
         // Removing the node may move the tree's selection; nothing is listed
@@ -164,6 +166,7 @@ void TfrmMain::CloseCurrentArchive() {
 
 void TfrmMain::CloseAllArchives() {
     if (FOpenArchives.Count() == 0) return;
+    DropFind();
     trvFolders->selectionModel()->clearSelection();
     FCurrentArchive = nullptr;
     FCurrentRootNode = QPersistentModelIndex();

@@ -12,12 +12,13 @@ QObject* NewFileListTest();
 QObject* NewLifecycleTest();
 QObject* NewExtractTest();
 QObject* NewDragOutTest();
+QObject* NewFindTest();
 
 int main(int argc, char** argv) {
     RegisterBuiltinFormats();
     TPelloryApplication app(argc, argv);
     int failures = 0;
-    for (auto make : {NewOpenCloseTest, NewFileListTest, NewLifecycleTest, NewExtractTest, NewDragOutTest}) {
+    for (auto make : {NewOpenCloseTest, NewFileListTest, NewLifecycleTest, NewExtractTest, NewDragOutTest, NewFindTest}) {
         std::unique_ptr<QObject> test(make());
         failures += QTest::qExec(test.get(), argc, argv);
     }
