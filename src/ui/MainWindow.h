@@ -15,6 +15,7 @@
 //   MainWindowOpenWith.cpp opening entries with the desktop's application
 #pragma once
 
+#include "app/BrowseSession.h"
 #include "app/Collection.h"
 #include "app/ExtractClient.h"
 #include "app/ExtractEngine.h"
@@ -73,7 +74,7 @@ struct TMainWindowOptions {
     QString PluginFolder;       // empty: "plugins/" beside the program
 };
 
-class TfrmMain : public QMainWindow {
+class TfrmMain : public QMainWindow, private IBrowseView {
     Q_OBJECT
 public:
     explicit TfrmMain(const TMainWindowOptions& options = {}, QWidget* parent = nullptr);
@@ -114,10 +115,11 @@ public:
     void OpenContainingFolder();
 
     // State, for the later commands and for tests.
-    TVornFile* CurrentArchive() const { return FCurrentArchive; }
+    TBrowseSession& Session() const { return *FSession; }
+    TVornFile* CurrentArchive() const { return FSession->Current(); }
     QModelIndex CurrentRootNode() const { return FCurrentRootNode; }
-    uint32_t CurrentFolder() const { return FCurrentFolder; }
-    const TOpenArchives& OpenArchives() const { return FOpenArchives; }
+    uint32_t CurrentFolder() const { return FSession->CurrentFolder(); }
+    const TOpenArchives& OpenArchives() const { return FSession->Archives(); }
     TFileListModel* FileModel() const { return FFileModel; }
     TFolderTreeModel* FolderModel() const { return FFolderModel; }
     QTreeView* FolderView() const { return trvFolders; }
@@ -128,7 +130,7 @@ public:
     const QString& TempFolder() const { return FTempFolder; }
     QString PathLabel() const;
     QList<int> SelectedRows() const;
-    bool Extracting() const { return FExtracting; }
+    bool Extracting() const { return FSession->Busy(); }
     void SetExtracting(bool extracting);
     QMenu* PopupMenu() const { return mnuPopupMain; }
     TfrmExtractDialog* ExtractDialog() const { return FExtractDialog; }
@@ -210,6 +212,9 @@ private:
     void CreatePopupMenu();
     // Opening.
     void AddArchiveNode();
+    // IBrowseView: the session opened an archive, or was given one again.
+    void ArchiveOpened(TVornFile& vorn) override;
+    void ArchiveNamedAgain(TVornFile& vorn) override;
     void SetCurrentArchive(const QModelIndex& rootNode);
     void ShowNoArchive();
     void mniViewHideFolderViewClick(bool fromHeaderButton);
@@ -228,13 +233,10 @@ private:
     void lsvMainStartDrag();
 
     // State.
-    TOpenArchives FOpenArchives;
-    TVornFile* FCurrentArchive = nullptr;
-    QString FCurrentPath;
+    // The archives, the current one, its listed folder, the sort order and
+    // the busy flag; the window shows them.
+    std::unique_ptr<TBrowseSession> FSession;
     QPersistentModelIndex FCurrentRootNode;
-    uint32_t FCurrentFolder = 0;
-    TSortOrder FSortOrder;
-    bool FExtracting = false;
     bool FDraggingOut = false;
     TExtractRun* FExtractRun = nullptr;
     bool FTreeChangesIgnored = false;
@@ -242,7 +244,6 @@ private:
     QString FSettingsFileName;
     THistory* FFileHistory = nullptr;
     TFolderOptions FFolderOptions;
-    TCollectionReader FCollectionReader;
     // Dialogs created once at start-up (children of the window).
     TfrmOptions* FOptionsDialog = nullptr;
     TfrmExtractDialog* FExtractDialog = nullptr;

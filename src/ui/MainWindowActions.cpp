@@ -197,8 +197,8 @@ void TfrmMain::lsvMainContextPopup(const QPoint& position) {
 }
 
 void TfrmMain::UpdateActions() {
-    const bool haveArchive = FCurrentArchive != nullptr;
-    const bool canChangeSet = haveArchive && !FExtracting;
+    const bool haveArchive = FSession->Current() != nullptr;
+    const bool canChangeSet = haveArchive && !FSession->Busy();
     for (QAction* action : {actClose, actCloseAll, actSavePLC, mniVornInfo, mniSelectAll, mniInvertSelection})
         action->setEnabled(canChangeSet);
     // One run at a time: Extract waits until the run under way has ended.
@@ -206,14 +206,14 @@ void TfrmMain::UpdateActions() {
     actFind->setEnabled(haveArchive);
     actCloseFind->setEnabled(FindShown());
     actView->setEnabled(haveArchive && SelectedRowCountUpTo(2) == 1);
-    actOpenWith->setEnabled(haveArchive && !FExtracting && SelectedFileRowExists());
+    actOpenWith->setEnabled(haveArchive && !FSession->Busy() && SelectedFileRowExists());
     UpdatePopupActions();
 }
 
 void TfrmMain::UpdatePopupActions() {
     const bool oneSelected = SelectedRowCountUpTo(2) == 1;
     popmniView->setEnabled(oneSelected);
-    popmniExtract->setEnabled(FFileModel->rowCount() > 0 && !FExtracting);
+    popmniExtract->setEnabled(FFileModel->rowCount() > 0 && !FSession->Busy());
     popmniProperties->setEnabled(oneSelected);
     popmniOpenContainingFolder->setVisible(ShowsResults());
     popmniOpenContainingFolder->setEnabled(oneSelected && ShowsResults());
@@ -233,6 +233,6 @@ bool TfrmMain::SelectedFileRowExists() const {
 }
 
 void TfrmMain::SetExtracting(bool extracting) {
-    FExtracting = extracting;
+    FSession->SetBusy(extracting);
     UpdateActions();
 }

@@ -17,7 +17,7 @@
 
 TExtractSource TfrmMain::ExtractSourceNow() const {
     TExtractSource source;
-    source.CurrentFolder = FCurrentFolder;
+    source.CurrentFolder = FSession->CurrentFolder();
     source.RowCount = static_cast<size_t>(FFileModel->rowCount());
     for (int index : SelectedRows()) {
         const TVornChildItem& row = FFileModel->Row(index);
@@ -28,24 +28,24 @@ TExtractSource TfrmMain::ExtractSourceNow() const {
 }
 
 void TfrmMain::actExtractExecute() {
-    if (!FCurrentArchive || FExtracting || FDraggingOut) return;
+    if (!FSession->Current() || FSession->Busy() || FDraggingOut) return;
     FExtractDialog->SelectFolder(FFolderOptions.GetExtractFolder());
     if (SelectedRowCountUpTo(1) > 0)
         FExtractDialog->SetScope(esSelected);
     else
-        FExtractDialog->SetScope(FCurrentArchive->GetParentOffset(FCurrentFolder) == 0 ? esAll : esCurrentDir);
+        FExtractDialog->SetScope(FSession->Current()->GetParentOffset(FSession->CurrentFolder()) == 0 ? esAll : esCurrentDir);
     if (FExtractDialog->exec() != QDialog::Accepted) return;
     // The dialog's loop may have let the archive go or another run start.
-    if (!FCurrentArchive || FExtracting) return;
+    if (!FSession->Current() || FSession->Busy()) return;
     StartExtraction(FExtractDialog->ResultPath, FExtractDialog->ResultOptions, ExtractSourceNow());
 }
 
 TExtractRun* TfrmMain::StartExtraction(const QString& destination, const ExtractOptions& options,
                                        const TExtractSource& source, bool rememberFolder) {
-    if (!FCurrentArchive || FExtracting) return nullptr;
+    if (!FSession->Current() || FSession->Busy()) return nullptr;
     // The run reads through a reader of its own: nothing the window does
     // with the archive meanwhile can reach the worker's reads.
-    const QString path = FOpenArchives.PathAt(FOpenArchives.IndexOf(FCurrentArchive));
+    const QString path = FSession->Archives().PathAt(FSession->Archives().IndexOf(FSession->Current()));
     auto* run = new TExtractRun(OpenVornFile(path), destination, options, source, this);
     FExtractRun = run;
     connect(run, &TExtractRun::overwriteAsked, this, [this, run](const TOverwriteQuestion& question) {

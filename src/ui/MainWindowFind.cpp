@@ -48,7 +48,7 @@ bool TfrmMain::ShowsResults() const { return FFileModel->ShowsResults(); }
 bool TfrmMain::FindRunning() const { return FFindRun->Running(); }
 
 void TfrmMain::ShowFind() {
-    if (!FCurrentArchive) return;
+    if (!FSession->Current()) return;
     pnlFind->show();
     edtFind->setFocus();
     edtFind->selectAll();
@@ -60,7 +60,7 @@ void TfrmMain::SetFindText(const QString& text) {
         edtFind->setText(text);  // comes back here through textChanged
         return;
     }
-    if (!FCurrentArchive) return;
+    if (!FSession->Current()) return;
     if (text.isEmpty()) {
         FFindRun->Stop();
         if (FListingBeforeFind) {
@@ -84,7 +84,7 @@ void TfrmMain::SetFindText(const QString& text) {
     }
     if (!FListingBeforeFind) {
         TListingMark mark;
-        mark.Folder = FCurrentFolder;
+        mark.Folder = FSession->CurrentFolder();
         for (int row : SelectedRows()) mark.Selected.push_back(FFileModel->Row(row).Offset);
         const QModelIndex current = ListView()->selectionModel()->currentIndex();
         if (current.isValid()) {
@@ -95,9 +95,9 @@ void TfrmMain::SetFindText(const QString& text) {
         FListingBeforeFind = mark;
     }
     FResultsSortColumn = -1;
-    FFileModel->StartResults(FCurrentArchive);
+    FFileModel->StartResults(FSession->Current());
     lsvDetails->header()->resizeSection(ColFolder, lsvDetails->header()->sectionSize(ColName) * 2);
-    FFindRun->Start(FCurrentArchive, text);
+    FFindRun->Start(FSession->Current(), text);
     ShowFindStatus();
 }
 

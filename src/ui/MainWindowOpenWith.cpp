@@ -25,7 +25,7 @@
 QString TfrmMain::OpenWithFolder() const { return FOpenWithFolder ? FOpenWithFolder->Path() : QString(); }
 
 void TfrmMain::OpenWithDefaultApplication() {
-    if (!FCurrentArchive || FExtracting || FDraggingOut) return;
+    if (!FSession->Current() || FSession->Busy() || FDraggingOut) return;
     TExtractSource source = ExtractSourceNow();
     auto& rows = source.SelectedRows;
     // Folder rows (pictures 0 and 1) have no application to open them.
