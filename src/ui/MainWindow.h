@@ -1,7 +1,9 @@
 // TfrmMain, the main window: the folder tree of the open archives, the file
 // list of the selected directory, menus, toolbar and status bar. The window
-// assembles the parts; the logic of rows, sorting, settings and the archive
-// set lives in src/app. Its code is split by concern:
+// assembles the parts; the logic of rows, sorting, settings and the
+// browsing session (the archive set, current folder, sort order, busy flag
+// and the open routine: TBrowseSession) lives in src/app. Its code is split
+// by concern:
 //   MainWindow.cpp         start-up, shutdown, layout toggles, About
 //   MainWindowActions.cpp  menus, toolbar, pop-up menu, enabling rules
 //   MainWindowLayout.cpp   the widgets of the window

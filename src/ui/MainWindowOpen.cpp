@@ -10,7 +10,6 @@
 #include "ui/FileListModel.h"
 #include "ui/FolderTreeModel.h"
 
-#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
