@@ -6,6 +6,7 @@
 #include "ui/FileListModel.h"
 #include "ui/MainWindow.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -89,16 +90,18 @@ private slots:
         QVERIFY(!QFileInfo::exists(folder));
     }
 
-    void aFailedDecodeShowsTheBoxAndOpensNothing() {
+    void shiftEnterOnADamagedFileShowsTheBoxAndOpensNothing() {
         const QString log = F->Path("opened.log");
         RegisterHandler(F->Path("home"), log);
         TVornPlan plan;
         plan.Root.AddFile("damaged.txt", std::string(500, 'd')).Zlib(6).ForceCrc = 0x12345678;
         TfrmMain& w = F->NewWindow();
         w.OpenFile(F->Save("d.kvres", plan));
+        F->ShowWindow();
+        w.ListView()->setFocus();
         SelectRows(w, {0});
         QSignalSpy finished(&w, &TfrmMain::extractionFinished);
-        w.findChild<QAction*>("actOpenWith")->trigger();
+        QTest::keyClick(w.ListView(), Qt::Key_Return, Qt::ShiftModifier);
         QVERIFY(finished.count() > 0 || finished.wait(30000));
         QTRY_COMPARE(F->Errors.size(), 1);
         QVERIFY2(F->Errors[0].startsWith("Can't extract: "), qPrintable(F->Errors[0]));
