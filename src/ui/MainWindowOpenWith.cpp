@@ -48,7 +48,8 @@ void TfrmMain::OpenWithDefaultApplication() {
     auto failed = std::make_shared<QStringList>();
     connect(run, &TExtractRun::entryFailed, this,
             [failed](const TExtractFailure& failure) { *failed << QDir::cleanPath(failure.TargetPath); });
-    connect(run, &TExtractRun::finished, this, [destination, rows, failed](bool ok, const QString&) {
+    connect(run, &TExtractRun::finished, this, [this, destination, rows, failed](bool ok, const QString&) {
+        if (ShowsResults()) ShowFindStatus();  // the run's status text is gone; the count comes back
         if (!ok) return;
         for (const TExtractRow& row : rows) {
             const QString path = QDir::cleanPath(destination + "/" + row.Name);
