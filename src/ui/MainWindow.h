@@ -225,6 +225,9 @@ private:
     void FindBatchFound(const TFindBatch& batch);
     void FindFinished(const TFindSummary& summary);
     void ShowFindStatus();
+    // The listing Find replaces: noted before the first search, put back after the last.
+    void RememberListing();
+    void PutListingBack();
     // Ends Find without restoring the listing (the caller lists a folder).
     void DropFind();
     // Lists `folder` of the current archive, selecting the row of `entry` when given.

@@ -63,42 +63,46 @@ void TfrmMain::SetFindText(const QString& text) {
     if (!FSession->Current()) return;
     if (text.isEmpty()) {
         FFindRun->Stop();
-        if (FListingBeforeFind) {
-            const TListingMark mark = *FListingBeforeFind;
-            FListingBeforeFind.reset();
-            FillFileList(mark.Folder);
-            QItemSelectionModel* selection = ListView()->selectionModel();
-            const TRows& rows = FFileModel->Rows();
-            for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
-                const uint32_t offset = rows[row].Offset;
-                if (std::find(mark.Selected.begin(), mark.Selected.end(), offset) != mark.Selected.end())
-                    selection->select(FFileModel->index(row, 0),
-                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
-                if (mark.HasCurrent && offset == mark.Current)
-                    selection->setCurrentIndex(FFileModel->index(row, 0), QItemSelectionModel::NoUpdate);
-            }
-            ListView()->verticalScrollBar()->setValue(mark.Scroll);
-        }
+        PutListingBack();
         SetStatusText(QString());
         return;
     }
-    if (!FListingBeforeFind) {
-        TListingMark mark;
-        mark.Folder = FSession->CurrentFolder();
-        for (int row : SelectedRows()) mark.Selected.push_back(FFileModel->Row(row).Offset);
-        const QModelIndex current = ListView()->selectionModel()->currentIndex();
-        if (current.isValid()) {
-            mark.Current = FFileModel->Row(current.row()).Offset;
-            mark.HasCurrent = true;
-        }
-        mark.Scroll = ListView()->verticalScrollBar()->value();
-        FListingBeforeFind = mark;
-    }
+    if (!FListingBeforeFind) RememberListing();
     FResultsSortColumn = -1;
     FFileModel->StartResults(FSession->Current());
     lsvDetails->header()->resizeSection(ColFolder, lsvDetails->header()->sectionSize(ColName) * 2);
     FFindRun->Start(FSession->Current(), text);
     ShowFindStatus();
+}
+
+void TfrmMain::RememberListing() {
+    TListingMark mark;
+    mark.Folder = FSession->CurrentFolder();
+    for (int row : SelectedRows()) mark.Selected.push_back(FFileModel->Row(row).Offset);
+    const QModelIndex current = ListView()->selectionModel()->currentIndex();
+    if (current.isValid()) {
+        mark.Current = FFileModel->Row(current.row()).Offset;
+        mark.HasCurrent = true;
+    }
+    mark.Scroll = ListView()->verticalScrollBar()->value();
+    FListingBeforeFind = mark;
+}
+
+void TfrmMain::PutListingBack() {
+    if (!FListingBeforeFind) return;
+    const TListingMark mark = *FListingBeforeFind;
+    FListingBeforeFind.reset();
+    FillFileList(mark.Folder);
+    QItemSelectionModel* selection = ListView()->selectionModel();
+    const TRows& rows = FFileModel->Rows();
+    for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
+        const uint32_t offset = rows[row].Offset;
+        if (std::find(mark.Selected.begin(), mark.Selected.end(), offset) != mark.Selected.end())
+            selection->select(FFileModel->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        if (mark.HasCurrent && offset == mark.Current)
+            selection->setCurrentIndex(FFileModel->index(row, 0), QItemSelectionModel::NoUpdate);
+    }
+    ListView()->verticalScrollBar()->setValue(mark.Scroll);
 }
 
 void TfrmMain::FindBatchFound(const TFindBatch& batch) {
