@@ -13,7 +13,7 @@ packages=(
   xvfb xauth x11-apps imagemagick
   libbenchmark-dev unzip zip libarchive-tools 7zip time
   clang libclang-rt-14-dev
-  shared-mime-info desktop-file-utils
+  shared-mime-info desktop-file-utils xdg-utils
 )
 
 missing=()

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TVornFile;
@@ -22,6 +23,9 @@ struct TExtractRow {
     uint32_t Offset = 0;
     uint16_t IconIndex = 0;  // rows with 0 are never extracted
     QString Name;
+    // A Find result: the folder it lies in. With folder names on, it goes
+    // below that folder's path from the root; with them off, flat.
+    std::optional<uint32_t> FoundIn;
 };
 
 // What the main window shows when a run starts, taken once so that

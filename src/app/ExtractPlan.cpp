@@ -144,9 +144,24 @@ TExtractPlan PlanExtraction(const TVornFile& archive, const QString& destination
         plan.Jobs.push_back({base, source.CurrentFolder});
         return plan;
     }
-    for (const TExtractRow& row : source.SelectedRows)
-        if (row.IconIndex != ListIconIndex::NeverExtracted)
+    for (const TExtractRow& row : source.SelectedRows) {
+        if (row.IconIndex == ListIconIndex::NeverExtracted) continue;
+        if (!row.FoundIn) {
             plan.Jobs.push_back({base, row.Offset});
+            continue;
+        }
+        if (options.FolderNames == fnNone) {
+            plan.Jobs.push_back({TExtractLocation{destination, {}}, row.Offset});
+            continue;
+        }
+        try {
+            plan.Jobs.push_back({ArchiveFolderLocation(archive, destination, *row.FoundIn, false), row.Offset});
+        } catch (const EExtractError& error) {
+            TExtractLocation shown{destination, {}};
+            plan.Refused.push_back({shown.PathOf(ArchivePathOf(archive, row.Offset)),
+                                    ArchivePathOf(archive, row.Offset), DecodeArchiveText(error.what())});
+        }
+    }
     return plan;
 }
 

@@ -21,11 +21,9 @@ bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
 }  // namespace
 
-bool IsValidUtf8(const std::string& bytes) { return IsValidUtf8(bytes.data(), bytes.size()); }
-
-bool IsValidUtf8(const char* data, size_t size) {
-    const auto* p = reinterpret_cast<const unsigned char*>(data);
-    const auto* end = p + size;
+bool IsValidUtf8(std::string_view bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* end = p + bytes.size();
     while (p < end) {
         // Plain ASCII eight bytes at a time: long texts are mostly that.
         while (end - p >= 8) {
@@ -81,6 +79,29 @@ QString DecodeArchiveText(const std::string& bytes) {
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
                                                     QStringConverter::Flag::ConvertInitialBom);
     return utf8.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+}
+
+void DecodeArchiveCodePoints(std::string_view bytes, std::u32string& out) {
+    out.clear();
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* end = p + bytes.size();
+    if (!IsValidUtf8(bytes)) {
+        for (; p < end; ++p)
+            out.push_back((*p >= 0x80 && *p < 0xA0) ? Windows1252High[*p - 0x80] : *p);
+        return;
+    }
+    while (p < end) {
+        const unsigned char lead = *p++;
+        if (lead < 0x80) {
+            out.push_back(lead);
+            continue;
+        }
+        // Well-formed: the lead byte tells the length.
+        const int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
+        char32_t code = lead & (0x3F >> extra);
+        for (int i = 0; i < extra; ++i) code = (code << 6) | (*p++ & 0x3F);
+        out.push_back(code);
+    }
 }
 
 std::string ToUtf8String(const QString& text) {

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <string>
+#include <string_view>
 
 // Decodes archive bytes. Never fails: every byte sequence gives a text.
 QString DecodeArchiveText(const std::string& bytes);
@@ -17,8 +18,12 @@ QString DecodeWindows1252(const std::string& bytes);
 
 // True when `bytes` is well-formed UTF-8 (no overlong forms, no surrogates,
 // nothing above U+10FFFF, no cut-off sequence).
-bool IsValidUtf8(const std::string& bytes);
-bool IsValidUtf8(const char* data, size_t size);
+bool IsValidUtf8(std::string_view bytes);
+inline bool IsValidUtf8(const char* data, size_t size) { return IsValidUtf8(std::string_view(data, size)); }
+
+// DecodeArchiveText's result as code points, written over `out` (its storage
+// is reused): for passes over many names without allocating for each.
+void DecodeArchiveCodePoints(std::string_view bytes, std::u32string& out);
 
 // The text as UTF-8 bytes, for printing and for file-system calls.
 std::string ToUtf8String(const QString& text);

@@ -11,6 +11,22 @@
 
 namespace {
 
+// Length of `text` up to its first zero byte, at most `length`. Names are
+// short and many: eight bytes at a time, without a library call.
+size_t LengthBeforeZero(const char* text, size_t length)
+{
+    size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, text + i, sizeof word);
+        if (((word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull) != 0)
+            break;  // a zero byte in these eight
+    }
+    while (i < length && text[i] != 0)
+        ++i;
+    return i;
+}
+
 constexpr uint32_t PeSectionCountPosition = 70;
 constexpr uint32_t PeSectionTablePosition = 312;
 constexpr uint32_t PeSectionRecordSize = 40;
@@ -328,6 +344,11 @@ uint32_t TVornFile::GetParentOffset(uint32_t offset) const
 
 std::string TVornFile::GetName(uint32_t offset) const
 {
+    return std::string(GetNameView(offset));
+}
+
+std::string_view TVornFile::GetNameView(uint32_t offset) const
+{
     // The characters run up to the zero byte, whatever the count says; only a
     // name with no zero byte before the end of the index is damaged.
     const uint64_t start = uint64_t{offset} + NameFieldOffset(offset) + 2;
@@ -336,7 +357,21 @@ std::string TVornFile::GetName(uint32_t offset) const
     const void* zero = std::memchr(characters, 0, FIndexSize - start);
     if (!zero)
         throw EVornError(FormatMessage(NameOutside, offset));
-    return std::string(characters, static_cast<const char*>(zero) - characters);
+    return std::string_view(characters, static_cast<const char*>(zero) - characters);
+}
+
+void TVornFile::PrefetchEntry(uint32_t offset) const
+{
+#if defined(__GNUC__)
+    // The name field and what follows it: the part that passes over names read.
+    const uint64_t field = uint64_t{offset} + NameFieldOffset(offset);
+    if (field + 32 < FIndexSize) {
+        __builtin_prefetch(FIndex.get() + field);
+        __builtin_prefetch(FIndex.get() + field + 32);
+    }
+#else
+    (void)offset;
+#endif
 }
 
 std::string TVornFile::GetPath(uint32_t offset) const

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // A decoded entry: exactly Size bytes, owned by whoever holds it.
@@ -57,6 +58,12 @@ public:
     const uint8_t* GetChildList(uint32_t dirOffset, uint32_t& count) const;
     // Raw 8-bit bytes up to the name's zero byte.
     std::string GetName(uint32_t offset) const;
+    // The same bytes as a view into the index, for passes over many names
+    // that must not allocate; valid while the reader lives.
+    std::string_view GetNameView(uint32_t offset) const;
+    // A hint that the entry's name is read soon: passes over many entries ask
+    // for a few ahead, so that memory fetches overlap. Reads nothing.
+    void PrefetchEntry(uint32_t offset) const;
     // Ancestor names, each followed by a backslash ("\art\maps\"); raises
     // EVornError when the parent fields form a loop.
     std::string GetPath(uint32_t offset) const;

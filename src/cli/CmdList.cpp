@@ -1,5 +1,6 @@
 // list [--json] ARCHIVE: every entry below the root, depth-first, children
 // in stored order.
+#include "app/ArchiveSearch.h"
 #include "archive/TreeWalk.h"
 #include "archive/VornError.h"
 #include "archive/VornFunctions.h"
@@ -7,10 +8,12 @@
 #include "cli/CliError.h"
 #include "cli/Commands.h"
 #include "cli/EntryPaths.h"
+#include "cli/MatchOption.h"
 #include "cli/ListColumns.h"
 #include "cli/Output.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace {
@@ -123,10 +126,20 @@ int RunList(const TInvocation& invocation) {
         damaged = true;
     };
     TPathTracker paths(true);
+    std::optional<TWalkMatcher> match;
+    if (invocation.Has("--match"))
+        match.emplace(MatchPattern(invocation));
     bool first = true;
     const auto visit = [&](uint32_t offset, const std::vector<uint32_t>& ancestors) {
         paths.Visit(*vorn, offset, ancestors);
         std::string error = NameError(*vorn, offset);
+        // An entry whose name cannot be read cannot be matched: its damage is
+        // still reported, without a row.
+        if (match && !error.empty()) {
+            printDamage(EscapeControls(paths.Path()) + ": " + DisplayText(error));
+            return true;
+        }
+        if (match && !match->Matches(*vorn, offset, ancestors)) return true;
         if (json) {
             out += first ? "\n  " : ",\n  ";
             error = AppendJsonEntry(out, *vorn, offset, paths, error);
@@ -171,13 +184,21 @@ extern const TCommandDef ListCommand = {
     "\n"
     "A stored entry's compressed size is its size.\n"
     "\n"
+    "--match PATTERN lists only the entries it matches, as the program's Find\n"
+    "does: text matches anywhere in a name, letters a-z in either case; with *\n"
+    "or ? it is a wildcard over the whole name; with / or \\ it is matched\n"
+    "against the path below the root (\"/art/*.raw\").\n"
+    "\n"
     "Damage in the index (a folder loop, a record reaching outside the index)\n"
     "does not stop the listing: every entry that can be reached is listed, each\n"
     "damage is printed as \"pellory-cli: PATH: message\" on standard error, a\n"
     "damaged entry's object carries \"error\" with the message and only the\n"
     "fields read before it, and the exit status is 1. The JSON output is always\n"
     "one whole document.\n",
-    {{"--json", "", "print one JSON array instead of text lines"}},
+    {
+        {"--json", "", "print one JSON array instead of text lines"},
+        {"--match", "PATTERN", "only the entries the pattern matches"},
+    },
     1,
     1,
     RunList,

@@ -1,5 +1,6 @@
 // extract ARCHIVE DEST [PATH...]: writes entries below DEST with the
 // extraction engine, asking about existing files on the terminal.
+#include "app/ArchiveSearch.h"
 #include "app/ExtractEngine.h"
 #include "app/ExtractFileSystem.h"
 #include "app/NameDecoding.h"
@@ -9,6 +10,7 @@
 #include "cli/Commands.h"
 #include "cli/EntryPaths.h"
 #include "cli/JobsOption.h"
+#include "cli/MatchOption.h"
 #include "cli/Output.h"
 
 #include <cstdint>
@@ -153,7 +155,11 @@ int RunExtract(const TInvocation& invocation)
     const QString destination = QString::fromLocal8Bit(invocation.Operands[1].c_str());
 
     std::vector<uint32_t> entries;
-    if (invocation.Operands.size() > 2) {
+    if (invocation.Has("--match")) {
+        if (invocation.Operands.size() > 2)
+            throw ECliError("extract: --match and PATH cannot be given together", ExitTrouble);
+        entries = MatchingEntries(*vorn, MatchPattern(invocation));
+    } else if (invocation.Operands.size() > 2) {
         entries = FindEntries(*vorn, {invocation.Operands.begin() + 2, invocation.Operands.end()});
     } else {
         const uint32_t root = vorn->GetRootOffset();
@@ -200,6 +206,8 @@ extern const TCommandDef ExtractCommand = {
     "Without PATH the whole archive is extracted, else the named entries (paths\n"
     "as 'list' prints them) with everything below them. Files are written below\n"
     "DEST at their archive paths; --flat writes every file straight into DEST.\n"
+    "--match PATTERN extracts the entries the pattern matches (see 'pellory-cli\n"
+    "list --help'), a matching folder with everything below it.\n"
     "Each file gets the entry's stored time. A file is written to a temporary\n"
     "file first and replaces an existing one only when complete. Names that\n"
     "are not a plain file name (\"..\", a slash, a backslash, a colon, a control\n"
@@ -218,6 +226,7 @@ extern const TCommandDef ExtractCommand = {
     {
         {"--flat", "", "write every file straight into DEST"},
         {"--jobs", "N", "decode with N threads (default: one per core)"},
+        {"--match", "PATTERN", "the entries the pattern matches, instead of PATH"},
         {"--overwrite", "MODE", "ask, all, none or older"},
         {"-v", "", "print one line per file entry"},
     },

@@ -32,6 +32,8 @@ TfrmMain::TfrmMain(const TMainWindowOptions& options, QWidget* parent) : QMainWi
     setObjectName("frmMain");
     setWindowIcon(AppIcon());
     setContextMenuPolicy(Qt::NoContextMenu);
+    FFileHistory = new THistory(this);
+    FSession = std::make_unique<TBrowseSession>(*FFileHistory);
     CreateLayout();
     CreateActions();
     CreateMenus();
@@ -42,7 +44,6 @@ TfrmMain::TfrmMain(const TMainWindowOptions& options, QWidget* parent) : QMainWi
     if (const QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
 
-    FFileHistory = new THistory(this);
     FFileHistory->IfExistsPlaceFirst = true;
     connect(FFileHistory, &THistory::changed, this, &TfrmMain::FileHistoryChange);
     FileHistoryChange();
@@ -85,13 +86,12 @@ void TfrmMain::FormCreate(const TMainWindowOptions& options) {
     FTempFolder = GetTempFolder();
     // Drag folders of runs that died are removed; those of running ones stay.
     RemoveStaleDragFolders(FTempFolder);
-    FExtracting = false;
     for (const QString& argument : options.Arguments)
         if (QFileInfo(argument).isFile()) OpenFile(ExpandLongPath(argument));
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
-    if (FExtracting) {
+    if (FSession->Busy()) {
         event->ignore();
         return;
     }

@@ -1,7 +1,9 @@
 // TfrmMain, the main window: the folder tree of the open archives, the file
 // list of the selected directory, menus, toolbar and status bar. The window
-// assembles the parts; the logic of rows, sorting, settings and the archive
-// set lives in src/app. Its code is split by concern:
+// assembles the parts; the logic of rows, sorting, settings and the
+// browsing session (the archive set, current folder, sort order, busy flag
+// and the open routine: TBrowseSession) lives in src/app. Its code is split
+// by concern:
 //   MainWindow.cpp         start-up, shutdown, layout toggles, About
 //   MainWindowActions.cpp  menus, toolbar, pop-up menu, enabling rules
 //   MainWindowLayout.cpp   the widgets of the window
@@ -11,8 +13,11 @@
 //   MainWindowDialogs.cpp  archive info, properties, options, Save PLC
 //   MainWindowExtract.cpp  the Extract command, the run and its questions
 //   MainWindowDrag.cpp     dragging rows out to a file manager
+//   MainWindowFind.cpp     Find: the search field and its results in the list
+//   MainWindowOpenWith.cpp opening entries with the desktop's application
 #pragma once
 
+#include "app/BrowseSession.h"
 #include "app/Collection.h"
 #include "app/ExtractClient.h"
 #include "app/ExtractEngine.h"
@@ -28,10 +33,13 @@
 
 #include <array>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class QAbstractItemView;
 class QActionGroup;
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QSplitter;
 class QStackedWidget;
@@ -45,6 +53,9 @@ class TFolderTreeModel;
 class THistory;
 class TExtractProgressPanel;
 class TExtractRun;
+class TFindRun;
+struct TFindBatch;
+struct TFindSummary;
 class TfrmExtractDialog;
 class TfrmOptions;
 class TfrmProperties;
@@ -65,7 +76,7 @@ struct TMainWindowOptions {
     QString PluginFolder;       // empty: "plugins/" beside the program
 };
 
-class TfrmMain : public QMainWindow {
+class TfrmMain : public QMainWindow, private IBrowseView {
     Q_OBJECT
 public:
     explicit TfrmMain(const TMainWindowOptions& options = {}, QWidget* parent = nullptr);
@@ -92,11 +103,25 @@ public:
     void CycleViewStyle();
     int ViewStyle() const { return FViewStyle; }
 
+    // Find (MainWindowFind.cpp). The field above the list; its text searches
+    // every folder of the current archive and fills the list with results.
+    void ShowFind();
+    void SetFindText(const QString& text);
+    // Back to the folder listing as it was before the search.
+    void CloseFind();
+    bool FindShown() const;
+    bool ShowsResults() const;
+    bool FindRunning() const;
+    QLineEdit* FindField() const { return edtFind; }
+    // Lists the folder of the selected result with the result selected.
+    void OpenContainingFolder();
+
     // State, for the later commands and for tests.
-    TVornFile* CurrentArchive() const { return FCurrentArchive; }
+    TBrowseSession& Session() const { return *FSession; }
+    TVornFile* CurrentArchive() const { return FSession->Current(); }
     QModelIndex CurrentRootNode() const { return FCurrentRootNode; }
-    uint32_t CurrentFolder() const { return FCurrentFolder; }
-    const TOpenArchives& OpenArchives() const { return FOpenArchives; }
+    uint32_t CurrentFolder() const { return FSession->CurrentFolder(); }
+    const TOpenArchives& OpenArchives() const { return FSession->Archives(); }
     TFileListModel* FileModel() const { return FFileModel; }
     TFolderTreeModel* FolderModel() const { return FFolderModel; }
     QTreeView* FolderView() const { return trvFolders; }
@@ -107,7 +132,7 @@ public:
     const QString& TempFolder() const { return FTempFolder; }
     QString PathLabel() const;
     QList<int> SelectedRows() const;
-    bool Extracting() const { return FExtracting; }
+    bool Extracting() const { return FSession->Busy(); }
     void SetExtracting(bool extracting);
     QMenu* PopupMenu() const { return mnuPopupMain; }
     TfrmExtractDialog* ExtractDialog() const { return FExtractDialog; }
@@ -118,7 +143,16 @@ public:
     // Starts a run of the Extract command on a worker thread with its own
     // reader of the current archive; the window answers its questions,
     // shows its failures and progress, and is busy until extractionFinished.
-    void StartExtraction(const QString& destination, const ExtractOptions& options, const TExtractSource& source);
+    // `rememberFolder`: the destination becomes the next run's suggestion
+    // when the run ends well. Returns the run, or null when none started.
+    TExtractRun* StartExtraction(const QString& destination, const ExtractOptions& options,
+                                 const TExtractSource& source, bool rememberFolder = true);
+
+    // Open With (MainWindowOpenWith.cpp): the selected file rows are
+    // extracted into a folder of this run, made read-only and opened with
+    // the desktop's application for their type. The folder goes at exit.
+    void OpenWithDefaultApplication();
+    QString OpenWithFolder() const;
     // The progress panel and the status text, painted at once when
     // `paintNow` (inside a drag's data request no event loop paints).
     void ShowExtractProgress(const QString& status, const TExtractProgress& progress, bool paintNow);
@@ -180,20 +214,34 @@ private:
     void CreatePopupMenu();
     // Opening.
     void AddArchiveNode();
+    // IBrowseView: the session opened an archive, or was given one again.
+    void ArchiveOpened(TVornFile& vorn) override;
+    void ArchiveNamedAgain(TVornFile& vorn) override;
     void SetCurrentArchive(const QModelIndex& rootNode);
     void ShowNoArchive();
     void mniViewHideFolderViewClick(bool fromHeaderButton);
+    // Find.
+    void CreateFindBar();
+    void FindBatchFound(const TFindBatch& batch);
+    void FindFinished(const TFindSummary& summary);
+    void ShowFindStatus();
+    // The listing Find replaces: noted before the first search, put back after the last.
+    void RememberListing();
+    void PutListingBack();
+    // Ends Find without restoring the listing (the caller lists a folder).
+    void DropFind();
+    // Lists `folder` of the current archive, selecting the row of `entry` when given.
+    void ListFolderOf(uint32_t folder, uint32_t entry);
+    bool eventFilter(QObject* watched, QEvent* event) override;
     int SelectedRowCountUpTo(int limit) const;
+    bool SelectedFileRowExists() const;
     void lsvMainStartDrag();
 
     // State.
-    TOpenArchives FOpenArchives;
-    TVornFile* FCurrentArchive = nullptr;
-    QString FCurrentPath;
+    // The archives, the current one, its listed folder, the sort order and
+    // the busy flag; the window shows them.
+    std::unique_ptr<TBrowseSession> FSession;
     QPersistentModelIndex FCurrentRootNode;
-    uint32_t FCurrentFolder = 0;
-    TSortOrder FSortOrder;
-    bool FExtracting = false;
     bool FDraggingOut = false;
     TExtractRun* FExtractRun = nullptr;
     bool FTreeChangesIgnored = false;
@@ -201,7 +249,6 @@ private:
     QString FSettingsFileName;
     THistory* FFileHistory = nullptr;
     TFolderOptions FFolderOptions;
-    TCollectionReader FCollectionReader;
     // Dialogs created once at start-up (children of the window).
     TfrmOptions* FOptionsDialog = nullptr;
     TfrmExtractDialog* FExtractDialog = nullptr;
@@ -210,6 +257,20 @@ private:
     TfrmProperties* FPropertiesDialog = nullptr;
     int FViewStyle = vsDetails;
     QString FOpenFilter;
+    // The listing Find replaced, put back when it closes.
+    struct TListingMark {
+        uint32_t Folder = 0;
+        std::vector<uint32_t> Selected;
+        uint32_t Current = 0;
+        bool HasCurrent = false;
+        int Scroll = 0;
+    };
+    std::optional<TListingMark> FListingBeforeFind;
+    TFindRun* FFindRun = nullptr;
+    std::unique_ptr<class TDragFolder> FOpenWithFolder;  // made on first use
+    int FOpenWithRuns = 0;
+    bool FResultsDescending = false;
+    int FResultsSortColumn = -1;
 
     // Models and widgets.
     TFolderTreeModel* FFolderModel = nullptr;
@@ -221,6 +282,9 @@ private:
     QToolButton* btnHideFilderView = nullptr;
     QTreeView* trvFolders = nullptr;
     QSplitter* sptMain = nullptr;
+    QWidget* pnlList = nullptr;
+    QWidget* pnlFind = nullptr;
+    QLineEdit* edtFind = nullptr;
     QStackedWidget* lsvMain = nullptr;
     TFileDetailsView* lsvDetails = nullptr;
     TFileIconView* lsvIcons = nullptr;
@@ -235,9 +299,12 @@ private:
     QAction* mniExit = nullptr;
     QAction* actExtract = nullptr;
     QAction* actView = nullptr;
+    QAction* actOpenWith = nullptr;
     QAction* mniVornInfo = nullptr;
     QAction* mniSelectAll = nullptr;
     QAction* mniInvertSelection = nullptr;
+    QAction* actFind = nullptr;
+    QAction* actCloseFind = nullptr;
     QMenu* mniView = nullptr;
     QAction* mniViewHideFolderView = nullptr;
     QAction* mniToolbar = nullptr;
@@ -251,4 +318,5 @@ private:
     QAction* popmniView = nullptr;
     QAction* popmniExtract = nullptr;
     QAction* popmniProperties = nullptr;
+    QAction* popmniOpenContainingFolder = nullptr;
 };

@@ -46,6 +46,10 @@ void TfrmMain::CreateActions() {
     actView = MakeAction(this, "actView", "View", QKeySequence("Shift+V"), "View selected file");
     actView->setIcon(ToolbarIcon("view"));
     connect(actView, &QAction::triggered, this, Guarded([this] { ActivateSelection(); }));
+    actOpenWith = MakeAction(this, "actOpenWith", "Open &With Default Application", QKeySequence("Shift+Return"),
+                             "Open the selected files with the desktop's application for their type");
+    actOpenWith->setShortcuts({QKeySequence("Shift+Return"), QKeySequence("Shift+Enter")});
+    connect(actOpenWith, &QAction::triggered, this, Guarded([this] { OpenWithDefaultApplication(); }));
     mniVornInfo = MakeAction(this, "mniVornInfo", "Vorn Info", QKeySequence("F1"),
                              "View detailed information about the active vorn");
     connect(mniVornInfo, &QAction::triggered, this, Guarded(this, &TfrmMain::actVornInfoExecute));
@@ -53,6 +57,14 @@ void TfrmMain::CreateActions() {
     connect(mniSelectAll, &QAction::triggered, this, Guarded([this] { SelectAll(); }));
     mniInvertSelection = MakeAction(this, "mniInvertSelection", "Invert Selection", QKeySequence("Ctrl+Shift+I"));
     connect(mniInvertSelection, &QAction::triggered, this, Guarded([this] { InvertSelection(); }));
+
+    actFind = MakeAction(this, "actFind", "&Find...", QKeySequence::Find,
+                         "Find entries by name in every folder of the active vorn");
+    connect(actFind, &QAction::triggered, this, Guarded([this] { ShowFind(); }));
+    actCloseFind = MakeAction(this, "actCloseFind", "Close Find", QKeySequence(Qt::Key_Escape));
+    actCloseFind->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(actCloseFind, &QAction::triggered, this, Guarded([this] { CloseFind(); }));
+    pnlList->addAction(actCloseFind);  // Escape leaves Find from the field and from the results
 
     mniViewHideFolderView = MakeAction(this, "mniViewHideFolderView", "Folder tree", QKeySequence("F4"),
                                        "Show / Hide the folder tree");
@@ -101,6 +113,9 @@ void TfrmMain::CreateMenus() {
     QMenu* actions = menuBar()->addMenu("Actions");
     actions->addAction(actExtract);
     actions->addAction(actView);
+    actions->addAction(actOpenWith);
+    actions->addSeparator();
+    actions->addAction(actFind);
     actions->addSeparator();
     actions->addAction(mniVornInfo);
     actions->addSeparator();
@@ -155,10 +170,14 @@ void TfrmMain::CreatePopupMenu() {
     connect(popmniView, &QAction::triggered, this, Guarded([this] { ActivateSelection(); }));
     connect(popmniExtract, &QAction::triggered, this, Guarded(this, &TfrmMain::actExtractExecute));
     connect(popmniProperties, &QAction::triggered, this, Guarded(this, &TfrmMain::popmniPropertiesClick));
+    popmniOpenContainingFolder = MakeAction(mnuPopupMain, "popmniOpenContainingFolder", "Open Containing &Folder");
+    connect(popmniOpenContainingFolder, &QAction::triggered, this, Guarded([this] { OpenContainingFolder(); }));
 
     mnuPopupMain->addAction(new TPopupBannerAction("Actions", mnuPopupMain));
     mnuPopupMain->addAction(popmniView);
+    mnuPopupMain->addAction(actOpenWith);
     mnuPopupMain->addAction(popmniExtract);
+    mnuPopupMain->addAction(popmniOpenContainingFolder);
     mnuPopupMain->addSeparator();
     mnuPopupMain->addAction(popmniProperties);
     mnuPopupMain->setDefaultAction(popmniView);
@@ -178,21 +197,26 @@ void TfrmMain::lsvMainContextPopup(const QPoint& position) {
 }
 
 void TfrmMain::UpdateActions() {
-    const bool haveArchive = FCurrentArchive != nullptr;
-    const bool canChangeSet = haveArchive && !FExtracting;
+    const bool haveArchive = FSession->Current() != nullptr;
+    const bool canChangeSet = haveArchive && !FSession->Busy();
     for (QAction* action : {actClose, actCloseAll, actSavePLC, mniVornInfo, mniSelectAll, mniInvertSelection})
         action->setEnabled(canChangeSet);
     // One run at a time: Extract waits until the run under way has ended.
     actExtract->setEnabled(canChangeSet);
+    actFind->setEnabled(haveArchive);
+    actCloseFind->setEnabled(FindShown());
     actView->setEnabled(haveArchive && SelectedRowCountUpTo(2) == 1);
+    actOpenWith->setEnabled(haveArchive && !FSession->Busy() && SelectedFileRowExists());
     UpdatePopupActions();
 }
 
 void TfrmMain::UpdatePopupActions() {
     const bool oneSelected = SelectedRowCountUpTo(2) == 1;
     popmniView->setEnabled(oneSelected);
-    popmniExtract->setEnabled(FFileModel->rowCount() > 0 && !FExtracting);
+    popmniExtract->setEnabled(FFileModel->rowCount() > 0 && !FSession->Busy());
     popmniProperties->setEnabled(oneSelected);
+    popmniOpenContainingFolder->setVisible(ShowsResults());
+    popmniOpenContainingFolder->setEnabled(oneSelected && ShowsResults());
 }
 
 void TfrmMain::mnuViewStylePopup() { FViewStyleItems[FViewStyle]->setChecked(true); }
@@ -202,7 +226,13 @@ void TfrmMain::mniViewClick() {
     mniViewHideFolderView->setChecked(!pnlFolders->isHidden());
 }
 
+bool TfrmMain::SelectedFileRowExists() const {
+    for (const QModelIndex& index : lsvDetails->selectionModel()->selectedRows())
+        if (!IsFolderForActivation(FFileModel->Row(index.row()))) return true;
+    return false;
+}
+
 void TfrmMain::SetExtracting(bool extracting) {
-    FExtracting = extracting;
+    FSession->SetBusy(extracting);
     UpdateActions();
 }

@@ -11,21 +11,21 @@
 // Collection file: save the list of open archives (actSavePLC).
 void TfrmMain::actSavePLCExecute() {
     QStringList paths;
-    for (int i = 0; i < FOpenArchives.Count(); ++i) paths << FOpenArchives.PathAt(i);
+    for (int i = 0; i < FSession->Archives().Count(); ++i) paths << FSession->Archives().PathAt(i);
     FSavePLCDialog->Execute(paths);
 }
 
 // Archive info dialog of the current archive ("Vorn Info").
 void TfrmMain::actVornInfoExecute() {
-    if (!FCurrentArchive) return;
-    TfrmVornProperties form(*FCurrentArchive, this);
+    if (!FSession->Current()) return;
+    TfrmVornProperties form(*FSession->Current(), this);
     form.Execute();
 }
 
 // File properties dialog of the selected row (pop-up "Properties").
 void TfrmMain::popmniPropertiesClick() {
-    if (!FCurrentArchive || SelectedRowCountUpTo(2) != 1) return;
-    FPropertiesDialog->Execute(*FCurrentArchive, FFileModel->Row(SelectedRows().first()).Offset);
+    if (!FSession->Current() || SelectedRowCountUpTo(2) != 1) return;
+    FPropertiesDialog->Execute(*FSession->Current(), FFileModel->Row(SelectedRows().first()).Offset);
 }
 
 // Options dialog: write the "Folders" keys, then show the dialog ("Options").

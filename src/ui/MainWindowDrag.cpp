@@ -72,12 +72,14 @@ private:
 
 std::shared_ptr<TDragOutRun> TfrmMain::NewDragOutRun() {
     // The rows are taken when the drag starts: the drop extracts what was dragged.
-    const TExtractSource source = ExtractSourceNow();
+    TExtractSource source = ExtractSourceNow();
+    // Dragged results land flat where they are dropped, as listed rows do.
+    for (TExtractRow& row : source.SelectedRows) row.FoundIn.reset();
     QStringList names;
     for (const TExtractRow& row : source.SelectedRows) names << row.Name;
     // A request may come after the window has gone.
     const QPointer<TfrmMain> window(this);
-    const TVornFile* archive = FCurrentArchive;
+    const TVornFile* archive = FSession->Current();
     auto run = std::make_shared<TDragOutRun>(
         FTempFolder, names, [window, archive, source](const QString& folder, QStringList& failures) {
             return window && window->dfsMainDrop(archive, folder, source, failures);
@@ -87,7 +89,7 @@ std::shared_ptr<TDragOutRun> TfrmMain::NewDragOutRun() {
 }
 
 void TfrmMain::lsvMainStartDrag() {
-    if (!FCurrentArchive || FExtracting || FDraggingOut || SelectedRowCountUpTo(1) == 0) return;
+    if (!FSession->Current() || FSession->Busy() || FDraggingOut || SelectedRowCountUpTo(1) == 0) return;
     const std::shared_ptr<TDragOutRun> run = NewDragOutRun();
     // Qt deletes the drag, with its data, when it sees fit, which may be
     // before or after the target's last request; the run lives on.
@@ -108,8 +110,8 @@ void TfrmMain::FinishDragOut(const std::shared_ptr<TDragOutRun>& run, bool dropp
 
 bool TfrmMain::dfsMainDrop(const TVornFile* archive, const QString& folder, const TExtractSource& source,
                            QStringList& failures) {
-    const int index = FOpenArchives.IndexOf(archive);
-    if (index < 0 || FExtracting) return false;
+    const int index = FSession->Archives().IndexOf(archive);
+    if (index < 0 || FSession->Busy()) return false;
     ExtractOptions options;
     options.FolderNames = fnRelative;
     options.Overwrite = opYesToAll;
@@ -117,7 +119,7 @@ bool TfrmMain::dfsMainDrop(const TVornFile* archive, const QString& folder, cons
     const TDragBusyScope busy(*this, *FProgressPanel);
     TDragOutClient client(*this, failures);
     try {
-        TExtractor(FOpenArchives.At(index), client).ExtractEntries(folder, options, source);
+        TExtractor(FSession->Archives().At(index), client).ExtractEntries(folder, options, source);
     } catch (const std::exception& error) {
         // A damaged tree ends the run; what was written is still offered.
         failures << WithFullStop(ExceptionText(error));

@@ -17,34 +17,35 @@
 
 TExtractSource TfrmMain::ExtractSourceNow() const {
     TExtractSource source;
-    source.CurrentFolder = FCurrentFolder;
+    source.CurrentFolder = FSession->CurrentFolder();
     source.RowCount = static_cast<size_t>(FFileModel->rowCount());
     for (int index : SelectedRows()) {
         const TVornChildItem& row = FFileModel->Row(index);
-        source.SelectedRows.push_back({row.Offset, row.IconIndex, DecodeArchiveText(row.Name)});
+        source.SelectedRows.push_back({row.Offset, row.IconIndex, DecodeArchiveText(row.Name), {}});
+        if (ShowsResults()) source.SelectedRows.back().FoundIn = FFileModel->FolderOf(index).Offset;
     }
     return source;
 }
 
 void TfrmMain::actExtractExecute() {
-    if (!FCurrentArchive || FExtracting || FDraggingOut) return;
+    if (!FSession->Current() || FSession->Busy() || FDraggingOut) return;
     FExtractDialog->SelectFolder(FFolderOptions.GetExtractFolder());
     if (SelectedRowCountUpTo(1) > 0)
         FExtractDialog->SetScope(esSelected);
     else
-        FExtractDialog->SetScope(FCurrentArchive->GetParentOffset(FCurrentFolder) == 0 ? esAll : esCurrentDir);
+        FExtractDialog->SetScope(FSession->Current()->GetParentOffset(FSession->CurrentFolder()) == 0 ? esAll : esCurrentDir);
     if (FExtractDialog->exec() != QDialog::Accepted) return;
     // The dialog's loop may have let the archive go or another run start.
-    if (!FCurrentArchive || FExtracting) return;
+    if (!FSession->Current() || FSession->Busy()) return;
     StartExtraction(FExtractDialog->ResultPath, FExtractDialog->ResultOptions, ExtractSourceNow());
 }
 
-void TfrmMain::StartExtraction(const QString& destination, const ExtractOptions& options,
-                               const TExtractSource& source) {
-    if (!FCurrentArchive || FExtracting) return;
+TExtractRun* TfrmMain::StartExtraction(const QString& destination, const ExtractOptions& options,
+                                       const TExtractSource& source, bool rememberFolder) {
+    if (!FSession->Current() || FSession->Busy()) return nullptr;
     // The run reads through a reader of its own: nothing the window does
     // with the archive meanwhile can reach the worker's reads.
-    const QString path = FOpenArchives.PathAt(FOpenArchives.IndexOf(FCurrentArchive));
+    const QString path = FSession->Archives().PathAt(FSession->Archives().IndexOf(FSession->Current()));
     auto* run = new TExtractRun(OpenVornFile(path), destination, options, source, this);
     FExtractRun = run;
     connect(run, &TExtractRun::overwriteAsked, this, [this, run](const TOverwriteQuestion& question) {
@@ -59,7 +60,7 @@ void TfrmMain::StartExtraction(const QString& destination, const ExtractOptions&
     connect(run, &TExtractRun::progressed, this, [this](const QString& status, const TExtractProgress& progress) {
         ShowExtractProgress(status, progress, false);
     });
-    connect(run, &TExtractRun::finished, this, [this, run, destination](bool ok, const QString& error) {
+    connect(run, &TExtractRun::finished, this, [this, run, destination, rememberFolder](bool ok, const QString& error) {
         FExtractRun = nullptr;
         run->deleteLater();
         FProgressPanel->Finish();
@@ -67,7 +68,7 @@ void TfrmMain::StartExtraction(const QString& destination, const ExtractOptions&
         SetExtracting(false);
         if (ok) {
             SetStatusText(QString());
-            FFolderOptions.RememberExtractFolder(destination);
+            if (rememberFolder) FFolderOptions.RememberExtractFolder(destination);
         } else {
             ShowErrorBox(error);
         }
@@ -79,6 +80,7 @@ void TfrmMain::StartExtraction(const QString& destination, const ExtractOptions&
     SetExtracting(true);
     FProgressPanel->Start();
     run->Start();
+    return run;
 }
 
 void TfrmMain::SetStatusText(const QString& text) { stbPanel->setText(text); }

@@ -82,9 +82,18 @@ void TfrmMain::CreateLayout() {
     sptMain->setHandleWidth(SplitterWidth);
     sptMain->setChildrenCollapsible(false);
     CreateFolderPane();
+    // The file list with Find's field above it.
+    pnlList = new QWidget(sptMain);
+    pnlList->setObjectName("pnlList");
+    auto* listColumn = new QVBoxLayout(pnlList);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    listColumn->setSpacing(0);
     CreateFileViews();
+    CreateFindBar();
+    listColumn->addWidget(pnlFind);
+    listColumn->addWidget(lsvMain, 1);
     sptMain->addWidget(pnlFolders);
-    sptMain->addWidget(lsvMain);
+    sptMain->addWidget(pnlList);
     sptMain->setStretchFactor(1, 1);
     sptMain->setSizes({Scaled(FolderPaneWidth, DesignScale(fontMetrics())), 1000});
     column->addWidget(sptMain, 1);
@@ -140,7 +149,7 @@ void TfrmMain::CreateFolderPane() {
 
 void TfrmMain::CreateFileViews() {
     FFileModel = new TFileListModel(this);
-    lsvMain = new QStackedWidget(sptMain);
+    lsvMain = new QStackedWidget(pnlList);
     lsvMain->setObjectName("lsvMain");
 
     lsvDetails = new TFileDetailsView(lsvMain);

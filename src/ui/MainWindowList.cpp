@@ -30,13 +30,8 @@ const TFileTypeLookup& RegistryTypes() {
 void TfrmMain::FillFileList(uint32_t folder) {
     TWaitCursor wait;
     FFileModel->ClearListing();
-    if (!FCurrentArchive) return;
-    TRows rows;
-    BuildRows(*FCurrentArchive, folder, RegistryTypes(), rows);
-    if (FSortOrder.Key == TSortKey::None) FSortOrder = TSortOrder{TSortKey::Name, false};
-    SortRows(rows, FSortOrder);
-    FFileModel->SetListing(FCurrentArchive, std::move(rows));
-    FCurrentFolder = folder;
+    if (!FSession->Current()) return;
+    FFileModel->SetListing(FSession->Current(), FSession->ListFolder(folder, RegistryTypes()));
 }
 
 int TfrmMain::SelectedRowCountUpTo(int limit) const {
@@ -62,9 +57,11 @@ QList<int> TfrmMain::SelectedRows() const {
 }
 
 void TfrmMain::ActivateSelection() {
-    if (!FCurrentArchive || SelectedRowCountUpTo(2) != 1) return;
+    if (!FSession->Current() || SelectedRowCountUpTo(2) != 1) return;
     const TVornChildItem& row = FFileModel->Row(SelectedRows().first());
-    if (IsFolderForActivation(row))
+    if (IsFolderForActivation(row) && ShowsResults())
+        ListFolderOf(row.Offset, 0);  // a found folder: enter it and leave Find
+    else if (IsFolderForActivation(row))
         SelectFolder(row.Offset, FCurrentRootNode);
     else
         ViewEntry(row.Offset);
@@ -72,17 +69,17 @@ void TfrmMain::ActivateSelection() {
 
 void TfrmMain::ViewEntry(uint32_t offset) {
     TDataBuffer data;
-    FCurrentArchive->ReadFileData(offset, data);  // errors reach the error box
+    FSession->Current()->ReadFileData(offset, data);  // errors reach the error box
     try {
-        ViewFile(FCurrentArchive->GetName(offset), data);
+        ViewFile(FSession->Current()->GetName(offset), data);
     } catch (...) {
         // A failing viewer shows nothing; `data` is released here.
     }
 }
 
 void TfrmMain::GoToParentFolder() {
-    if (!FCurrentArchive) return;
-    const uint32_t parent = FCurrentArchive->GetParentOffset(FCurrentFolder);
+    if (!FSession->Current()) return;
+    const uint32_t parent = FSession->Current()->GetParentOffset(FSession->CurrentFolder());
     if (parent != 0) SelectFolder(parent, FCurrentRootNode);
 }
 
@@ -116,7 +113,14 @@ void TfrmMain::SetViewStyle(int style) {
 void TfrmMain::CycleViewStyle() { SetViewStyle((FViewStyle + 1) % 4); }
 
 void TfrmMain::ColumnClick(int column) {
+    if (ShowsResults()) {
+        if (!ResultsSortable(column)) return;
+        FResultsDescending = column == FResultsSortColumn && !FResultsDescending;
+        FResultsSortColumn = column;
+        FFileModel->SortResults(column, FResultsDescending);
+        return;
+    }
     const QString caption = FFileModel->headerData(column, Qt::Horizontal).toString();
-    if (!ApplyHeaderClick(FSortOrder, caption)) return;
-    FillFileList(FCurrentFolder);
+    if (!FSession->HeaderClicked(caption)) return;
+    FillFileList(FSession->CurrentFolder());
 }

@@ -10,7 +10,6 @@
 #include "ui/FileListModel.h"
 #include "ui/FolderTreeModel.h"
 
-#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -56,35 +55,33 @@ void TfrmMain::OpenFiles(const QStringList& paths) {
 }
 
 void TfrmMain::OpenFile(const QString& path) {
-    QCoreApplication::processEvents();
-    // A collection opens what it lists (a collection being read already is
-    // skipped), then goes into the history after its archives.
-    if (IsCollectionFile(path)) {
-        if (FCollectionReader.Read(path, [this](const QString& listed) { OpenFile(listed); }))
-            FFileHistory->Add(path);
-        return;
-    }
-    if (FindOpenArchive(path, true)) return;
-    std::unique_ptr<TVornFile> vorn = OpenVornFile(path);
-    const int index = FOpenArchives.Add(std::move(vorn), path);
-    FCurrentArchive = &FOpenArchives.At(index);
-    FCurrentPath = path;
+    // The session runs the routine (collections, archives open already, the
+    // history); the window shows what it opens or names again.
+    FSession->OpenFile(path, *this);
+}
+
+void TfrmMain::ArchiveOpened(TVornFile&) {
     FCurrentRootNode = QPersistentModelIndex();
     try {
         TUpdatesSuspended frozen(trvFolders);
         AddArchiveNode();
     } catch (...) {
-        CloseCurrentArchive();
+        CloseCurrentArchive();  // the tree and list go back to the archives still open
         throw;
     }
-    FFileHistory->Add(path);
+}
+
+void TfrmMain::ArchiveNamedAgain(TVornFile& vorn) {
+    const QModelIndex node = FFolderModel->index(FFolderModel->TopLevelRowOf(&vorn), 0);
+    SetCurrentArchive(node);
+    trvFolders->setCurrentIndex(node);
 }
 
 bool TfrmMain::FindOpenArchive(const QString& path, bool select) {
-    const int index = FOpenArchives.Find(path);
+    const int index = FSession->Archives().Find(path);
     if (index < 0) return false;
     if (select) {
-        const QModelIndex node = FFolderModel->index(FFolderModel->TopLevelRowOf(&FOpenArchives.At(index)), 0);
+        const QModelIndex node = FFolderModel->index(FFolderModel->TopLevelRowOf(&FSession->Archives().At(index)), 0);
         SetCurrentArchive(node);
         trvFolders->setCurrentIndex(node);
     }
@@ -93,26 +90,26 @@ bool TfrmMain::FindOpenArchive(const QString& path, bool select) {
 
 void TfrmMain::AddArchiveNode() {
     // The whole tree is built first, so a damaged index fails before any node shows.
-    std::vector<TFolderNode> nodes = BuildFolderNodes(*FCurrentArchive);
+    std::vector<TFolderNode> nodes = BuildFolderNodes(*FSession->Current());
     const QModelIndex node =
-        FFolderModel->InsertArchive(FCurrentArchive, QFileInfo(FCurrentPath).fileName(), std::move(nodes));
+        FFolderModel->InsertArchive(FSession->Current(), QFileInfo(FSession->CurrentPath()).fileName(), std::move(nodes));
     trvFolders->setCurrentIndex(node);
     FCurrentRootNode = node;
 }
 
 void TfrmMain::SetCurrentArchive(const QModelIndex& rootNode) {
     const TVornFile* vorn = FFolderModel->ArchiveOf(rootNode);
-    const int index = FOpenArchives.IndexOf(vorn);
+    const int index = FSession->Archives().IndexOf(vorn);
     if (index < 0) return;
-    FCurrentArchive = &FOpenArchives.At(index);
-    FCurrentPath = FOpenArchives.PathAt(index);
+    FSession->SetCurrent(&FSession->Archives().At(index));
     FCurrentRootNode = rootNode;
-    setWindowTitle("Pellory 2 - [" + FCurrentPath + "]");
+    setWindowTitle("Pellory 2 - [" + FSession->CurrentPath() + "]");
     UpdateActions();
 }
 
 void TfrmMain::trvFoldersChange() {
     if (FTreeChangesIgnored) return;
+    DropFind();  // another folder chosen: Find's results go
     const QModelIndexList selected = trvFolders->selectionModel()->selectedIndexes();
     if (selected.isEmpty()) return;
     const QModelIndex node = selected.first();
@@ -122,8 +119,8 @@ void TfrmMain::trvFoldersChange() {
         TUpdatesSuspended frozen(lsvMain);
         FillFileList(folder);
     }
-    if (FCurrentArchive->GetChildCount(FCurrentArchive->GetRootOffset()) >= 1) {
-        lblVornPath->setText(FolderPathLabel(*FCurrentArchive, FCurrentPath, folder));
+    if (FSession->Current()->GetChildCount(FSession->Current()->GetRootOffset()) >= 1) {
+        lblVornPath->setText(FolderPathLabel(*FSession->Current(), FSession->CurrentPath(), folder));
         // Row 0 gets the focus mark but is not selected.
         if (FFileModel->rowCount() > 0)
             ListView()->selectionModel()->setCurrentIndex(FFileModel->index(0, 0), QItemSelectionModel::NoUpdate);
@@ -138,8 +135,9 @@ void TfrmMain::SelectFolder(uint32_t offset, const QModelIndex& startNode) {
 }
 
 void TfrmMain::CloseCurrentArchive() {
-    if (!FCurrentArchive) return;
-    TVornFile* closing = FCurrentArchive;
+    if (!FSession->Current()) return;
+    DropFind();  // no search may read the reader being closed
+    TVornFile* closing = FSession->Current();
     {
         // Removing the node may move the tree's selection; nothing is listed
         // until the close is complete.
@@ -151,11 +149,10 @@ void TfrmMain::CloseCurrentArchive() {
     }
     trvFolders->selectionModel()->clearSelection();
     FCurrentRootNode = QPersistentModelIndex();
-    FOpenArchives.Remove(FOpenArchives.IndexOf(closing));
-    FCurrentArchive = nullptr;
-    if (FOpenArchives.Count() > 0) {
+    FSession->Close(closing);
+    if (FSession->Archives().Count() > 0) {
         SetCurrentArchive(FFolderModel->index(0, 0));
-        SelectFolder(FCurrentArchive->GetRootOffset(), FCurrentRootNode);
+        SelectFolder(FSession->Current()->GetRootOffset(), FCurrentRootNode);
     } else {
         ShowNoArchive();
     }
@@ -163,13 +160,14 @@ void TfrmMain::CloseCurrentArchive() {
 }
 
 void TfrmMain::CloseAllArchives() {
-    if (FOpenArchives.Count() == 0) return;
+    if (FSession->Archives().Count() == 0) return;
+    DropFind();
     trvFolders->selectionModel()->clearSelection();
-    FCurrentArchive = nullptr;
+    FSession->SetCurrent(nullptr);
     FCurrentRootNode = QPersistentModelIndex();
     FFileModel->ClearListing();
     FFolderModel->Clear();
-    FOpenArchives.Clear();
+    FSession->CloseAll();
     ShowNoArchive();
     UpdateActions();
 }
@@ -177,7 +175,6 @@ void TfrmMain::CloseAllArchives() {
 void TfrmMain::ShowNoArchive() {
     FFileModel->ClearListing();
     FFolderModel->Clear();
-    FCurrentPath.clear();
     setWindowTitle("Pellory2");
     lblVornPath->setText("(No vorn open)");
 }

@@ -104,12 +104,13 @@ TEST_F(Query, FileAndDirectoryFields)
 
 TEST(Names, AreTheCharactersUpToTheZeroByte)
 {
-    const std::string names[] = {"", "a", "ab", "abcde", "abcdef", "abcdefghi",
-                                 std::string("\xC9t\xE9\x1B$x", 6)};
+    const std::string names[] = {"", "a", "ab", "abcde", "abcdef", "abcdefg", "abcdefghi",
+                                 "abcdefghijklmnop", std::string("\xC9t\xE9\x1B$x", 6)};
     TVornPlan plan;
     for (const std::string& name : names)
         plan.Root.AddDir("d" + name).AddFile(name, "x");
     plan.Root.AddFile(std::string("ab\0cd", 5), "y");
+    plan.Root.AddFile(std::string("abcdefghij\0kl", 13), "z");
     TScratchDir dir;
     const TBuiltVorn built = BuildVorn(plan);
     const auto vorn = OpenBytes(dir, built.Bytes);
@@ -119,6 +120,7 @@ TEST(Names, AreTheCharactersUpToTheZeroByte)
         EXPECT_EQ(vorn->GetChildCount(built.OffsetOf("d" + name)), 1u);  // child list found
     }
     EXPECT_EQ(vorn->GetName(built.OffsetOf(std::string("ab\0cd", 5))), "ab");
+    EXPECT_EQ(vorn->GetNameView(built.OffsetOf(std::string("abcdefghij\0kl", 13))), "abcdefghij");
 }
 
 // The count sizes the name field; the characters still run to the zero byte.

@@ -1,6 +1,7 @@
 // Collection files: the written text, the read rules, nesting and cycles.
 #include "PrefsTestUtil.h"
 
+#include "app/BrowseSession.h"
 #include "app/Collection.h"
 #include "app/History.h"
 
@@ -14,27 +15,25 @@
 
 namespace {
 
-// Plays the open routine of the main window: collections are read through
-// the reader, anything else is "opened" (recorded; names ending in
-// "bad.kvres" fail); both go into the history afterwards.
-struct TOpenRecorder {
-    TCollectionReader Reader;
-    QStringList Opened;
+// The browsing session's open routine, with a view that records what it is
+// asked to show: "path" for a newly opened archive, "again path" for one
+// named while open.
+struct TSessionUnderTest : IBrowseView {
     THistory History;
+    TBrowseSession Session{History};
+    QStringList Opened;
 
-    void OpenFile(const QString& path) {
-        if (IsCollectionFile(path)) {
-            if (Reader.Read(path, [this](const QString& p) { OpenFile(p); })) History.Add(path);
-            return;
-        }
-        if (path.endsWith("bad.kvres")) throw std::runtime_error("damaged");
-        Opened << path;
-        History.Add(path);
-    }
+    void OpenFile(const QString& path) { Session.OpenFile(path, *this); }
+    void ArchiveOpened(TVornFile&) override { Opened << Session.CurrentPath(); }
+    void ArchiveNamedAgain(TVornFile&) override { Opened << "again " + Session.CurrentPath(); }
 };
 
+// A small archive; a name ending in "bad.kvres" gets bytes no reader opens.
 QString Touch(const QString& fileName) {
-    WriteBytes(fileName, "x");
+    if (fileName.endsWith("bad.kvres"))
+        WriteBytes(fileName, "x");
+    else
+        BuildVorn(KnownArchivePlan()).Save(fileName.toStdString());
     return fileName;
 }
 
@@ -100,7 +99,7 @@ TEST(CollectionRead, OpensExistingPathsAndSkipsTheRestSilently) {
     // LF only, a missing file, an empty line, a folder, a failing archive.
     WriteBytes(set, (folder + "/gone.kvres\n" + a + "\n\n" + folder + "/sub.kvres\n" + bad + "\n" + b).toUtf8());
 
-    TOpenRecorder recorder;
+    TSessionUnderTest recorder;
     recorder.OpenFile(set);
     EXPECT_EQ(recorder.Opened, QStringList({a, b}));
     ASSERT_EQ(recorder.History.Count(), 3);
@@ -112,7 +111,7 @@ TEST(CollectionRead, EmptyCollectionOpensNothingButTopsTheHistory) {
     const QString a = Touch(folder + "/a.kvres");
     const QString set = folder + "/empty.plc";
     WriteBytes(set, "");
-    TOpenRecorder recorder;
+    TSessionUnderTest recorder;
     recorder.OpenFile(a);
     recorder.OpenFile(set);
     EXPECT_EQ(recorder.Opened, QStringList({a}));
@@ -127,7 +126,7 @@ TEST(CollectionRead, NestedCollectionOpensTheArchivesOfBoth) {
     const QString outer = folder + "/outer.plc";
     WriteBytes(inner, CollectionText({b}));
     WriteBytes(outer, CollectionText({a, inner}));
-    TOpenRecorder recorder;
+    TSessionUnderTest recorder;
     recorder.OpenFile(outer);
     EXPECT_EQ(recorder.Opened, QStringList({a, b}));
     EXPECT_EQ(recorder.History.GetItem(0), outer);
@@ -146,24 +145,24 @@ TEST(CollectionRead, CollectionsListingThemselvesAreReadOnce) {
     WriteBytes(first, CollectionText({second, a}));
     WriteBytes(second, CollectionText({folder + "/../" + QFileInfo(folder).fileName() + "/first.plc", b}));
 
-    TOpenRecorder direct;
+    TSessionUnderTest direct;
     direct.OpenFile(self);
     EXPECT_EQ(direct.Opened, QStringList({a}));
-    EXPECT_FALSE(direct.Reader.IsReading(self));
 
-    TOpenRecorder cycle;
+    TSessionUnderTest cycle;
     cycle.OpenFile(first);
     EXPECT_EQ(cycle.Opened, QStringList({b, a}));
     EXPECT_EQ(cycle.History.GetItem(0), first);
-    // Read again later, it opens again: the guard only covers one read.
+    // Read again later, it names both again: the guard only covers one read.
     cycle.OpenFile(first);
-    EXPECT_EQ(cycle.Opened.size(), 4);
+    EXPECT_EQ(cycle.Opened, QStringList({b, a, "again " + b, "again " + a}));
 }
 
 TEST(CollectionRead, MissingCollectionRaises) {
     const QString folder = MakeTempFolder();
-    TOpenRecorder recorder;
+    TSessionUnderTest recorder;
     EXPECT_THROW(recorder.OpenFile(folder + "/missing.plc"), std::runtime_error);
-    EXPECT_FALSE(recorder.Reader.IsReading(folder + "/missing.plc"));
+    // Not left marked as being read: a second try raises again.
+    EXPECT_THROW(recorder.OpenFile(folder + "/missing.plc"), std::runtime_error);
     EXPECT_EQ(recorder.History.Count(), 0);
 }

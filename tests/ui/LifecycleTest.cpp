@@ -213,7 +213,7 @@ private slots:
     void theBannerIsAsWideAsTheWidestItemWithItsShortcut() {
         TfrmMain& w = F->NewWindow();
         const QFontMetrics metrics(w.font());
-        const int expected = metrics.horizontalAdvance("PropertiesCtrl+Enter") + 20;
+        const int expected = metrics.horizontalAdvance("Open With Default ApplicationShift+Return") + 20;
         QCOMPARE(BannerWidth(w.PopupMenu(), metrics), expected);
     }
 

@@ -21,12 +21,13 @@ QObject* NewFileListTest();
 QObject* NewLifecycleTest();
 QObject* NewExtractTest();
 QObject* NewDragOutTest();
+QObject* NewFindTest();
 
 namespace {
 
 using TTestFactory = QObject* (*)();
 const TTestFactory TestClasses[] = {NewOpenCloseTest, NewFileListTest, NewLifecycleTest,
-                                    NewExtractTest, NewDragOutTest};
+                                    NewExtractTest, NewDragOutTest, NewFindTest};
 
 // The functions Qt Test runs: private slots without arguments, other than
 // the set-up and clean-up slots and the data functions.

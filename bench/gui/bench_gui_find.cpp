@@ -1,0 +1,68 @@
+// Find in the window on the 1,000,000-file archive: the time from a change
+// of the search text to the first screen of results drawn (goal: 100 ms),
+// and how long the keystroke itself holds the window's thread (the search
+// runs on a worker; a new text cancels the one under way).
+#include "GuiBenchSupport.h"
+
+#include "ui/FileListModel.h"
+#include "ui/MainWindow.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+struct TFindWindow {
+    QTemporaryDir Settings;
+    std::unique_ptr<TfrmMain> Window;
+    TFindWindow() {
+        TMainWindowOptions options;
+        options.SettingsFileName = Settings.filePath("Pellory2.ini");
+        options.PluginFolder = Settings.filePath("plugins/");
+        Window = std::make_unique<TfrmMain>(options);
+        Window->resize(1000, 700);
+        Window->show();
+        Window->OpenFile(MillionFileArchive());
+        Window->ShowFind();
+        QCoreApplication::processEvents();
+    }
+};
+
+constexpr int ScreenRows = 30;
+
+// Each iteration types one of two texts, so every one starts a new search.
+void FirstScreen(benchmark::State& state, const QString& a, const QString& b) {
+    TFindWindow find;
+    TfrmMain& window = *find.Window;
+    bool second = false;
+    double slowestKeystroke = 0;
+    for (auto _ : state) {
+        QElapsedTimer keystroke;
+        keystroke.start();
+        window.SetFindText(second ? b : a);
+        slowestKeystroke = std::max(slowestKeystroke, keystroke.nsecsElapsed() / 1e6);
+        while (window.FileModel()->rowCount() < ScreenRows && window.FindRunning())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        window.repaint();
+        second = !second;
+    }
+    state.counters["slowest_keystroke_ms"] = slowestKeystroke;
+}
+
+// Few matches spread over the archive (1,000 rows).
+void BM_FindFirstScreenFewMatches(benchmark::State& state) { FirstScreen(state, "obj0001", "obj0002"); }
+// Most names match: the screen fills from the first folder.
+void BM_FindFirstScreenManyMatches(benchmark::State& state) { FirstScreen(state, "obj", "OBJ"); }
+// A path pattern (1,010 rows in one area).
+void BM_FindFirstScreenPath(benchmark::State& state) { FirstScreen(state, "\\area07\\zone1", "\\area08\\zone1"); }
+
+}  // namespace
+
+BENCHMARK(BM_FindFirstScreenFewMatches)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_FindFirstScreenManyMatches)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_FindFirstScreenPath)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+int main(int argc, char** argv) { return RunGuiBenchmarks(argc, argv, {}); }
