@@ -89,7 +89,8 @@ TFindSummary TSearchRun::Run() {
         std::memcpy(&child, frame.Children + uint64_t{frame.Next++} * 4, sizeof child);
         if (frame.Count - frame.Next > PrefetchAhead) {
             uint32_t ahead;
-            std::memcpy(&ahead, frame.Children + uint64_t{frame.Next + PrefetchAhead} * 4, sizeof ahead);
+            const uint64_t aheadIndex = uint64_t{frame.Next} + PrefetchAhead;
+            std::memcpy(&ahead, frame.Children + aheadIndex * 4, sizeof ahead);
             FVorn.PrefetchEntry(ahead);
         }
         VisitEntry(child);
@@ -226,7 +227,8 @@ bool TWalkMatcher::Matches(const TVornFile& vorn, uint32_t offset,
     FDirs.resize(same);
     FTexts.resize(same);
     for (size_t i = same; i < ancestors.size(); ++i) {
-        FTexts.push_back(i == 0 ? TFolderText() : FTexts.back().Child(vorn.GetNameView(ancestors[i])));
+        FTexts.push_back(i == 0 ? TFolderText()
+                                : FTexts.back().Child(vorn.GetNameView(ancestors[i])));
         FDirs.push_back(ancestors[i]);
     }
     return FMatcher.Matches(FTexts.empty() ? root : FTexts.back(), name);
@@ -235,10 +237,11 @@ bool TWalkMatcher::Matches(const TVornFile& vorn, uint32_t offset,
 std::vector<uint32_t> MatchingEntries(const TVornFile& vorn, const TFindPattern& pattern) {
     TWalkMatcher matcher(pattern);
     std::vector<uint32_t> entries;
-    WalkTree(vorn, vorn.GetRootOffset(), [&](uint32_t offset, const std::vector<uint32_t>& ancestors) {
+    const auto visit = [&](uint32_t offset, const std::vector<uint32_t>& ancestors) {
         if (!matcher.Matches(vorn, offset, ancestors)) return true;
         entries.push_back(offset);
-        return false;
-    });
+        return false;  // a matching folder brings its contents
+    };
+    WalkTree(vorn, vorn.GetRootOffset(), visit);
     return entries;
 }

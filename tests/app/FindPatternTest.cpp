@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,64 @@ const std::string Cafe1252 = "caf\xE9.txt";          // not UTF-8: read as Windo
 const std::string CafeUtf8 = "caf\xC3\xA9.txt";
 const std::string EteUtf8 = "\xC3\x89t\xC3\xA9.txt";  // "Été.txt"
 
+// The rules stated plainly on decoded text: the reference for the byte paths.
+char32_t Fold(char32_t c) { return c >= U'a' && c <= U'z' ? c - 32 : c; }
+
+bool WildcardReference(const std::u32string& p, size_t i, const std::u32string& t, size_t j) {
+    if (i == p.size()) return j == t.size();
+    if (p[i] == U'*')
+        return WildcardReference(p, i + 1, t, j) ||
+               (j < t.size() && WildcardReference(p, i, t, j + 1));
+    return j < t.size() && (p[i] == U'?' || Fold(p[i]) == Fold(t[j])) &&
+           WildcardReference(p, i + 1, t, j + 1);
+}
+
+bool ReferenceMatch(const QString& patternText, const std::vector<std::string>& folder,
+                    const std::string& name) {
+    std::u32string pattern;
+    for (const uint c : patternText.toUcs4()) pattern.push_back(c == U'/' ? U'\\' : c);
+    const bool onPath = pattern.find(U'\\') != std::u32string::npos;
+    const bool wildcard = pattern.find_first_of(U"*?") != std::u32string::npos;
+    QString text;
+    if (onPath)
+        for (const std::string& part : folder) text += "\\" + DecodeArchiveText(part);
+    text += (onPath ? "\\" : "") + DecodeArchiveText(name);
+    std::u32string t;
+    for (const uint c : text.toUcs4()) t.push_back(Fold(c));
+    if (wildcard && onPath && pattern[0] != U'\\') pattern.insert(pattern.begin(), U'\\');
+    if (wildcard) return WildcardReference(pattern, 0, t, 0);
+    for (char32_t& c : pattern) c = Fold(c);
+    return t.find(pattern) != std::u32string::npos;
+}
+
 }  // namespace
+
+TEST(FindPattern, ByteComparisonsAgreeWithMatchingTheDecodedText) {
+    // Pieces that meet every path: ASCII of both cases, UTF-8 and Windows-1252
+    // letters, bytes that break UTF-8, separators and wildcards.
+    const std::vector<std::string> namePieces = {"a",    "B",    "b",    ".",       "\xC3\xA9",
+                                                 "\xE9", "\xC3", "\x80", "\xC3\x89"};
+    const std::vector<std::string> patternPieces = {
+        "a", "A", "b", ".", "\xC3\xA9", "\xC3\x89", "\xE2\x82\xAC", "*", "?", "/", "\\"};
+    std::mt19937 random(13);
+    const auto pick = [&](const std::vector<std::string>& pieces, int most) {
+        std::string out;
+        for (int n = std::uniform_int_distribution<int>(1, most)(random); n > 0; --n)
+            out += pieces[random() % pieces.size()];
+        return out;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        const QString pattern = QString::fromUtf8(pick(patternPieces, 4));
+        std::vector<std::string> folder;
+        for (int depth = static_cast<int>(random() % 3); depth > 0; --depth)
+            folder.push_back(pick(namePieces, 3));
+        const std::string name = pick(namePieces, 5);
+        TFindMatcher matcher{TFindPattern(pattern)};
+        ASSERT_EQ(matcher.Matches(FolderOf(folder), name), ReferenceMatch(pattern, folder, name))
+            << "pattern '" << pattern.toStdString() << "', name '" << name << "', depth "
+            << folder.size();
+    }
+}
 
 TEST(FindPattern, TextWithoutWildcardsMatchesAnywhereInTheNameIgnoringTheCaseOfAToZ) {
     ExpectCases({
