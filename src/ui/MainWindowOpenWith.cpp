@@ -7,6 +7,7 @@
 // to decode shows the "Can't extract: " box and is not opened.
 #include "ui/MainWindow.h"
 
+#include "app/FormatRegistry.h"
 #include "app/NameDecoding.h"
 #include "ui/DragOut.h"
 #include "ui/ExtractRun.h"
@@ -28,8 +29,12 @@ void TfrmMain::OpenWithDefaultApplication() {
     if (!FSession->Current() || FSession->Busy() || FDraggingOut) return;
     TExtractSource source = ExtractSourceNow();
     auto& rows = source.SelectedRows;
-    // Folder rows (pictures 0 and 1) have no application to open them.
-    rows.erase(std::remove_if(rows.begin(), rows.end(), [](const TExtractRow& row) { return row.IconIndex <= 1; }),
+    // Folder rows have no application to open them.
+    rows.erase(std::remove_if(rows.begin(), rows.end(),
+                              [](const TExtractRow& row) {
+                                  return row.IconIndex == ListIconIndex::NeverExtracted ||
+                                         row.IconIndex == ListIconIndex::Folder;
+                              }),
                rows.end());
     if (rows.empty()) return;
     if (!FOpenWithFolder || !FOpenWithFolder->IsValid()) FOpenWithFolder = std::make_unique<TDragFolder>(FTempFolder);
