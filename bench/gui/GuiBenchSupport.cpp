@@ -1,9 +1,11 @@
 #include "GuiBenchSupport.h"
 
 #include "VornWriter.h"
+#include "ui/MainWindow.h"
 #include "ui/PelloryApplication.h"
 #include "viewers/FormatRegistry.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -103,3 +105,15 @@ int RunGuiBenchmarks(int argc, char** argv, const std::vector<TRatioGoal>& goals
     benchmark::Shutdown();
     return 0;
 }
+
+TBenchWindow::TBenchWindow(int width, int height) {
+    TMainWindowOptions options;
+    options.SettingsFileName = FSettings.filePath("Pellory2.ini");
+    options.PluginFolder = FSettings.filePath("plugins/");
+    FWindow = std::make_unique<TfrmMain>(options);
+    if (width > 0 && height > 0) FWindow->resize(width, height);
+    FWindow->show();
+    QCoreApplication::processEvents();
+}
+
+TBenchWindow::~TBenchWindow() = default;

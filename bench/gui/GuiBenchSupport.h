@@ -6,8 +6,10 @@
 #include <benchmark/benchmark.h>
 
 #include <QString>
+#include <QTemporaryDir>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,22 @@
 QString MillionFileArchive();
 // One folder of 100,000 files in shuffled order, with assorted extensions.
 QString HundredThousandFileArchive();
+
+class TfrmMain;
+
+// A main window shown on the offscreen platform, with its settings and
+// plug-in folder in a temporary folder of its own.
+class TBenchWindow {
+public:
+    explicit TBenchWindow(int width = 0, int height = 0);
+    ~TBenchWindow();
+    TfrmMain& operator*() const { return *FWindow; }
+    TfrmMain* operator->() const { return FWindow.get(); }
+
+private:
+    QTemporaryDir FSettings;
+    std::unique_ptr<TfrmMain> FWindow;
+};
 
 // A pair compared side by side: `ours` must take at most `goal` times `peer`.
 struct TRatioGoal {

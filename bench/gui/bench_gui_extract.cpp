@@ -5,6 +5,7 @@
 // timed until the run has ended, and the folder checked for partial files.
 // Usage: bench_gui_extract [RUNS]   (default 5)
 #include "ExtractBenchData.h"
+#include "GuiBenchSupport.h"
 
 #include "app/ExtractEngine.h"
 #include "app/OpenArchives.h"
@@ -135,13 +136,8 @@ int main(int argc, char** argv) {
     const TSizesByName sizes = PlainFileSizes(data);
     const QString out = QDir(QStringLiteral(PELLORY_GUI_BENCH_OUT)).absolutePath();
 
-    QTemporaryDir settings;
-    TMainWindowOptions options;
-    options.SettingsFileName = settings.filePath("Pellory2.ini");
-    options.PluginFolder = settings.filePath("plugins/");
-    TfrmMain window(options);
-    window.show();
-    QCoreApplication::processEvents();
+    TBenchWindow shown;
+    TfrmMain& window = *shown;
 
     const TSet sets[] = {{"parts", "24 x 4 MB zlib"}, {"many", "20,000 x 8 KiB in 200 folders"},
                          {"big-whole", "one 200 MB zlib stream"}};

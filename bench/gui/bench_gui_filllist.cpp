@@ -43,14 +43,8 @@ void BM_SortNames(benchmark::State& state) {
 
 // A shown window listing the archive's root (100,000 rows).
 struct TListingWindow {
-    QTemporaryDir Settings;
-    std::unique_ptr<TfrmMain> Window;
+    TBenchWindow Window;
     TListingWindow() {
-        TMainWindowOptions options;
-        options.SettingsFileName = Settings.filePath("Pellory2.ini");
-        options.PluginFolder = Settings.filePath("plugins/");
-        Window = std::make_unique<TfrmMain>(options);
-        Window->show();
         Window->OpenFile(HundredThousandFileArchive());
         QCoreApplication::processEvents();
     }

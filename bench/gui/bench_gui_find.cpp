@@ -16,15 +16,8 @@
 namespace {
 
 struct TFindWindow {
-    QTemporaryDir Settings;
-    std::unique_ptr<TfrmMain> Window;
+    TBenchWindow Window{1000, 700};
     TFindWindow() {
-        TMainWindowOptions options;
-        options.SettingsFileName = Settings.filePath("Pellory2.ini");
-        options.PluginFolder = Settings.filePath("plugins/");
-        Window = std::make_unique<TfrmMain>(options);
-        Window->resize(1000, 700);
-        Window->show();
         Window->OpenFile(MillionFileArchive());
         Window->ShowFind();
         QCoreApplication::processEvents();

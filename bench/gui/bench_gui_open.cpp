@@ -39,13 +39,8 @@ void BM_ReadIndexBytes(benchmark::State& state) {
 
 void BM_OpenUntilTreeShownAndRootListed(benchmark::State& state) {
     const QString path = MillionFileArchive();
-    QTemporaryDir settings;
-    TMainWindowOptions options;
-    options.SettingsFileName = settings.filePath("Pellory2.ini");
-    options.PluginFolder = settings.filePath("plugins/");
-    TfrmMain window(options);
-    window.show();
-    QCoreApplication::processEvents();
+    TBenchWindow shown;
+    TfrmMain& window = *shown;
     for (auto _ : state) {
         window.OpenFile(path);
         window.repaint();
