@@ -97,10 +97,11 @@ std::string AppendJsonEntry(std::string& out, const TVornFile& vorn, uint32_t of
     return error;
 }
 
-// The message of a name that cannot be read, or "".
+// The message of a name that cannot be read, or "". Reads the name as a
+// view: the row reads it again, and this runs once per entry.
 std::string NameError(const TVornFile& vorn, uint32_t offset) {
     try {
-        vorn.GetName(offset);
+        vorn.GetNameView(offset);
         return {};
     } catch (const EVornError& e) {
         return e.what();
