@@ -2,14 +2,13 @@
 //   baseline      one pass over every (folder, name) with the pattern's
 //                 comparison, names located beforehand
 //   from index    the same, each name read from the index by entry offset
-//   search        SearchArchive from the root: walk, checks, rows, batches
+//   search        SearchArchive from the root: walk, checks, results, batches
 //   first screen  SearchArchive until its first batch arrives
 // Each figure is the best of RUNS runs, in thread CPU time (the machine is
 // shared) with the wall time beside it.
 // Usage: find_bench [ARCHIVE] [RUNS] [PATTERN...]
 #include "app/ArchiveSearch.h"
 #include "archive/TreeWalk.h"
-#include "viewers/FormatRegistry.h"
 
 #include <time.h>
 
@@ -87,14 +86,12 @@ TTimes BaselineFromIndex(const TVornFile& vorn, const TNameList& names, const TF
     return matches == ~size_t{0} ? TTimes{} : t;  // uses the count, so the loop stays
 }
 
-const TFileTypeLookup RegistryTypes{GetFileTypeDescription, GetFileIconIndex};
-
 TTimes Search(const TVornFile& vorn, const TFindPattern& pattern, uint64_t& matches) {
     std::atomic<bool> cancel{false};
     size_t rows = 0;
     const double cpu = ThreadCpuMs(), wall = WallMs();
     const TFindSummary summary = SearchArchive(
-        vorn, pattern, RegistryTypes, [&](TFindBatch&& batch) { rows += batch.Rows.size(); }, cancel);
+        vorn, pattern, [&](TFindBatch&& batch) { rows += batch.Entries.size(); }, cancel);
     const TTimes t{ThreadCpuMs() - cpu, WallMs() - wall};
     matches = rows == summary.Matches ? summary.Matches : ~uint64_t{0};
     return t;
@@ -106,10 +103,10 @@ TTimes FirstScreen(const TVornFile& vorn, const TFindPattern& pattern, size_t& r
     TTimes t{0, 0};
     rows = 0;
     const double cpu = ThreadCpuMs(), wall = WallMs();
-    SearchArchive(vorn, pattern, RegistryTypes,
+    SearchArchive(vorn, pattern,
                   [&](TFindBatch&& batch) {
                       if (rows == 0) t = {ThreadCpuMs() - cpu, WallMs() - wall};
-                      rows += batch.Rows.size();
+                      rows += batch.Entries.size();
                       cancel = true;
                   },
                   cancel);
@@ -122,7 +119,6 @@ TTimes FirstScreen(const TVornFile& vorn, const TFindPattern& pattern, size_t& r
 int main(int argc, char** argv) {
     const std::string archive = argc > 1 ? argv[1] : PELLORY_BENCH_DATA_DEFAULT "/index.kvres";
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
-    RegisterBuiltinFormats();
     const auto vorn = TVornFile::Open(archive);
     const TNameList names(*vorn);
     std::printf("%s: %zu entries; best of %d runs, CPU ms [wall ms]\n\n", archive.c_str(),

@@ -1,7 +1,9 @@
 // Find in the window on the 1,000,000-file archive: the time from a change
 // of the search text to the first screen of results drawn (goal: 100 ms),
-// and how long the keystroke itself holds the window's thread (the search
-// runs on a worker; a new text cancels the one under way).
+// how long the keystroke itself holds the window's thread (the search runs
+// on a worker; a new text cancels the one under way), and the whole search
+// until every result is in the list, with the longest the window's thread
+// spent taking in one batch.
 #include "GuiBenchSupport.h"
 
 #include "ui/FileListModel.h"
@@ -52,8 +54,30 @@ void BM_FindFirstScreenManyMatches(benchmark::State& state) { FirstScreen(state,
 // A path pattern (1,010 rows in one area).
 void BM_FindFirstScreenPath(benchmark::State& state) { FirstScreen(state, "\\area07\\zone1", "\\area08\\zone1"); }
 
+// Every name matches: 1,000,000 results reach the list.
+void BM_FindAllResults(benchmark::State& state) {
+    TFindWindow find;
+    TfrmMain& window = *find.Window;
+    QElapsedTimer batch;
+    double slowestBatch = 0;
+    const TFileListModel* model = window.FileModel();
+    QObject::connect(model, &QAbstractItemModel::rowsAboutToBeInserted, [&] { batch.start(); });
+    QObject::connect(model, &QAbstractItemModel::rowsInserted,
+                     [&] { slowestBatch = std::max(slowestBatch, batch.nsecsElapsed() / 1e6); });
+    bool second = false;
+    for (auto _ : state) {
+        window.SetFindText(second ? "OBJ" : "obj");
+        while (window.FindRunning()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        window.repaint();
+        second = !second;
+    }
+    state.counters["results"] = model->rowCount();
+    state.counters["slowest_batch_ms"] = slowestBatch;
+}
+
 }  // namespace
 
+BENCHMARK(BM_FindAllResults)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_FindFirstScreenFewMatches)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_FindFirstScreenManyMatches)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_FindFirstScreenPath)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <exception>
 #include <string_view>
 
 namespace {
@@ -20,11 +19,9 @@ constexpr uint32_t PrefetchAhead = 8;
 
 class TSearchRun {
 public:
-    TSearchRun(const TVornFile& vorn, const TFindPattern& pattern, const TFileTypeLookup& types,
-               const TFindDelivery& deliver, const std::atomic<bool>& cancel,
-               const TFindBatchSizes& sizes)
-        : FVorn(vorn), FMatcher(pattern), FTypes(types), FDeliver(deliver), FCancel(cancel),
-          FSizes(sizes) {}
+    TSearchRun(const TVornFile& vorn, const TFindPattern& pattern, const TFindDelivery& deliver,
+               const std::atomic<bool>& cancel, const TFindBatchSizes& sizes)
+        : FVorn(vorn), FMatcher(pattern), FDeliver(deliver), FCancel(cancel), FSizes(sizes) {}
 
     TFindSummary Run();
 
@@ -37,21 +34,22 @@ private:
         uint32_t Next = 0;
         std::string_view Name;  // the folder's own name, raw
         TFolderText Text;       // for path patterns only
-        QString Path;           // filled when a row first needs it
+        QString Path;           // filled when a result first needs it
         bool PathKnown = false;
+        int64_t Number = -1;    // its number among the folders sent; -1: not sent yet
     };
 
     void EnterFolder(uint32_t dir, std::string_view name);
     void VisitEntry(uint32_t offset);
     bool TakeFolder(uint32_t dir, std::string_view name);
-    void AddRow(uint32_t offset);
+    void AddResult(uint32_t offset);
+    uint32_t FolderNumber(size_t depth);
     const QString& FolderPath(size_t depth);
     bool CheckPoint();
     void Deliver();
 
     const TVornFile& FVorn;
     TFindMatcher FMatcher;
-    const TFileTypeLookup& FTypes;
     const TFindDelivery& FDeliver;
     const std::atomic<bool>& FCancel;
     const TFindBatchSizes& FSizes;
@@ -59,6 +57,7 @@ private:
     std::vector<TFrame> FFrames;
     std::vector<bool> FFoldersSeen;  // by entry offset; only directory offsets are marked
     TFindBatch FBatch;
+    uint32_t FFoldersSent = 0;
     bool FFirstBatch = true;
     TClock::time_point FLastDelivery = TClock::now();
     TFindSummary FSummary;
@@ -129,7 +128,7 @@ void TSearchRun::VisitEntry(uint32_t offset) {
     }
     const bool isDir = FVorn.IsDirectory(offset);
     if (isDir && !TakeFolder(offset, name)) return;
-    if (FMatcher.Matches(FFrames.back().Text, name)) AddRow(offset);
+    if (FMatcher.Matches(FFrames.back().Text, name)) AddResult(offset);
     if (isDir) EnterFolder(offset, name);
 }
 
@@ -156,22 +155,23 @@ bool TSearchRun::TakeFolder(uint32_t dir, std::string_view name) {
     return false;
 }
 
-void TSearchRun::AddRow(uint32_t offset) {
-    if (FBatch.Rows.empty()) {
-        const size_t size = FFirstBatch ? FSizes.FirstRows : FSizes.Rows;
-        FBatch.Rows.reserve(size);
-        FBatch.Folders.reserve(size);
-    }
-    try {
-        FBatch.Rows.push_back(PendingRow(FVorn, offset, FTypes));
-    } catch (const std::exception& error) {
-        FSummary.Damage.emplace_back(error.what());
-        return;
-    }
-    const size_t depth = FFrames.size() - 1;
-    FBatch.Folders.push_back({FFrames[depth].Dir, FolderPath(depth)});
+// The entry's name was read, so its fixed fields (they come before the name)
+// lie inside the index too: a row can be built for it whenever it is shown.
+void TSearchRun::AddResult(uint32_t offset) {
+    const size_t limit = FFirstBatch ? FSizes.FirstRows : FSizes.Rows;
+    if (FBatch.Entries.empty()) FBatch.Entries.reserve(limit);
+    FBatch.Entries.push_back({offset, FolderNumber(FFrames.size() - 1)});
     ++FSummary.Matches;
-    if (FBatch.Rows.size() >= (FFirstBatch ? FSizes.FirstRows : FSizes.Rows)) Deliver();
+    if (FBatch.Entries.size() >= limit) Deliver();
+}
+
+uint32_t TSearchRun::FolderNumber(size_t depth) {
+    TFrame& frame = FFrames[depth];
+    if (frame.Number < 0) {
+        frame.Number = FFoldersSent++;
+        FBatch.Folders.push_back({frame.Dir, FolderPath(depth)});
+    }
+    return static_cast<uint32_t>(frame.Number);
 }
 
 // Each folder's path is decoded once, from its parent's.
@@ -193,7 +193,7 @@ bool TSearchRun::CheckPoint() {
         FSummary.Cancelled = true;
         return true;
     }
-    if (!FBatch.Rows.empty() && TClock::now() - FLastDelivery >= FSizes.Interval) Deliver();
+    if (!FBatch.Entries.empty() && TClock::now() - FLastDelivery >= FSizes.Interval) Deliver();
     return FSummary.Cancelled;
 }
 
@@ -202,7 +202,7 @@ void TSearchRun::Deliver() {
         FSummary.Cancelled = true;
         return;
     }
-    if (FBatch.Rows.empty()) return;
+    if (FBatch.Entries.empty()) return;
     FDeliver(std::move(FBatch));
     FBatch = TFindBatch();
     FFirstBatch = false;
@@ -211,10 +211,9 @@ void TSearchRun::Deliver() {
 
 }  // namespace
 
-TFindSummary SearchArchive(const TVornFile& vorn, const TFindPattern& pattern,
-                           const TFileTypeLookup& types, const TFindDelivery& deliver,
+TFindSummary SearchArchive(const TVornFile& vorn, const TFindPattern& pattern, const TFindDelivery& deliver,
                            const std::atomic<bool>& cancel, const TFindBatchSizes& sizes) {
-    return TSearchRun(vorn, pattern, types, deliver, cancel, sizes).Run();
+    return TSearchRun(vorn, pattern, deliver, cancel, sizes).Run();
 }
 
 bool TWalkMatcher::Matches(const TVornFile& vorn, uint32_t offset,

@@ -1,7 +1,9 @@
 // Find over a whole archive: every folder from the root, depth-first in
-// stored order, giving the matching files and folders as file-list rows with
-// the folder each lies in. Results come in batches, so a window can show the
-// first screen before the search ends, and the search can be cancelled
+// stored order, giving the matching files and folders by entry offset with
+// the folder each lies in. A result is 8 bytes: the file list builds a row
+// only when it is shown, so a search where every name matches costs little
+// more than the comparisons. Results come in batches, so a window can show
+// the first screen before the search ends, and the search can be cancelled
 // between batches from another thread.
 //
 // A damaged folder is stepped over with a message and the search goes on; a
@@ -13,7 +15,7 @@
 //
 //   auto cancel = std::make_shared<std::atomic<bool>>(false);   // one per search
 //   QtConcurrent::run([=] {
-//       return SearchArchive(*vorn, pattern, types, [=](TFindBatch&& batch) {
+//       return SearchArchive(*vorn, pattern, [=](TFindBatch&& batch) {
 //           QMetaObject::invokeMethod(window, [=, b = std::move(batch)]() mutable {
 //               if (!*cancel) window->AppendResults(std::move(b));
 //           }, Qt::QueuedConnection);
@@ -23,7 +25,6 @@
 //   // before closing the archive: *cancel = true and wait for the future.
 #pragma once
 
-#include "app/FileRows.h"
 #include "app/FindPattern.h"
 #include "archive/VornFile.h"
 
@@ -36,15 +37,23 @@
 #include <string>
 #include <vector>
 
-// Where a found entry lies.
+// A folder that holds results; each is sent once per search, with the batch
+// of its first result.
 struct TFoundFolder {
     uint32_t Offset = 0;  // entry offset of the folder (the root for top-level entries)
     QString Path;         // "art\maps": names below the root joined by "\"; "" for the root
 };
 
+struct TFoundEntry {
+    uint32_t Offset = 0;  // entry offset of the result
+    uint32_t Folder = 0;  // its folder: the number of that folder among all sent so far
+};
+
 struct TFindBatch {
-    TRows Rows;                         // pending rows, as a folder listing builds them
-    std::vector<TFoundFolder> Folders;  // Folders[i] holds Rows[i]; equal paths share storage
+    std::vector<TFoundEntry> Entries;
+    // Folders first holding a result in this batch, numbered on from the
+    // earlier batches' (an entry may name a folder of an earlier batch).
+    std::vector<TFoundFolder> Folders;
 };
 
 struct TFindSummary {
@@ -68,10 +77,8 @@ using TFindDelivery = std::function<void(TFindBatch&& batch)>;
 // Runs the search on the calling thread. `deliver` is called on that thread
 // with each non-empty batch, in walk order. `cancel` is read before every
 // batch and every few thousand entries; once it is set no further batch is
-// delivered and the summary says Cancelled. `types` gives file rows their
-// type text and picture and is called on this thread.
-TFindSummary SearchArchive(const TVornFile& vorn, const TFindPattern& pattern,
-                           const TFileTypeLookup& types, const TFindDelivery& deliver,
+// delivered and the summary says Cancelled.
+TFindSummary SearchArchive(const TVornFile& vorn, const TFindPattern& pattern, const TFindDelivery& deliver,
                            const std::atomic<bool>& cancel, const TFindBatchSizes& sizes = {});
 
 // For passes that walk the tree themselves (WalkTree, as pellory-cli does):

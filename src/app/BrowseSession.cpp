@@ -27,6 +27,7 @@ void TBrowseSession::OpenFile(const QString& path, IBrowseView& view) {
 
 void TBrowseSession::SetCurrent(const TVornFile* vorn) {
     const int index = FArchives.IndexOf(vorn);
+    if (FFind.Searched() && FFind.Searched() != (index < 0 ? nullptr : &FArchives.At(index))) FFind.Stop();
     FCurrent = index < 0 ? nullptr : &FArchives.At(index);
     FCurrentPath = index < 0 ? QString() : FArchives.PathAt(index);
 }
@@ -34,11 +35,13 @@ void TBrowseSession::SetCurrent(const TVornFile* vorn) {
 void TBrowseSession::Close(const TVornFile* vorn) {
     const int index = FArchives.IndexOf(vorn);
     if (index < 0) return;
+    if (vorn == FFind.Searched()) FFind.Stop();
     if (vorn == FCurrent) SetCurrent(nullptr);
     FArchives.Remove(index);
 }
 
 void TBrowseSession::CloseAll() {
+    FFind.Stop();
     SetCurrent(nullptr);
     FArchives.Clear();
 }
@@ -51,4 +54,8 @@ TRows TBrowseSession::ListFolder(uint32_t folder, const TFileTypeLookup& types) 
     SortRows(rows, FSortOrder);
     FCurrentFolder = folder;
     return rows;
+}
+
+void TBrowseSession::StartFind(const QString& pattern) {
+    if (FCurrent) FFind.Start(FCurrent, pattern);
 }

@@ -1,12 +1,14 @@
 // The browsing state of the main window without the window: the open
 // archives, the current one and its listed folder, the sort order of the
-// list, the busy flag of a run, and the open routine (collections, archives
-// already open, the recent-files history). The window binds its tree and
-// list to it through IBrowseView; tests drive it without a window.
+// list, the busy flag of a run, the open routine (collections, archives
+// already open, the recent-files history) and Find over the current archive.
+// The window binds its tree and list to it through IBrowseView and to Find's
+// signals; tests drive it without a window.
 #pragma once
 
 #include "app/Collection.h"
 #include "app/FileRows.h"
+#include "app/FindRun.h"
 #include "app/OpenArchives.h"
 #include "app/SortFunctions.h"
 
@@ -39,9 +41,11 @@ public:
     const TOpenArchives& Archives() const { return FArchives; }
     TVornFile* Current() const { return FCurrent; }
     const QString& CurrentPath() const { return FCurrentPath; }
-    // Makes an open archive current (null: none).
+    // Makes an open archive current (null: none). A search of the archive
+    // that was current is stopped.
     void SetCurrent(const TVornFile* vorn);
-    // Closes an open archive; the current one becomes none when it goes.
+    // Closes an open archive, stopping a search of it first; the current one
+    // becomes none when it goes.
     void Close(const TVornFile* vorn);
     void CloseAll();
 
@@ -52,6 +56,14 @@ public:
     const TSortOrder& SortOrder() const { return FSortOrder; }
     // A header click: false (nothing changes) for a header that does not sort.
     bool HeaderClicked(const QString& caption) { return ApplyHeaderClick(FSortOrder, caption); }
+
+    // Find: searches every folder of the current archive on a worker thread,
+    // cancelling the search under way (nothing happens without a current
+    // archive). Results arrive through Find()'s signals.
+    void StartFind(const QString& pattern);
+    void StopFind() { FFind.Stop(); }
+    TFindRun& Find() { return FFind; }
+    const TFindRun& Find() const { return FFind; }
 
     // A run (extraction, drag-out) is under way.
     bool Busy() const { return FBusy; }
@@ -66,4 +78,6 @@ private:
     uint32_t FCurrentFolder = 0;
     TSortOrder FSortOrder;
     bool FBusy = false;
+    // After the archives: it goes first, so no search outlives its reader.
+    TFindRun FFind;
 };

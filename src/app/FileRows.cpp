@@ -131,9 +131,9 @@ bool NameStartsWith(const QString& name, const QString& prefix) {
     return true;
 }
 
-int FindRowByPrefix(const TRows& rows, const QString& text, int start, bool wrap) {
-    const int count = static_cast<int>(rows.size());
-    if (count == 0) return -1;
+int FindRowByPrefix(int count, const std::function<std::string_view(int)>& nameAt, const QString& text,
+                    int start, bool wrap) {
+    if (count <= 0) return -1;
     int i = start < 0 || start > count ? 0 : start;
     if (i == count) {
         if (!wrap) return -1;
@@ -141,11 +141,17 @@ int FindRowByPrefix(const TRows& rows, const QString& text, int start, bool wrap
     }
     const int first = i;
     do {
-        if (NameStartsWith(DecodeArchiveText(rows[i].Name), text)) return i;
+        if (NameStartsWith(DecodeArchiveText(std::string(nameAt(i))), text)) return i;
         if (++i == count) {
             if (!wrap) return -1;
             i = 0;
         }
     } while (i != first);
     return -1;
+}
+
+int FindRowByPrefix(const TRows& rows, const QString& text, int start, bool wrap) {
+    return FindRowByPrefix(
+        static_cast<int>(rows.size()), [&rows](int i) -> std::string_view { return rows[i].Name; }, text, start,
+        wrap);
 }

@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct TVornChildItem {
@@ -79,3 +80,6 @@ bool NameStartsWith(const QString& name, const QString& prefix);
 // Type-ahead: the first row from `start` on whose name begins with `text`,
 // going round to row 0 when `wrap` is set; -1 when none.
 int FindRowByPrefix(const TRows& rows, const QString& text, int start, bool wrap);
+// The same over `count` rows whose raw names `nameAt` gives.
+int FindRowByPrefix(int count, const std::function<std::string_view(int)>& nameAt, const QString& text,
+                    int start, bool wrap);

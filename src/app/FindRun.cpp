@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <chrono>
 
-TFindRun::TFindRun(TFileTypeLookup types, QObject* parent) : QObject(parent), FTypes(std::move(types)) {}
-
 TFindRun::~TFindRun() { Stop(); }
 
 void TFindRun::Start(const TVornFile* vorn, const QString& pattern) {
@@ -13,13 +11,13 @@ void TFindRun::Start(const TVornFile* vorn, const QString& pattern) {
     const uint64_t generation = ++FGeneration;
     FCancel = std::make_shared<std::atomic<bool>>(false);
     FRunning = true;
+    FVorn = vorn;
     FMatches = 0;
     auto cancel = FCancel;
-    const TFileTypeLookup types = FTypes;
     const TFindPattern compiled(pattern);
-    FWorkers.push_back(std::async(std::launch::async, [this, vorn, cancel, types, compiled, generation] {
+    FWorkers.push_back(std::async(std::launch::async, [this, vorn, cancel, compiled, generation] {
         const TFindSummary summary = SearchArchive(
-            *vorn, compiled, types,
+            *vorn, compiled,
             [&](TFindBatch&& batch) {
                 QMetaObject::invokeMethod(
                     this, [this, generation, b = std::move(batch)]() mutable { Deliver(generation, b); },
@@ -38,11 +36,12 @@ void TFindRun::Stop() {
     for (std::future<void>& worker : FWorkers) worker.wait();
     FWorkers.clear();
     FRunning = false;
+    FVorn = nullptr;
 }
 
 void TFindRun::Deliver(uint64_t generation, TFindBatch& batch) {
     if (generation != FGeneration) return;
-    FMatches += batch.Rows.size();
+    FMatches += batch.Entries.size();
     emit batchFound(batch);
 }
 

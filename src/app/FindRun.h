@@ -19,7 +19,7 @@
 class TFindRun : public QObject {
     Q_OBJECT
 public:
-    explicit TFindRun(TFileTypeLookup types, QObject* parent = nullptr);
+    explicit TFindRun(QObject* parent = nullptr) : QObject(parent) {}
     ~TFindRun() override;
 
     // Searches every folder of `vorn` for `pattern`, cancelling the search under way.
@@ -27,10 +27,12 @@ public:
     // Cancels the search under way and waits until no worker reads the reader.
     void Stop();
     bool Running() const { return FRunning; }
+    // The archive of the search last started; null after Stop().
+    const TVornFile* Searched() const { return FVorn; }
     uint64_t Matches() const { return FMatches; }
 
 signals:
-    // Rows of the current search, in walk order.
+    // Results of the current search, in walk order.
     void batchFound(const TFindBatch& batch);
     // The current search has ended (not sent for a cancelled one).
     void finished(const TFindSummary& summary);
@@ -40,7 +42,7 @@ private:
     void Finish(uint64_t generation, const TFindSummary& summary);
     void ForgetEndedWorkers();
 
-    TFileTypeLookup FTypes;
+    const TVornFile* FVorn = nullptr;
     uint64_t FGeneration = 0;  // the current search; older ones are stale
     std::shared_ptr<std::atomic<bool>> FCancel;
     std::vector<std::future<void>> FWorkers;

@@ -6,6 +6,7 @@
 #include <QFontDatabase>
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
 
 Qt::Alignment FileColumnAlignment(int column) {
@@ -26,70 +27,120 @@ void TFileListModel::SetListing(const TVornFile* vorn, TRows rows) {
     FVorn = vorn;
     FRows = std::move(rows);
     FShowsResults = false;
-    FFolders.clear();
+    ForgetResults();
     endResetModel();
 }
 
-void TFileListModel::StartResults(const TVornFile* vorn) {
+void TFileListModel::StartResults(const TVornFile* vorn, TFileTypeLookup types) {
     beginResetModel();
     FVorn = vorn;
-    FRows.clear();
-    FFolders.clear();
+    TRows().swap(FRows);
+    ForgetResults();
+    FTypes = std::move(types);
     FShowsResults = true;
     endResetModel();
 }
 
+void TFileListModel::ForgetResults() {
+    std::vector<TFoundEntry>().swap(FFound);
+    std::vector<TFoundFolder>().swap(FFoundFolders);
+    std::vector<std::unique_ptr<TVornChildItem>>().swap(FFoundRows);
+}
+
 void TFileListModel::AppendResults(const TFindBatch& batch) {
-    if (!FShowsResults || batch.Rows.empty()) return;
-    const int first = static_cast<int>(FRows.size());
-    beginInsertRows(QModelIndex(), first, first + static_cast<int>(batch.Rows.size()) - 1);
-    FRows.insert(FRows.end(), batch.Rows.begin(), batch.Rows.end());
-    FFolders.insert(FFolders.end(), batch.Folders.begin(), batch.Folders.end());
+    if (!FShowsResults || batch.Entries.empty()) return;
+    const int first = static_cast<int>(FFound.size());
+    beginInsertRows(QModelIndex(), first, first + static_cast<int>(batch.Entries.size()) - 1);
+    FFound.insert(FFound.end(), batch.Entries.begin(), batch.Entries.end());
+    FFoundFolders.insert(FFoundFolders.end(), batch.Folders.begin(), batch.Folders.end());
+    FFoundRows.resize(FFound.size());
     endInsertRows();
 }
 
 void TFileListModel::SortResults(int column, bool descending) {
     if (!FShowsResults || !ResultsSortable(column)) return;
-    std::vector<size_t> order(FRows.size());
+    std::vector<size_t> order(FFound.size());
     std::iota(order.begin(), order.end(), size_t(0));
-    const auto compare = [&](size_t a, size_t b) {
-        int result = 0;
-        switch (column) {
-        case ColName: result = CompareByName(FRows[a], FRows[b]); break;
-        case ColType: result = CompareByType(FRows[a], FRows[b]); break;
-        case ColSize: result = CompareBySize(FRows[a], FRows[b]); break;
-        case ColModified: result = CompareByDate(FRows[a], FRows[b]); break;
-        default: result = FFolders[a].Path.compare(FFolders[b].Path, Qt::CaseInsensitive); break;
+    std::function<int(size_t, size_t)> compareKeys;
+    std::vector<uint32_t> folderRank;
+    if (column == ColFolder) {
+        // Folders are few: order them once, then compare their places.
+        std::vector<uint32_t> folders(FFoundFolders.size());
+        std::iota(folders.begin(), folders.end(), uint32_t(0));
+        std::stable_sort(folders.begin(), folders.end(), [&](uint32_t a, uint32_t b) {
+            return FFoundFolders[a].Path.compare(FFoundFolders[b].Path, Qt::CaseInsensitive) < 0;
+        });
+        folderRank.resize(folders.size());
+        for (size_t place = 0; place < folders.size(); ++place) {
+            const bool same = place > 0 && FFoundFolders[folders[place]].Path.compare(
+                                               FFoundFolders[folders[place - 1]].Path, Qt::CaseInsensitive) == 0;
+            folderRank[folders[place]] = same ? folderRank[folders[place - 1]] : static_cast<uint32_t>(place);
         }
-        return descending ? result > 0 : result < 0;
-    };
-    std::stable_sort(order.begin(), order.end(), compare);
-    beginResetModel();
-    TRows rows;
-    std::vector<TFoundFolder> folders;
-    rows.reserve(order.size());
-    folders.reserve(order.size());
-    for (size_t index : order) {
-        rows.push_back(std::move(FRows[index]));
-        folders.push_back(std::move(FFolders[index]));
+        compareKeys = [&](size_t a, size_t b) {
+            const uint32_t x = folderRank[FFound[a].Folder], y = folderRank[FFound[b].Folder];
+            return x < y ? -1 : x > y ? 1 : 0;
+        };
+    } else {
+        for (size_t i = 0; i < FFound.size(); ++i) MutableRow(static_cast<int>(i));
+        const auto rowAt = [this](size_t i) -> const TVornChildItem& { return *FFoundRows[i]; };
+        switch (column) {
+        case ColName: compareKeys = [=](size_t a, size_t b) { return CompareByName(rowAt(a), rowAt(b)); }; break;
+        case ColType: compareKeys = [=](size_t a, size_t b) { return CompareByType(rowAt(a), rowAt(b)); }; break;
+        case ColSize: compareKeys = [=](size_t a, size_t b) { return CompareBySize(rowAt(a), rowAt(b)); }; break;
+        default: compareKeys = [=](size_t a, size_t b) { return CompareByDate(rowAt(a), rowAt(b)); }; break;
+        }
     }
-    FRows = std::move(rows);
-    FFolders = std::move(folders);
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        const int result = compareKeys(a, b);
+        return descending ? result > 0 : result < 0;
+    });
+    beginResetModel();
+    std::vector<TFoundEntry> found;
+    std::vector<std::unique_ptr<TVornChildItem>> rows;
+    found.reserve(order.size());
+    rows.reserve(order.size());
+    for (size_t index : order) {
+        found.push_back(FFound[index]);
+        rows.push_back(std::move(FFoundRows[index]));
+    }
+    FFound = std::move(found);
+    FFoundRows = std::move(rows);
     endResetModel();
 }
 
 void TFileListModel::ClearListing() { SetListing(nullptr, TRows()); }
 
 int TFileListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() || !FVorn ? 0 : static_cast<int>(FRows.size());
+    if (parent.isValid() || !FVorn) return 0;
+    return static_cast<int>(FShowsResults ? FFound.size() : FRows.size());
 }
 
 int TFileListModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : FileColumnCount + (FShowsResults ? 1 : 0);
 }
 
+TVornChildItem& TFileListModel::MutableRow(int row) const {
+    if (!FShowsResults) return FRows.at(row);
+    std::unique_ptr<TVornChildItem>& slot = FFoundRows.at(row);
+    if (slot) return *slot;
+    const uint32_t offset = FFound[row].Offset;
+    slot = std::make_unique<TVornChildItem>();
+    try {
+        *slot = PendingRow(*FVorn, offset, FTypes);
+    } catch (const std::exception&) {
+        // The search read the name, and the fixed fields lie before it, so
+        // this is not expected; a row that cannot be read shows no text.
+        slot->Offset = offset;
+        slot->IsDirectory = FVorn->IsDirectory(offset);
+        slot->IconIndex = slot->IsDirectory ? ListIconIndex::Folder : ListIconIndex::Document;
+    }
+    return *slot;
+}
+
+const TVornChildItem& TFileListModel::Row(int row) const { return MutableRow(row); }
+
 const TVornChildItem& TFileListModel::Completed(int row) const {
-    TVornChildItem& item = FRows[row];
+    TVornChildItem& item = MutableRow(row);
     if (!item.Pending) return item;
     try {
         CompleteRow(*FVorn, item);
@@ -101,6 +152,19 @@ const TVornChildItem& TFileListModel::Completed(int row) const {
     return item;
 }
 
+int TFileListModel::FindByPrefix(const QString& text, int start, bool wrap) const {
+    if (!FShowsResults) return FindRowByPrefix(FRows, text, start, wrap);
+    // Names straight from the index: no row is built for the ones passed over.
+    const auto nameAt = [this](int row) -> std::string_view {
+        try {
+            return FVorn->GetNameView(FFound[row].Offset);
+        } catch (const std::exception&) {
+            return {};
+        }
+    };
+    return FindRowByPrefix(static_cast<int>(FFound.size()), nameAt, text, start, wrap);
+}
+
 QVariant TFileListModel::Font(const TVornChildItem& row, int column) const {
     const bool struck = (row.Flags & FILEFLAG_STRUCK) != 0;
     if (column != ColCRC && !struck) return {};
@@ -110,12 +174,12 @@ QVariant TFileListModel::Font(const TVornChildItem& row, int column) const {
 }
 
 QVariant TFileListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || !FVorn || index.row() >= static_cast<int>(FRows.size())) return {};
+    if (!index.isValid() || index.row() >= rowCount()) return {};
     const int column = index.column();
-    const TVornChildItem& row = FRows[index.row()];
+    const TVornChildItem& row = Row(index.row());
     switch (role) {
     case Qt::DisplayRole:
-        if (column == ColFolder) return FoundFolderText(FFolders[index.row()]);
+        if (column == ColFolder) return FShowsResults ? FoundFolderText(FolderOf(index.row())) : QVariant();
         if (column >= ColRatio) return ColumnText(Completed(index.row()), column, FDates);
         return ColumnText(row, column, FDates);
     case Qt::DecorationRole:

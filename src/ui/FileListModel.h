@@ -1,7 +1,9 @@
 // The file list: a table model over the rows of the listed directory, or
 // over Find's results, which add the column "Folder". Column texts are made
 // on request; the detail fields of a row are read from the archive the first
-// time a detail column of that row is asked for.
+// time a detail column of that row is asked for. A result is held as its
+// entry offset and folder: its row is built the first time it is asked for,
+// so a million results cost a few megabytes until they are shown.
 #pragma once
 
 #include "app/ArchiveSearch.h"
@@ -10,6 +12,9 @@
 
 #include <QAbstractTableModel>
 #include <QFont>
+
+#include <memory>
+#include <vector>
 
 class TVornFile;
 
@@ -23,17 +28,22 @@ public:
     // Disposes the rows and shows none.
     void ClearListing();
 
-    // Find: no rows yet, with the column "Folder"; batches are added as they come.
-    void StartResults(const TVornFile* vorn);
+    // Find: no rows yet, with the column "Folder"; batches are added as they
+    // come. `types` gives the results' rows their type text and picture.
+    void StartResults(const TVornFile* vorn, TFileTypeLookup types);
     void AppendResults(const TFindBatch& batch);
     bool ShowsResults() const { return FShowsResults; }
     // The folder a result lies in (results only).
-    const TFoundFolder& FolderOf(int row) const { return FFolders.at(row); }
+    const TFoundFolder& FolderOf(int row) const { return FFoundFolders.at(FFound.at(row).Folder); }
     // Orders the results by `column` (any column but the detail ones).
     void SortResults(int column, bool descending);
 
+    // The listed directory's rows (none while results are shown).
     const TRows& Rows() const { return FRows; }
-    const TVornChildItem& Row(int row) const { return FRows.at(row); }
+    // A row of the listing or of the results, index fields read.
+    const TVornChildItem& Row(int row) const;
+    // Type-ahead over the rows shown: see FindRowByPrefix.
+    int FindByPrefix(const QString& text, int start, bool wrap) const;
     const TVornFile* Archive() const { return FVorn; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -43,13 +53,20 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
+    TVornChildItem& MutableRow(int row) const;
     const TVornChildItem& Completed(int row) const;
+    void ForgetResults();
     QVariant Font(const TVornChildItem& row, int column) const;
 
     const TVornFile* FVorn = nullptr;
+    mutable TRows FRows;  // the listing; detail fields are filled in on first request
+
     bool FShowsResults = false;
-    std::vector<TFoundFolder> FFolders;  // results: FFolders[i] holds FRows[i]
-    mutable TRows FRows;  // detail fields are filled in on first request
+    TFileTypeLookup FTypes;
+    std::vector<TFoundEntry> FFound;          // the results, in the list's order
+    std::vector<TFoundFolder> FFoundFolders;  // numbered as the search sent them
+    // FFoundRows[i] holds FFound[i]'s row once it has been asked for.
+    mutable std::vector<std::unique_ptr<TVornChildItem>> FFoundRows;
     TDateTimeFormat FDates;
     QFont FFixedFont;
 };

@@ -20,7 +20,7 @@ void TTypeAhead::Search(QAbstractItemView* view, const QString& typed) {
 
     const QModelIndex current = view->currentIndex();
     const int start = !current.isValid() ? 0 : continuing ? current.row() : current.row() + 1;
-    const int row = FindRowByPrefix(model->Rows(), FText, start, true);
+    const int row = model->FindByPrefix(FText, start, true);
     if (row < 0) return;
     const QModelIndex found = model->index(row, 0);
     view->selectionModel()->setCurrentIndex(

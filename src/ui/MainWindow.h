@@ -53,7 +53,6 @@ class TFolderTreeModel;
 class THistory;
 class TExtractProgressPanel;
 class TExtractRun;
-class TFindRun;
 struct TFindBatch;
 struct TFindSummary;
 class TfrmExtractDialog;
@@ -266,7 +265,6 @@ private:
         int Scroll = 0;
     };
     std::optional<TListingMark> FListingBeforeFind;
-    TFindRun* FFindRun = nullptr;
     std::unique_ptr<class TDragFolder> FOpenWithFolder;  // made on first use
     int FOpenWithRuns = 0;
     bool FResultsDescending = false;

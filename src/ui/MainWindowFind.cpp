@@ -5,7 +5,7 @@
 // it was: folder, selection, focus mark and scroll position.
 #include "ui/MainWindow.h"
 
-#include "app/FindRun.h"
+#include "app/BrowseSession.h"
 #include "ui/CommandGuard.h"
 #include "ui/FileListModel.h"
 #include "ui/FileViews.h"
@@ -38,14 +38,13 @@ void TfrmMain::CreateFindBar() {
     pnlFind->hide();
     connect(edtFind, &QLineEdit::textChanged, this, Guarded([this](const QString& text) { SetFindText(text); }));
 
-    FFindRun = new TFindRun(TFileTypeLookup{GetFileTypeDescription, GetFileIconIndex}, this);
-    connect(FFindRun, &TFindRun::batchFound, this, &TfrmMain::FindBatchFound);
-    connect(FFindRun, &TFindRun::finished, this, &TfrmMain::FindFinished);
+    connect(&FSession->Find(), &TFindRun::batchFound, this, &TfrmMain::FindBatchFound);
+    connect(&FSession->Find(), &TFindRun::finished, this, &TfrmMain::FindFinished);
 }
 
 bool TfrmMain::FindShown() const { return pnlFind && !pnlFind->isHidden(); }
 bool TfrmMain::ShowsResults() const { return FFileModel->ShowsResults(); }
-bool TfrmMain::FindRunning() const { return FFindRun->Running(); }
+bool TfrmMain::FindRunning() const { return FSession->Find().Running(); }
 
 void TfrmMain::ShowFind() {
     if (!FSession->Current()) return;
@@ -62,16 +61,16 @@ void TfrmMain::SetFindText(const QString& text) {
     }
     if (!FSession->Current()) return;
     if (text.isEmpty()) {
-        FFindRun->Stop();
+        FSession->StopFind();
         PutListingBack();
         SetStatusText(QString());
         return;
     }
     if (!FListingBeforeFind) RememberListing();
     FResultsSortColumn = -1;
-    FFileModel->StartResults(FSession->Current());
+    FFileModel->StartResults(FSession->Current(), TFileTypeLookup{GetFileTypeDescription, GetFileIconIndex});
     lsvDetails->header()->resizeSection(ColFolder, lsvDetails->header()->sectionSize(ColName) * 2);
-    FFindRun->Start(FSession->Current(), text);
+    FSession->StartFind(text);
     ShowFindStatus();
 }
 
@@ -94,9 +93,8 @@ void TfrmMain::PutListingBack() {
     FListingBeforeFind.reset();
     FillFileList(mark.Folder);
     QItemSelectionModel* selection = ListView()->selectionModel();
-    const TRows& rows = FFileModel->Rows();
-    for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
-        const uint32_t offset = rows[row].Offset;
+    for (int row = 0; row < FFileModel->rowCount(); ++row) {
+        const uint32_t offset = FFileModel->Row(row).Offset;
         if (std::find(mark.Selected.begin(), mark.Selected.end(), offset) != mark.Selected.end())
             selection->select(FFileModel->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
         if (mark.HasCurrent && offset == mark.Current)
@@ -119,7 +117,7 @@ void TfrmMain::FindFinished(const TFindSummary&) {
 void TfrmMain::ShowFindStatus() {
     const qulonglong count = FFileModel->rowCount();
     QString text = count == 1 ? QStringLiteral("1 entry matched") : QStringLiteral("%1 entries matched").arg(count);
-    if (FFindRun->Running()) text += QStringLiteral(" so far...");
+    if (FindRunning()) text += QStringLiteral(" so far...");
     SetStatusText(text);
 }
 
@@ -133,7 +131,7 @@ void TfrmMain::CloseFind() {
 }
 
 void TfrmMain::DropFind() {
-    FFindRun->Stop();
+    FSession->StopFind();
     FListingBeforeFind.reset();
     if (!pnlFind || pnlFind->isHidden()) return;
     {
@@ -153,9 +151,8 @@ void TfrmMain::ListFolderOf(uint32_t folder, uint32_t entry) {
         trvFoldersChange();  // the tree already shows it: list it again
     else
         SelectFolder(folder, FCurrentRootNode);
-    const TRows& rows = FFileModel->Rows();
-    for (int row = 0; row < static_cast<int>(rows.size()); ++row)
-        if (rows[row].Offset == entry) {
+    for (int row = 0; row < FFileModel->rowCount(); ++row)
+        if (FFileModel->Row(row).Offset == entry) {
             const QModelIndex index = FFileModel->index(row, 0);
             ListView()->selectionModel()->setCurrentIndex(
                 index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);

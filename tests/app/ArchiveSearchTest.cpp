@@ -1,4 +1,4 @@
-// Find over a whole archive: every folder from the root, rows with their
+// Find over a whole archive: every folder from the root, results with their
 // folder, batches, damaged trees and cancellation.
 #include "AppTestUtil.h"
 
@@ -13,13 +13,11 @@
 
 namespace {
 
-const TFileTypeLookup TestTypes{[](const std::string&) { return std::string("Some File"); },
-                                [](const std::string&) { return 4; }};
-
-// "folder\name" of every row found, in delivery order, with the batch sizes.
+// "folder\name" of every result, in delivery order, with the batch sizes.
 struct TCollected {
     std::vector<std::string> Paths;
     std::vector<size_t> BatchSizes;
+    std::vector<TFoundFolder> Folders;  // as numbered over all batches
     TFindSummary Summary;
 };
 
@@ -29,15 +27,16 @@ TCollected Search(const TVornFile& vorn, const QString& pattern, const TFindBatc
     std::atomic<bool>& flag = cancel ? *cancel : never;
     TCollected out;
     out.Summary = SearchArchive(
-        vorn, TFindPattern(pattern), TestTypes,
+        vorn, TFindPattern(pattern),
         [&](TFindBatch&& batch) {
-            EXPECT_EQ(batch.Rows.size(), batch.Folders.size());
-            for (size_t i = 0; i < batch.Rows.size(); ++i) {
-                const QString folder = batch.Folders[i].Path;
+            out.Folders.insert(out.Folders.end(), batch.Folders.begin(), batch.Folders.end());
+            for (const TFoundEntry& entry : batch.Entries) {
+                EXPECT_LT(entry.Folder, out.Folders.size());  // sent with this batch or before
+                const QString folder = out.Folders.at(entry.Folder).Path;
                 out.Paths.push_back((folder.isEmpty() ? QString() : folder + "\\").toStdString() +
-                                    batch.Rows[i].Name);
+                                    vorn.GetName(entry.Offset));
             }
-            out.BatchSizes.push_back(batch.Rows.size());
+            out.BatchSizes.push_back(batch.Entries.size());
             if (cancel && out.BatchSizes.size() == cancelAfterBatches) cancel->store(true);
         },
         flag, sizes);
@@ -80,18 +79,15 @@ TEST(ArchiveSearch, FindsFilesAndFoldersInEveryFolderWithTheirFolderPaths) {
     EXPECT_FALSE(found.Summary.Cancelled);
     EXPECT_TRUE(found.Summary.Damage.empty());
 
-    // Rows are the file list's pending rows; each names its folder's offset.
-    SearchArchive(*vorn, TFindPattern(QStringLiteral("*.raw")), TestTypes,
-                  [&](TFindBatch&& batch) {
-                      ASSERT_EQ(batch.Rows.size(), 2u);
-                      EXPECT_EQ(batch.Rows[1].Offset, built.OffsetOf("maps/deep/grass2.raw"));
-                      EXPECT_EQ(batch.Rows[1].Size, 3u);
-                      EXPECT_EQ(batch.Rows[1].TypeName, "Some File");
-                      EXPECT_TRUE(batch.Rows[1].Pending);
-                      EXPECT_EQ(batch.Folders[0].Offset, built.OffsetOf("art"));
-                      EXPECT_EQ(batch.Folders[1].Offset, built.OffsetOf("maps/deep"));
-                  },
-                  std::atomic<bool>{false});
+    // Each folder holding results is sent once, by offset and path.
+    const TCollected raw = Search(*vorn, QStringLiteral("*.raw"));
+    ASSERT_EQ(raw.Folders.size(), 2u);
+    EXPECT_EQ(raw.Folders[0].Offset, built.OffsetOf("art"));
+    EXPECT_EQ(raw.Folders[1].Offset, built.OffsetOf("maps/deep"));
+    EXPECT_EQ(raw.Folders[1].Path, QString("maps\\deep"));
+    const TCollected roots = Search(*vorn, QStringLiteral("r"));
+    EXPECT_EQ(roots.Folders.front().Offset, vorn->GetRootOffset());
+    EXPECT_EQ(roots.Folders.front().Path, QString());
 
     EXPECT_EQ(Search(*vorn, QStringLiteral("maps/")).Paths,
               (std::vector<std::string>{"maps\\grass.map", "maps\\deep", "maps\\deep\\grass2.raw"}));
@@ -110,6 +106,7 @@ TEST(ArchiveSearch, DeliversAFirstScreenThenLargerBatchesWithEveryRowOnce) {
     sizes.Interval = std::chrono::hours(1);
     const TCollected found = Search(*vorn, QStringLiteral("n"), sizes);
     EXPECT_EQ(found.BatchSizes, (std::vector<size_t>{10, 100, 100, 40}));
+    EXPECT_EQ(found.Folders.size(), 3u);  // each sent once, later batches name them by number
     ASSERT_EQ(found.Paths.size(), 250u);
     EXPECT_EQ(found.Paths.front(), "f0\\n0");
     EXPECT_EQ(found.Paths.back(), "f2\\n248");

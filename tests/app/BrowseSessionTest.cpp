@@ -1,5 +1,6 @@
 // The browsing session without a window: opening, archives named again,
-// failures that undo an opening, the listed folder and its order, closing.
+// failures that undo an opening, the listed folder and its order, closing,
+// and Find over the current archive.
 #include "AppTestUtil.h"
 
 #include "app/BrowseSession.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <stdexcept>
@@ -92,4 +94,37 @@ TEST(BrowseSession, AFailedOpeningLeavesTheSetAndTheHistoryAsTheyWere) {
     EXPECT_EQ(session.Current(), nullptr);
     EXPECT_EQ(history.Count(), 0);
     EXPECT_TRUE(view.Shown.isEmpty());
+}
+
+TEST(BrowseSession, FindSearchesTheCurrentArchiveAndStopsBeforeItClosesOrAnotherIsCurrent) {
+    TVornPlan many;
+    for (int i = 0; i < 20000; ++i) many.Root.Add("d" + std::to_string(i % 9) + "/f" + std::to_string(i), "");
+    TTempFolder temp;
+    const QString big = temp.Save("big.kvres", many);
+    const QString small = temp.Save("small.kvres", SmallTree());
+    THistory history;
+    TBrowseSession session(history);
+    TRecordingView view;
+    view.Session = &session;
+    int batches = 0;
+    QObject::connect(&session.Find(), &TFindRun::batchFound, [&batches](const TFindBatch&) { ++batches; });
+
+    session.StartFind("f");  // nothing open: nothing searched
+    EXPECT_FALSE(session.Find().Running());
+
+    session.OpenFile(small, view);
+    session.OpenFile(big, view);
+    const TVornFile* searched = session.Current();
+    session.StartFind("f");
+    EXPECT_EQ(session.Find().Searched(), searched);
+    session.OpenFile(small, view);  // another archive becomes current
+    EXPECT_FALSE(session.Find().Running());
+    EXPECT_EQ(session.Find().Searched(), nullptr);
+
+    session.OpenFile(big, view);
+    session.StartFind("f");
+    session.Close(session.Current());  // the reader goes only after the search has stopped
+    EXPECT_FALSE(session.Find().Running());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(batches, 0);  // batches still queued belong to stopped searches
 }

@@ -12,8 +12,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-const TFileTypeLookup TestTypes{[](const std::string&) { return std::string("Some File"); },
-                                [](const std::string&) { return 4; }};
 
 TVornPlan ManyFiles(int count) {
     TVornPlan plan;
@@ -27,9 +25,9 @@ struct TReceived {
     uint64_t Matches = 0;
 };
 
-void Collect(TFindRun& run, TReceived& into) {
-    QObject::connect(&run, &TFindRun::batchFound, [&into](const TFindBatch& batch) {
-        for (const TVornChildItem& row : batch.Rows) into.Names.push_back(row.Name);
+void Collect(const TVornFile& vorn, TFindRun& run, TReceived& into) {
+    QObject::connect(&run, &TFindRun::batchFound, [&into, &vorn](const TFindBatch& batch) {
+        for (const TFoundEntry& entry : batch.Entries) into.Names.push_back(vorn.GetName(entry.Offset));
     });
     QObject::connect(&run, &TFindRun::finished, [&into](const TFindSummary& summary) {
         ++into.Finished;
@@ -48,9 +46,9 @@ void WaitUntilEnded(const TFindRun& run) {
 TEST(FindRun, ANewSearchDropsEveryRowOfTheOneItReplaced) {
     TTempFolder temp;
     const auto vorn = OpenSaved(temp.Save("many.kvres", ManyFiles(20000)));
-    TFindRun run(TestTypes);
+    TFindRun run;
     TReceived received;
-    Collect(run, received);
+    Collect(*vorn, run, received);
 
     run.Start(vorn.get(), "f");
     // The first search's rows, and likely its end, are queued by now, unread.
@@ -70,9 +68,9 @@ TEST(FindRun, ANewSearchDropsEveryRowOfTheOneItReplaced) {
 TEST(FindRun, StopEndsTheSearchAndNothingArrivesAfterIt) {
     TTempFolder temp;
     const auto vorn = OpenSaved(temp.Save("many.kvres", ManyFiles(20000)));
-    TFindRun run(TestTypes);
+    TFindRun run;
     TReceived received;
-    Collect(run, received);
+    Collect(*vorn, run, received);
 
     run.Start(vorn.get(), "f");
     run.Stop();
