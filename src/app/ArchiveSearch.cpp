@@ -58,7 +58,7 @@ private:
     std::vector<bool> FFoldersSeen;  // by entry offset; only directory offsets are marked
     TFindBatch FBatch;
     uint32_t FFoldersSent = 0;
-    bool FFirstBatch = true;
+    size_t FBatchLimit = 0;  // results that send the batch being filled
     TClock::time_point FLastDelivery = TClock::now();
     TFindSummary FSummary;
 };
@@ -68,6 +68,7 @@ TFindSummary TSearchRun::Run() {
     const TVornHeader& header = FVorn.Header();
     const uint64_t dirSet = uint64_t{header.m_FileSetOffset} - header.m_DirSetOffset;
     FFoldersSeen.assign(static_cast<size_t>(std::min<uint64_t>(dirSet, FVorn.IndexSize())), false);
+    FBatchLimit = FSizes.FirstRows;
     const uint32_t root = FVorn.GetRootOffset();
     TakeFolder(root, {});
     std::string_view rootName;
@@ -158,11 +159,9 @@ bool TSearchRun::TakeFolder(uint32_t dir, std::string_view name) {
 // The entry's name was read, so its fixed fields (they come before the name)
 // lie inside the index too: a row can be built for it whenever it is shown.
 void TSearchRun::AddResult(uint32_t offset) {
-    const size_t limit = FFirstBatch ? FSizes.FirstRows : FSizes.Rows;
-    if (FBatch.Entries.empty()) FBatch.Entries.reserve(limit);
+    if (FBatch.Entries.empty()) FBatch.Entries.reserve(FBatchLimit);
     FBatch.Entries.push_back({offset, FolderNumber(FFrames.size() - 1)});
-    ++FSummary.Matches;
-    if (FBatch.Entries.size() >= limit) Deliver();
+    if (FBatch.Entries.size() >= FBatchLimit) Deliver();
 }
 
 uint32_t TSearchRun::FolderNumber(size_t depth) {
@@ -203,9 +202,10 @@ void TSearchRun::Deliver() {
         return;
     }
     if (FBatch.Entries.empty()) return;
+    FSummary.Matches += FBatch.Entries.size();
     FDeliver(std::move(FBatch));
     FBatch = TFindBatch();
-    FFirstBatch = false;
+    FBatchLimit = FSizes.Rows;
     FLastDelivery = TClock::now();
 }
 

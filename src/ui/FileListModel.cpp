@@ -42,9 +42,9 @@ void TFileListModel::StartResults(const TVornFile* vorn, TFileTypeLookup types) 
 }
 
 void TFileListModel::ForgetResults() {
-    std::vector<TFoundEntry>().swap(FFound);
+    std::deque<TFoundEntry>().swap(FFound);
     std::vector<TFoundFolder>().swap(FFoundFolders);
-    std::vector<std::unique_ptr<TVornChildItem>>().swap(FFoundRows);
+    std::deque<std::unique_ptr<TVornChildItem>>().swap(FFoundRows);
 }
 
 void TFileListModel::AppendResults(const TFindBatch& batch) {
@@ -95,10 +95,8 @@ void TFileListModel::SortResults(int column, bool descending) {
         return descending ? result > 0 : result < 0;
     });
     beginResetModel();
-    std::vector<TFoundEntry> found;
-    std::vector<std::unique_ptr<TVornChildItem>> rows;
-    found.reserve(order.size());
-    rows.reserve(order.size());
+    std::deque<TFoundEntry> found;
+    std::deque<std::unique_ptr<TVornChildItem>> rows;
     for (size_t index : order) {
         found.push_back(FFound[index]);
         rows.push_back(std::move(FFoundRows[index]));

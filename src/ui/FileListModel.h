@@ -13,6 +13,7 @@
 #include <QAbstractTableModel>
 #include <QFont>
 
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -63,10 +64,12 @@ private:
 
     bool FShowsResults = false;
     TFileTypeLookup FTypes;
-    std::vector<TFoundEntry> FFound;          // the results, in the list's order
+    // The results, in the list's order. Deques: a growing million is never
+    // moved as a whole, which would hold the window's thread while typing.
+    std::deque<TFoundEntry> FFound;
     std::vector<TFoundFolder> FFoundFolders;  // numbered as the search sent them
     // FFoundRows[i] holds FFound[i]'s row once it has been asked for.
-    mutable std::vector<std::unique_ptr<TVornChildItem>> FFoundRows;
+    mutable std::deque<std::unique_ptr<TVornChildItem>> FFoundRows;
     TDateTimeFormat FDates;
     QFont FFixedFont;
 };
