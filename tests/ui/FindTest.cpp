@@ -7,10 +7,12 @@
 #include "ui/MainWindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -142,6 +144,22 @@ private slots:
         // Folders first, as in a listing.
         QCOMPARE(Results(w), QStringList({"\\|grassland", "\\maps|grass.map", "\\art|grass.raw",
                                           "\\maps\\deep|grass2.raw"}));
+    }
+
+    void typeAheadInTheResultsGoesRoundPastTheEnd() {
+        TfrmMain& w = F->NewWindow();
+        w.OpenFile(F->Save("g.kvres", GameArchive()));
+        F->ShowWindow();
+        Search(w, "grass");  // grass.raw, grass.map, grass2.raw, grassland
+        QAbstractItemView* view = w.ListView();
+        view->setFocus();
+        SelectRows(w, {3});
+        const int interval = QApplication::keyboardInputInterval();
+        const auto restore = qScopeGuard([interval] { QApplication::setKeyboardInputInterval(interval); });
+        QApplication::setKeyboardInputInterval(3600 * 1000);
+        QTest::keyClicks(view, "GRASS2");
+        QCOMPARE(w.SelectedRows(), QList<int>({2}));
+        QCOMPARE(w.FileModel()->Row(2).Name, std::string("grass2.raw"));
     }
 
     void selectedResultsExtractBelowTheirFolderPathsOrFlat_data() {
