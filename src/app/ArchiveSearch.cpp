@@ -160,7 +160,12 @@ bool TSearchRun::TakeFolder(uint32_t dir, std::string_view name) {
 // lie inside the index too: a row can be built for it whenever it is shown.
 void TSearchRun::AddResult(uint32_t offset) {
     if (FBatch.Entries.empty()) FBatch.Entries.reserve(FBatchLimit);
-    FBatch.Entries.push_back({offset, FolderNumber(FFrames.size() - 1)});
+    const uint32_t folder = FolderNumber(FFrames.size() - 1);
+    // Field by field: a whole-entry copy through the stack stalls on the two
+    // 4-byte halves just stored, and this runs once per result.
+    TFoundEntry& entry = FBatch.Entries.emplace_back();
+    entry.Offset = offset;
+    entry.Folder = folder;
     if (FBatch.Entries.size() >= FBatchLimit) Deliver();
 }
 
