@@ -75,8 +75,26 @@ void BM_FindAllResults(benchmark::State& state) {
     state.counters["slowest_batch_ms"] = slowestBatch;
 }
 
+// A header click on 1,000,000 results: by name (every row is built first, as
+// the order needs them all) and by folder (folder paths only).
+void SortAllResults(benchmark::State& state, int column) {
+    TFindWindow find;
+    TfrmMain& window = *find.Window;
+    window.SetFindText("obj");
+    while (window.FindRunning()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    for (auto _ : state) {
+        window.ColumnClick(column);
+        window.repaint();
+    }
+    state.counters["results"] = window.FileModel()->rowCount();
+}
+void BM_SortAllResultsByName(benchmark::State& state) { SortAllResults(state, ColName); }
+void BM_SortAllResultsByFolder(benchmark::State& state) { SortAllResults(state, ColFolder); }
+
 }  // namespace
 
+BENCHMARK(BM_SortAllResultsByName)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_SortAllResultsByFolder)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_FindAllResults)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_FindFirstScreenFewMatches)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_FindFirstScreenManyMatches)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);

@@ -1,12 +1,12 @@
 #include "ui/FileListModel.h"
 
+#include "app/SortOrder.h"
 #include "ui/ImageLists.h"
 
 #include <QColor>
 #include <QFontDatabase>
 
 #include <algorithm>
-#include <functional>
 #include <numeric>
 
 Qt::Alignment FileColumnAlignment(int column) {
@@ -57,47 +57,43 @@ void TFileListModel::AppendResults(const TFindBatch& batch) {
     endInsertRows();
 }
 
+// Folders are few: they are ordered once by path, then the results are
+// dealt into their folders' places, each folder's results in walk order.
+std::vector<uint32_t> TFileListModel::OrderByFolder(bool descending) const {
+    std::vector<uint32_t> folders(FFoundFolders.size());
+    std::iota(folders.begin(), folders.end(), uint32_t(0));
+    const auto comparePaths = [this](uint32_t a, uint32_t b) {
+        return FFoundFolders[a].Path.compare(FFoundFolders[b].Path, Qt::CaseInsensitive);
+    };
+    std::stable_sort(folders.begin(), folders.end(),
+                     [&](uint32_t a, uint32_t b) { return comparePaths(a, b) < 0; });
+    std::vector<uint32_t> rank(folders.size());  // equal paths share a rank
+    for (size_t place = 0; place < folders.size(); ++place)
+        rank[folders[place]] = place > 0 && comparePaths(folders[place], folders[place - 1]) == 0
+                                   ? rank[folders[place - 1]]
+                                   : static_cast<uint32_t>(descending ? folders.size() - 1 - place : place);
+    std::vector<uint32_t> start(folders.size() + 1, 0);
+    for (const TFoundEntry& entry : FFound) ++start[rank[entry.Folder] + 1];
+    for (size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+    std::vector<uint32_t> order(FFound.size());
+    for (size_t i = 0; i < FFound.size(); ++i) order[start[rank[FFound[i].Folder]]++] = static_cast<uint32_t>(i);
+    return order;
+}
+
+std::vector<uint32_t> TFileListModel::OrderByRows(int column, bool descending) const {
+    std::vector<const TVornChildItem*> rows(FFound.size());
+    for (size_t i = 0; i < FFound.size(); ++i) rows[i] = &MutableRow(static_cast<int>(i));
+    return StableSortOrder(rows, TSortOrder{SortKeyForCaption(FileColumnCaption(column)), descending});
+}
+
 void TFileListModel::SortResults(int column, bool descending) {
     if (!FShowsResults || !ResultsSortable(column)) return;
-    std::vector<size_t> order(FFound.size());
-    std::iota(order.begin(), order.end(), size_t(0));
-    std::function<int(size_t, size_t)> compareKeys;
-    std::vector<uint32_t> folderRank;
-    if (column == ColFolder) {
-        // Folders are few: order them once, then compare their places.
-        std::vector<uint32_t> folders(FFoundFolders.size());
-        std::iota(folders.begin(), folders.end(), uint32_t(0));
-        std::stable_sort(folders.begin(), folders.end(), [&](uint32_t a, uint32_t b) {
-            return FFoundFolders[a].Path.compare(FFoundFolders[b].Path, Qt::CaseInsensitive) < 0;
-        });
-        folderRank.resize(folders.size());
-        for (size_t place = 0; place < folders.size(); ++place) {
-            const bool same = place > 0 && FFoundFolders[folders[place]].Path.compare(
-                                               FFoundFolders[folders[place - 1]].Path, Qt::CaseInsensitive) == 0;
-            folderRank[folders[place]] = same ? folderRank[folders[place - 1]] : static_cast<uint32_t>(place);
-        }
-        compareKeys = [&](size_t a, size_t b) {
-            const uint32_t x = folderRank[FFound[a].Folder], y = folderRank[FFound[b].Folder];
-            return x < y ? -1 : x > y ? 1 : 0;
-        };
-    } else {
-        for (size_t i = 0; i < FFound.size(); ++i) MutableRow(static_cast<int>(i));
-        const auto rowAt = [this](size_t i) -> const TVornChildItem& { return *FFoundRows[i]; };
-        switch (column) {
-        case ColName: compareKeys = [=](size_t a, size_t b) { return CompareByName(rowAt(a), rowAt(b)); }; break;
-        case ColType: compareKeys = [=](size_t a, size_t b) { return CompareByType(rowAt(a), rowAt(b)); }; break;
-        case ColSize: compareKeys = [=](size_t a, size_t b) { return CompareBySize(rowAt(a), rowAt(b)); }; break;
-        default: compareKeys = [=](size_t a, size_t b) { return CompareByDate(rowAt(a), rowAt(b)); }; break;
-        }
-    }
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        const int result = compareKeys(a, b);
-        return descending ? result > 0 : result < 0;
-    });
+    const std::vector<uint32_t> order =
+        column == ColFolder ? OrderByFolder(descending) : OrderByRows(column, descending);
     beginResetModel();
     std::deque<TFoundEntry> found;
     std::deque<std::unique_ptr<TVornChildItem>> rows;
-    for (size_t index : order) {
+    for (const uint32_t index : order) {
         found.push_back(FFound[index]);
         rows.push_back(std::move(FFoundRows[index]));
     }

@@ -57,6 +57,9 @@ private:
     TVornChildItem& MutableRow(int row) const;
     const TVornChildItem& Completed(int row) const;
     void ForgetResults();
+    // The results' new order, as positions in FFound.
+    std::vector<uint32_t> OrderByFolder(bool descending) const;
+    std::vector<uint32_t> OrderByRows(int column, bool descending) const;
     QVariant Font(const TVornChildItem& row, int column) const;
 
     const TVornFile* FVorn = nullptr;
