@@ -9,6 +9,7 @@
 #include "ui/FileListModel.h"
 #include "ui/MainWindow.h"
 
+#include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -91,8 +92,26 @@ void SortAllResults(benchmark::State& state, int column) {
 void BM_SortAllResultsByName(benchmark::State& state) { SortAllResults(state, ColName); }
 void BM_SortAllResultsByFolder(benchmark::State& state) { SortAllResults(state, ColFolder); }
 
+// Select All and Invert Selection over those results, until the view has
+// taken in the new selection (the window's actions follow every change).
+void BM_SelectAllResults(benchmark::State& state) {
+    TFindWindow find;
+    TfrmMain& window = *find.Window;
+    window.SetFindText("obj");
+    while (window.FindRunning()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    window.ListView()->setFocus();
+    for (auto _ : state) {
+        window.SelectAll();
+        window.repaint();
+        window.InvertSelection();
+        window.repaint();
+    }
+    state.counters["results"] = window.FileModel()->rowCount();
+}
+
 }  // namespace
 
+BENCHMARK(BM_SelectAllResults)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_SortAllResultsByName)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_SortAllResultsByFolder)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_FindAllResults)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);

@@ -10,6 +10,7 @@
 #include "ui/PopupBanner.h"
 
 #include <QActionGroup>
+#include <QItemSelectionModel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
@@ -227,8 +228,11 @@ void TfrmMain::mniViewClick() {
 }
 
 bool TfrmMain::SelectedFileRowExists() const {
-    for (const QModelIndex& index : lsvDetails->selectionModel()->selectedRows())
-        if (!IsFolderForActivation(FFileModel->Row(index.row()))) return true;
+    // Range by range up to the first file row: runs on every selection
+    // change, so Select All over a million rows must not list them.
+    for (const QItemSelectionRange& range : lsvDetails->selectionModel()->selection())
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            if (!IsFolderForActivation(FFileModel->Row(row))) return true;
     return false;
 }
 
