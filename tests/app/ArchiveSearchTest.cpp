@@ -108,6 +108,7 @@ TEST(ArchiveSearch, DeliversAFirstScreenThenLargerBatchesWithEveryRowOnce) {
     EXPECT_EQ(found.BatchSizes, (std::vector<size_t>{10, 100, 100, 40}));
     EXPECT_EQ(found.Folders.size(), 3u);  // each sent once, later batches name them by number
     ASSERT_EQ(found.Paths.size(), 250u);
+    EXPECT_EQ(found.Summary.Matches, 250u);
     EXPECT_EQ(found.Paths.front(), "f0\\n0");
     EXPECT_EQ(found.Paths.back(), "f2\\n248");
 }
