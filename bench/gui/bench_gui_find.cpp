@@ -109,8 +109,20 @@ void BM_SelectAllResults(benchmark::State& state) {
     state.counters["results"] = window.FileModel()->rowCount();
 }
 
+// Type-ahead over those results for a name none of them starts with: every
+// name is read from the index and compared.
+void BM_TypeAheadMissInResults(benchmark::State& state) {
+    TFindWindow find;
+    TfrmMain& window = *find.Window;
+    window.SetFindText("obj");
+    while (window.FindRunning()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    for (auto _ : state) benchmark::DoNotOptimize(window.FileModel()->FindByPrefix("QQ", 0, true));
+    state.counters["results"] = window.FileModel()->rowCount();
+}
+
 }  // namespace
 
+BENCHMARK(BM_TypeAheadMissInResults)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_SelectAllResults)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_SortAllResultsByName)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_SortAllResultsByFolder)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
