@@ -3,7 +3,7 @@
 // on request; the detail fields of a row are read from the archive the first
 // time a detail column of that row is asked for. A result is held as its
 // entry offset and folder: its row is built the first time it is asked for,
-// so a million results cost a few megabytes until they are shown.
+// so a million results take about 16 MB until their rows are shown.
 #pragma once
 
 #include "app/ArchiveSearch.h"
