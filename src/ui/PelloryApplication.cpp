@@ -1,8 +1,6 @@
 #include "ui/PelloryApplication.h"
 
-#include "ui/ErrorBox.h"
-
-#include <exception>
+#include "ui/CommandGuard.h"
 
 TPelloryApplication::TPelloryApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Pellory2"));
@@ -10,12 +8,9 @@ TPelloryApplication::TPelloryApplication(int& argc, char** argv) : QApplication(
 }
 
 bool TPelloryApplication::notify(QObject* receiver, QEvent* event) {
-    try {
-        return QApplication::notify(receiver, event);
-    } catch (const std::exception& error) {
-        ShowErrorBox(ExceptionText(error));
-    } catch (...) {
-        ShowErrorBox(QStringLiteral("Unknown error"));
-    }
-    return false;
+    // The commands' own error path: the box opens after this delivery, never
+    // inside a paint or a drag's data request that raised.
+    bool handled = false;
+    RunCommand([&] { handled = QApplication::notify(receiver, event); });
+    return handled;
 }

@@ -128,7 +128,9 @@ private slots:
         QEvent first(QEvent::User), second(QEvent::User);
         QCoreApplication::sendEvent(&letter, &first);
         QCoreApplication::sendEvent(&bracket, &second);
-        QCOMPARE(F->Errors, QStringList({"Something failed.", "Index out of bounds (3)"}));
+        // Each box opens after its event's delivery, never inside it.
+        QCOMPARE(F->Errors, QStringList());
+        QTRY_COMPARE(F->Errors, QStringList({"Something failed.", "Index out of bounds (3)"}));
     }
 
     void aFailingCommandReachesTheErrorBoxFromItsOwnSlot() {
