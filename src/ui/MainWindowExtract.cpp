@@ -48,15 +48,17 @@ TExtractRun* TfrmMain::StartExtraction(const QString& destination, const Extract
     const QString path = FSession->Archives().PathAt(FSession->Archives().IndexOf(FSession->Current()));
     auto* run = new TExtractRun(OpenVornFile(path), destination, options, source, this);
     FExtractRun = run;
+    // Queued: the worker waits for the answer, and the dialog and the box run
+    // from the window's event loop, never inside another call of Qt.
     connect(run, &TExtractRun::overwriteAsked, this, [this, run](const TOverwriteQuestion& question) {
         TfrmOverwriteDlg dialog(this);
         dialog.SetQuestion(question);
         run->Answer(ToOverwriteAnswer(dialog.exec()));
-    });
+    }, Qt::QueuedConnection);
     connect(run, &TExtractRun::entryFailed, this, [run](const TExtractFailure& failure) {
         ShowMessageBox(CantExtractText(failure));
         run->Answer(0);
-    });
+    }, Qt::QueuedConnection);
     connect(run, &TExtractRun::progressed, this, [this](const QString& status, const TExtractProgress& progress) {
         ShowExtractProgress(status, progress, false);
     });
