@@ -43,7 +43,7 @@ private:
     void VisitEntry(uint32_t offset);
     bool TakeFolder(uint32_t dir, std::string_view name);
     void AddResult(uint32_t offset);
-    uint32_t FolderNumber(size_t depth);
+    uint32_t CurrentFolderNumber();
     const QString& FolderPath(size_t depth);
     bool CheckPoint();
     void Deliver();
@@ -160,7 +160,7 @@ bool TSearchRun::TakeFolder(uint32_t dir, std::string_view name) {
 // lie inside the index too: a row can be built for it whenever it is shown.
 void TSearchRun::AddResult(uint32_t offset) {
     if (FBatch.Entries.empty()) FBatch.Entries.reserve(FBatchLimit);
-    const uint32_t folder = FolderNumber(FFrames.size() - 1);
+    const uint32_t folder = CurrentFolderNumber();
     // Field by field: a whole-entry copy through the stack stalls on the two
     // 4-byte halves just stored, and this runs once per result.
     TFoundEntry& entry = FBatch.Entries.emplace_back();
@@ -169,11 +169,12 @@ void TSearchRun::AddResult(uint32_t offset) {
     if (FBatch.Entries.size() >= FBatchLimit) Deliver();
 }
 
-uint32_t TSearchRun::FolderNumber(size_t depth) {
-    TFrame& frame = FFrames[depth];
+// The number of the folder being searched; sent with this batch when new.
+uint32_t TSearchRun::CurrentFolderNumber() {
+    TFrame& frame = FFrames.back();
     if (frame.Number < 0) {
         frame.Number = FFoldersSent++;
-        FBatch.Folders.push_back({frame.Dir, FolderPath(depth)});
+        FBatch.Folders.push_back({frame.Dir, FolderPath(FFrames.size() - 1)});
     }
     return static_cast<uint32_t>(frame.Number);
 }

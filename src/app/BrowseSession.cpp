@@ -27,8 +27,9 @@ void TBrowseSession::OpenFile(const QString& path, IBrowseView& view) {
 
 void TBrowseSession::SetCurrent(const TVornFile* vorn) {
     const int index = FArchives.IndexOf(vorn);
-    if (FFind.Searched() && FFind.Searched() != (index < 0 ? nullptr : &FArchives.At(index))) FFind.Stop();
-    FCurrent = index < 0 ? nullptr : &FArchives.At(index);
+    TVornFile* const current = index < 0 ? nullptr : &FArchives.At(index);
+    if (FFind.Searched() && FFind.Searched() != current) FFind.Stop();
+    FCurrent = current;
     FCurrentPath = index < 0 ? QString() : FArchives.PathAt(index);
 }
 
