@@ -18,3 +18,10 @@ QString TTempFolder::Save(const QString& name, const TVornPlan& plan) const {
 }
 
 std::unique_ptr<TVornFile> OpenSaved(const QString& path) { return OpenVornFile(path); }
+
+TVornPlan SpreadFiles(int count, int folders, const std::string& folder, const std::string& file) {
+    TVornPlan plan;
+    for (int i = 0; i < count; ++i)
+        plan.Root.Add(folder + std::to_string(i % folders) + "/" + file + std::to_string(i), "");
+    return plan;
+}

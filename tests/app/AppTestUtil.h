@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <string>
 
 class TVornFile;
 
@@ -23,3 +24,6 @@ private:
 };
 
 std::unique_ptr<TVornFile> OpenSaved(const QString& path);
+
+// `count` empty files "<file>N", spread over `folders` folders "<folder>K" (N % folders).
+TVornPlan SpreadFiles(int count, int folders, const std::string& folder, const std::string& file);

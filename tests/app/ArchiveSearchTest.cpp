@@ -43,14 +43,6 @@ TCollected Search(const TVornFile& vorn, const QString& pattern, const TFindBatc
     return out;
 }
 
-// `count` empty files "<file>N", spread over `folders` folders "<folder>K" (N % folders).
-TVornPlan SpreadFiles(int count, int folders, const std::string& folder, const std::string& file) {
-    TVornPlan plan;
-    for (int i = 0; i < count; ++i)
-        plan.Root.Add(folder + std::to_string(i % folders) + "/" + file + std::to_string(i), "");
-    return plan;
-}
-
 TVornPlan GameTree() {
     TVornPlan plan;
     plan.Root.AddFile("readme.txt", "hi");

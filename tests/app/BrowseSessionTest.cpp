@@ -97,10 +97,8 @@ TEST(BrowseSession, AFailedOpeningLeavesTheSetAndTheHistoryAsTheyWere) {
 }
 
 TEST(BrowseSession, FindSearchesTheCurrentArchiveAndStopsBeforeItClosesOrAnotherIsCurrent) {
-    TVornPlan many;
-    for (int i = 0; i < 20000; ++i) many.Root.Add("d" + std::to_string(i % 9) + "/f" + std::to_string(i), "");
     TTempFolder temp;
-    const QString big = temp.Save("big.kvres", many);
+    const QString big = temp.Save("big.kvres", SpreadFiles(20000, 9, "d", "f"));
     const QString small = temp.Save("small.kvres", SmallTree());
     THistory history;
     TBrowseSession session(history);

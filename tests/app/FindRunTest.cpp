@@ -13,12 +13,6 @@
 
 namespace {
 
-TVornPlan ManyFiles(int count) {
-    TVornPlan plan;
-    for (int i = 0; i < count; ++i) plan.Root.Add("d" + std::to_string(i % 7) + "/f" + std::to_string(i), "");
-    return plan;
-}
-
 struct TReceived {
     std::vector<std::string> Names;
     int Finished = 0;
@@ -45,7 +39,7 @@ void WaitUntilEnded(const TFindRun& run) {
 
 TEST(FindRun, ANewSearchDropsEveryRowOfTheOneItReplaced) {
     TTempFolder temp;
-    const auto vorn = OpenSaved(temp.Save("many.kvres", ManyFiles(20000)));
+    const auto vorn = OpenSaved(temp.Save("many.kvres", SpreadFiles(20000, 7, "d", "f")));
     TFindRun run;
     TReceived received;
     Collect(*vorn, run, received);
@@ -67,7 +61,7 @@ TEST(FindRun, ANewSearchDropsEveryRowOfTheOneItReplaced) {
 
 TEST(FindRun, StopEndsTheSearchAndNothingArrivesAfterIt) {
     TTempFolder temp;
-    const auto vorn = OpenSaved(temp.Save("many.kvres", ManyFiles(20000)));
+    const auto vorn = OpenSaved(temp.Save("many.kvres", SpreadFiles(20000, 7, "d", "f")));
     TFindRun run;
     TReceived received;
     Collect(*vorn, run, received);

@@ -28,11 +28,6 @@ namespace {
 QMouseEvent MoveTo(const QPoint& at, Qt::MouseButtons buttons) {
     return QMouseEvent(QEvent::MouseMove, QPointF(at), QPointF(at), Qt::NoButton, buttons, Qt::NoModifier);
 }
-
-QByteArray Contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 }  // namespace
 
 class TestDragOut : public QObject {

@@ -75,11 +75,6 @@ bool ExtractAndWait(TfrmMain& w) {
 QString Checked(const TfrmExtractDialog* d) {
     return d->rbnExtractSelected->isChecked() ? "Selected" : d->rbnCurrentDir->isChecked() ? "Current" : "All";
 }
-
-QByteArray Contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 }  // namespace
 
 class TestExtract : public QObject {

@@ -47,11 +47,6 @@ void Search(TfrmMain& w, const QString& text) {
 }
 
 int RowNamed(const TfrmMain& w, const QString& name) { return int(ListedNames(w).indexOf(name)); }
-
-QByteArray Contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 }  // namespace
 
 class TestFind : public QObject {

@@ -116,3 +116,8 @@ void SelectRows(TfrmMain& window, const QList<int>& rows) {
         selection->select(window.FileModel()->index(row, 0),
                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
+
+QByteArray Contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}

@@ -53,3 +53,5 @@ QStringList TopLevelNodes(const TfrmMain& window);
 QString SelectedNode(const TfrmMain& window);
 // Selects exactly the given list rows.
 void SelectRows(TfrmMain& window, const QList<int>& rows);
+// The bytes of a file, or "<missing>".
+QByteArray Contents(const QString& path);
