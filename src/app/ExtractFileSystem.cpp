@@ -301,13 +301,6 @@ void WriteToFile(int fd, const uint8_t* data, size_t size)
     WriteAll(fd, data, size);
 }
 
-void PublishFile(int folderFd, const QByteArray& name, const uint8_t* data, size_t size,
-                 std::optional<int64_t> modifiedSeconds, bool replace)
-{
-    PublishFile(folderFd, name, [&](int fd) { WriteAll(fd, data, size); }, modifiedSeconds,
-                replace);
-}
-
 void PublishFile(int folderFd, const QByteArray& name, const TFileWriter& write,
                  std::optional<int64_t> modifiedSeconds, bool replace)
 {

@@ -74,8 +74,6 @@ using TFileFinish = std::function<void(int fd)>;
 // stays as it was and no partial or temporary file is left behind.
 void PublishFile(int folderFd, const QByteArray& name, const TFileWriter& write,
                  std::optional<int64_t> modifiedSeconds, bool replace);
-void PublishFile(int folderFd, const QByteArray& name, const uint8_t* data, size_t size,
-                 std::optional<int64_t> modifiedSeconds, bool replace);
 
 // Writes all `size` bytes to `fd`; raises EExtractError.
 void WriteToFile(int fd, const uint8_t* data, size_t size);

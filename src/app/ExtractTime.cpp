@@ -14,12 +14,6 @@ const QTimeZone& LocalZone()
 
 }  // namespace
 
-QDateTime LocalDateTimeOf(const TDosDateTime& time)
-{
-    return QDateTime(QDate(time.Year, time.Month, time.Day),
-                     QTime(time.Hour, time.Minute, time.Second), LocalZone());
-}
-
 std::optional<int64_t> StoredTimeToEpoch(uint64_t fileTime)
 {
     return StoredTimeToEpoch(fileTime, LocalZone());

@@ -11,9 +11,6 @@
 #include <cstdint>
 #include <optional>
 
-// The local calendar time of a stored DOS date and time.
-QDateTime LocalDateTimeOf(const TDosDateTime& time);
-
 // Seconds since the epoch for a file stamped with the entry's stored time in
 // the local zone (or `zone`); nothing when the stored time lies outside the
 // DOS range (1980 to 2107). A time the clocks skip when they go forward is

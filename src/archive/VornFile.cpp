@@ -11,22 +11,6 @@
 
 namespace {
 
-// Length of `text` up to its first zero byte, at most `length`. Names are
-// short and many: eight bytes at a time, without a library call.
-size_t LengthBeforeZero(const char* text, size_t length)
-{
-    size_t i = 0;
-    for (; i + 8 <= length; i += 8) {
-        uint64_t word;
-        std::memcpy(&word, text + i, sizeof word);
-        if (((word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull) != 0)
-            break;  // a zero byte in these eight
-    }
-    while (i < length && text[i] != 0)
-        ++i;
-    return i;
-}
-
 constexpr uint32_t PeSectionCountPosition = 70;
 constexpr uint32_t PeSectionTablePosition = 312;
 constexpr uint32_t PeSectionRecordSize = 40;
