@@ -10,11 +10,11 @@
 #include "ui/FileListModel.h"
 #include "ui/FileViews.h"
 #include "ui/FolderTreeModel.h"
-#include "viewers/FormatRegistry.h"
 
 #include <QAbstractItemView>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -68,7 +68,7 @@ void TfrmMain::SetFindText(const QString& text) {
     }
     if (!FListingBeforeFind) RememberListing();
     FResultsSortColumn = -1;
-    FFileModel->StartResults(FSession->Current(), TFileTypeLookup{GetFileTypeDescription, GetFileIconIndex});
+    FFileModel->StartResults(FSession->Current(), RegistryTypes());
     lsvDetails->header()->resizeSection(ColFolder, lsvDetails->header()->sectionSize(ColName) * 2);
     FSession->StartFind(text);
     ShowFindStatus();
@@ -78,6 +78,7 @@ void TfrmMain::RememberListing() {
     TListingMark mark;
     mark.Folder = FSession->CurrentFolder();
     for (int row : SelectedRows()) mark.Selected.push_back(FFileModel->Row(row).Offset);
+    std::sort(mark.Selected.begin(), mark.Selected.end());
     const QModelIndex current = ListView()->selectionModel()->currentIndex();
     if (current.isValid()) {
         mark.Current = FFileModel->Row(current.row()).Offset;
@@ -92,14 +93,28 @@ void TfrmMain::PutListingBack() {
     const TListingMark mark = *FListingBeforeFind;
     FListingBeforeFind.reset();
     FillFileList(mark.Folder);
-    QItemSelectionModel* selection = ListView()->selectionModel();
-    for (int row = 0; row < FFileModel->rowCount(); ++row) {
-        const uint32_t offset = FFileModel->Row(row).Offset;
-        if (std::find(mark.Selected.begin(), mark.Selected.end(), offset) != mark.Selected.end())
-            selection->select(FFileModel->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        if (mark.HasCurrent && offset == mark.Current)
-            selection->setCurrentIndex(FFileModel->index(row, 0), QItemSelectionModel::NoUpdate);
+    // One selection of runs of rows, selected at once: a large folder with
+    // every row selected comes back without a change signal per row.
+    QItemSelection selected;
+    const int lastColumn = FFileModel->columnCount() - 1;
+    int runStart = -1;
+    for (int row = 0; row <= FFileModel->rowCount(); ++row) {
+        const bool inRun = row < FFileModel->rowCount() &&
+                           std::binary_search(mark.Selected.begin(), mark.Selected.end(), FFileModel->Row(row).Offset);
+        if (inRun && runStart < 0) runStart = row;
+        if (!inRun && runStart >= 0) {
+            selected.select(FFileModel->index(runStart, 0), FFileModel->index(row - 1, lastColumn));
+            runStart = -1;
+        }
     }
+    QItemSelectionModel* selection = ListView()->selectionModel();
+    selection->select(selected, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    if (mark.HasCurrent)
+        for (int row = 0; row < FFileModel->rowCount(); ++row)
+            if (FFileModel->Row(row).Offset == mark.Current) {
+                selection->setCurrentIndex(FFileModel->index(row, 0), QItemSelectionModel::NoUpdate);
+                break;
+            }
     ListView()->verticalScrollBar()->setValue(mark.Scroll);
 }
 
