@@ -92,6 +92,8 @@ public:
 
     // The file list.
     void FillFileList(uint32_t folder);
+    // Type texts and list pictures of the format registry, for listings and results.
+    static const TFileTypeLookup& RegistryTypes();
     void ActivateSelection();
     void GoToParentFolder();
     void SelectAll();

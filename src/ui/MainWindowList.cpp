@@ -20,12 +20,12 @@ public:
     TWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
     ~TWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
 };
+}  // namespace
 
-const TFileTypeLookup& RegistryTypes() {
+const TFileTypeLookup& TfrmMain::RegistryTypes() {
     static const TFileTypeLookup types{GetFileTypeDescription, GetFileIconIndex};
     return types;
 }
-}  // namespace
 
 void TfrmMain::FillFileList(uint32_t folder) {
     TWaitCursor wait;

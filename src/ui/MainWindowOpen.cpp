@@ -80,11 +80,7 @@ void TfrmMain::ArchiveNamedAgain(TVornFile& vorn) {
 bool TfrmMain::FindOpenArchive(const QString& path, bool select) {
     const int index = FSession->Archives().Find(path);
     if (index < 0) return false;
-    if (select) {
-        const QModelIndex node = FFolderModel->index(FFolderModel->TopLevelRowOf(&FSession->Archives().At(index)), 0);
-        SetCurrentArchive(node);
-        trvFolders->setCurrentIndex(node);
-    }
+    if (select) ArchiveNamedAgain(FSession->Archives().At(index));
     return true;
 }
 

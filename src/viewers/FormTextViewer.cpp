@@ -27,16 +27,6 @@ TfrmViewerText::TfrmViewerText(QWidget* parent) : QWidget(parent, Qt::Window) {
 
 void TfrmViewerText::LoadData(TDataBuffer data) { memoMain->SetText(std::move(data)); }
 
-void TfrmViewerText::LoadData(const uint8_t* data, uint32_t size) {
-    TDataBuffer copy;
-    if (size > 0) {
-        copy.Data.reset(new uint8_t[size]);
-        std::memcpy(copy.Data.get(), data, size);
-        copy.Size = size;
-    }
-    LoadData(std::move(copy));
-}
-
 bool TfrmViewerText::eventFilter(QObject* watched, QEvent* event) {
     if (watched == memoMain && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {

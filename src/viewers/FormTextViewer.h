@@ -18,8 +18,6 @@ public:
 
     // Takes the entry's bytes; the text box owns them from now on.
     void LoadData(TDataBuffer data);
-    // Copies `size` bytes at `data`; the window keeps no reference to them.
-    void LoadData(const uint8_t* data, uint32_t size);
     TTextView* Memo() const { return memoMain; }
 
 protected:
