@@ -30,21 +30,14 @@ uint64_t NameBytes(const std::string& name, size_t first) {
 }
 
 // A missing time first, then by year, month, day, hour, minute and second.
-// False when a field does not fit its bits (no such time comes from an index).
-bool PackTime(const std::optional<TDosDateTime>& time, uint64_t& packed) {
-    packed = 0;
-    if (!time) return true;
+// Row times come from FileTimeToDateTime (years 1980 to 2107), so every
+// field fits its bits.
+uint64_t PackTime(const std::optional<TDosDateTime>& time) {
+    if (!time) return 0;
     const TDosDateTime& t = *time;
-    const int fields[] = {t.Month, t.Day, t.Hour, t.Minute, t.Second};
-    if (t.Year < 0 || t.Year > 0xFFFF) return false;
-    packed = uint64_t{1} << 56 | uint64_t(t.Year) << 40;
-    int shift = 32;
-    for (const int field : fields) {
-        if (field < 0 || field > 0xFF) return false;
-        packed |= uint64_t(field) << shift;
-        shift -= 8;
-    }
-    return true;
+    return uint64_t{1} << 56 | uint64_t(uint16_t(t.Year)) << 40 | uint64_t(uint8_t(t.Month)) << 32 |
+           uint64_t(uint8_t(t.Day)) << 24 | uint64_t(uint8_t(t.Hour)) << 16 | uint64_t(uint8_t(t.Minute)) << 8 |
+           uint64_t(uint8_t(t.Second));
 }
 
 // Each distinct type text's place among all of them, texts equal to
@@ -72,7 +65,6 @@ std::vector<uint32_t> StableSortOrder(const std::vector<const TVornChildItem*>& 
     if (key == TSortKey::Type) typeRanks = TypeRanks(rows);
 
     std::vector<TKeyedRow> keyed(rows.size());
-    bool timesPacked = true;
     for (size_t i = 0; i < rows.size(); ++i) {
         const TVornChildItem& row = *rows[i];
         const bool folder = row.IconIndex == ListIconIndex::Folder;  // as the compare functions decide
@@ -84,24 +76,21 @@ std::vector<uint32_t> StableSortOrder(const std::vector<const TVornChildItem*>& 
         case TSortKey::Size: k.Primary = folder ? 0 : row.Size; break;
         case TSortKey::Date:
             k.Group = 0;
-            timesPacked = PackTime(row.Modified, k.Primary) && timesPacked;
+            k.Primary = PackTime(row.Modified);
             break;
         default: break;
         }
     }
-    if (!timesPacked)
-        for (TKeyedRow& k : keyed) k.Primary = 0;  // the full compare decides every time
-
     // Past the primary key every order compares names. Names hold no zero
     // byte, so with equal first 16 bytes a name of at most 16 is the start of
     // the other one: the shorter comes first, and equal lengths mean equal names.
-    std::stable_sort(keyed.begin(), keyed.end(), [&exact, timesPacked](const TKeyedRow& a, const TKeyedRow& b) {
+    std::stable_sort(keyed.begin(), keyed.end(), [&exact](const TKeyedRow& a, const TKeyedRow& b) {
         int result;
         if (a.Group != b.Group) result = a.Group < b.Group ? -1 : 1;
         else if (a.Primary != b.Primary) result = a.Primary < b.Primary ? -1 : 1;
         else if (a.NameStart[0] != b.NameStart[0]) result = a.NameStart[0] < b.NameStart[0] ? -1 : 1;
         else if (a.NameStart[1] != b.NameStart[1]) result = a.NameStart[1] < b.NameStart[1] ? -1 : 1;
-        else if (timesPacked && std::min(a.NameLength, b.NameLength) <= 16)
+        else if (std::min(a.NameLength, b.NameLength) <= 16)
             result = a.NameLength == b.NameLength ? 0 : a.NameLength < b.NameLength ? -1 : 1;
         else return CompareRows(exact, *a.Row, *b.Row) < 0;
         return exact.Descending ? result > 0 : result < 0;
