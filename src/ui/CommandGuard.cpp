@@ -4,20 +4,7 @@
 
 #include <QCoreApplication>
 
-#include <exception>
-
-namespace {
-void PostErrorBox(const QString& text) {
+void PostCommandError(const std::exception* error) {
+    const QString text = error ? ExceptionText(*error) : QStringLiteral("Unknown error");
     QMetaObject::invokeMethod(QCoreApplication::instance(), [text] { ShowErrorBox(text); }, Qt::QueuedConnection);
-}
-}  // namespace
-
-void RunCommand(const std::function<void()>& command) {
-    try {
-        command();
-    } catch (const std::exception& error) {
-        PostErrorBox(ExceptionText(error));
-    } catch (...) {
-        PostErrorBox(QStringLiteral("Unknown error"));
-    }
 }

@@ -5,12 +5,26 @@
 // signal's delivery (a selection change, a mouse event).
 #pragma once
 
-#include <functional>
+#include <exception>
 #include <type_traits>
 #include <utility>
 
-// Runs `command`; an exception it raises goes to the error box.
-void RunCommand(const std::function<void()>& command);
+// Posts the error box for an exception caught at a command's boundary
+// (null: one that is not a std::exception).
+void PostCommandError(const std::exception* error);
+
+// Runs `command`; an exception it raises goes to the error box. A template,
+// as the application runs every event through it.
+template <class TCommand>
+void RunCommand(TCommand&& command) {
+    try {
+        command();
+    } catch (const std::exception& error) {
+        PostCommandError(&error);
+    } catch (...) {
+        PostCommandError(nullptr);
+    }
+}
 
 // A slot that runs `command` through RunCommand. Signal arguments are
 // passed on when the command takes them.
