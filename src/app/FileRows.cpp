@@ -5,6 +5,8 @@
 #include <QDate>
 #include <QTime>
 
+#include <algorithm>
+
 namespace {
 
 const char* const ColumnCaptions[FileColumnCount] = {
@@ -139,9 +141,20 @@ int FindRowByPrefix(int count, const std::function<std::string_view(int)>& nameA
         if (!wrap) return -1;
         i = 0;
     }
+    // An ASCII text is compared with the name's first bytes: those decode to
+    // the same characters in either of the archive's encodings, and no other
+    // byte decodes to one of them. Anything else is compared decoded.
+    const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+    const auto matches = [&](std::string_view name) {
+        if (!ascii) return NameStartsWith(DecodeArchiveText(std::string(name)), text);
+        if (name.size() < static_cast<size_t>(text.size())) return false;
+        for (qsizetype k = 0; k < text.size(); ++k)
+            if (UpperAscii(QChar(static_cast<unsigned char>(name[k]))) != UpperAscii(text[k])) return false;
+        return true;
+    };
     const int first = i;
     do {
-        if (NameStartsWith(DecodeArchiveText(std::string(nameAt(i))), text)) return i;
+        if (matches(nameAt(i))) return i;
         if (++i == count) {
             if (!wrap) return -1;
             i = 0;

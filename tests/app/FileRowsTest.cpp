@@ -199,6 +199,20 @@ TEST(TypeAhead, FindsTheFirstRowFromTheStartWhoseNameBeginsWithTheText) {
     EXPECT_EQ(FindRowByPrefix(TRows(), "a", 0, true), -1);
 }
 
+TEST(TypeAhead, NamesInEitherEncodingMatchAsTheyAreShown) {
+    TRows rows(4);
+    rows[0].Name = "\xC3\xA4pfel";  // UTF-8
+    rows[1].Name = "\xE4x";          // Windows-1252
+    rows[2].Name = "a\xE4" "b";
+    rows[3].Name = "\xC3";           // a broken UTF-8 start: Windows-1252
+    EXPECT_EQ(FindRowByPrefix(rows, QString::fromUtf8("\xC3\xA4p"), 0, true), 0);
+    EXPECT_EQ(FindRowByPrefix(rows, QString::fromUtf8("\xC3\xA4x"), 0, true), 1);
+    EXPECT_EQ(FindRowByPrefix(rows, QString::fromUtf8("A\xC3\xA4"), 0, true), 2);
+    EXPECT_EQ(FindRowByPrefix(rows, QString::fromUtf8("\xC3\x83"), 0, true), 3);
+    EXPECT_EQ(FindRowByPrefix(rows, "A", 0, true), 2);
+    EXPECT_EQ(FindRowByPrefix(rows, "C", 0, true), -1);
+}
+
 TEST(TypeAhead, OnlyTheLettersAToZIgnoreCase) {
     EXPECT_TRUE(NameStartsWith("Beta", "bE"));
     EXPECT_FALSE(NameStartsWith(QString::fromUtf8("\xC3\x84pfel"), QString::fromUtf8("\xC3\xA4")));
