@@ -1,35 +1,17 @@
 #include "DecodeStream.h"
 
 #include "ChunkPlan.h"
-#include "VornError.h"
-#include "VornFunctions.h"
 
 #include <zlib.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <new>
-
-#ifdef _WIN32
-#include <mutex>
-#else
-#include <unistd.h>
-#endif
 
 namespace {
 
 // Input read per step of an unchunked zlib stream.
 constexpr size_t InputPieceSize = 256 * 1024;
-
-constexpr const char* CompressionHeaderOutside =
-    "Compression header of entry %u reaches outside the index";
-
-// As in ReadFileData: the most bytes `compressed` stored bytes can decode to.
-uint64_t DecodeLimit(uint16_t format, uint32_t compressed)
-{
-    return format == DATAFORMAT_ZLIB ? uint64_t{compressed} * 1032 : uint64_t{compressed} * 256;
-}
 
 std::vector<uint8_t> Block(size_t size)
 {
@@ -38,12 +20,6 @@ std::vector<uint8_t> Block(size_t size)
     } catch (const std::bad_alloc&) {
         throw EVornError("Out of memory");
     }
-}
-
-EVornError ChunkPastEnd(uint32_t chunk, uint32_t entry)
-{
-    return EVornError(
-        FormatMessage("Chunk %u of entry %u reaches past the end of the file", chunk, entry));
 }
 
 // Passes `count` zero bytes on, a piece at a time.
@@ -79,120 +55,32 @@ void TCrcCounter::Add(const uint8_t* data, size_t count)
 }
 
 TEntryDecoder::TEntryDecoder(const TVornFile& archive, uint32_t fileOffset)
-    : FArchive(archive), FOffset(fileOffset)
+    : FArchive(archive), FEntry(archive.LayOutEntry(fileOffset))
 {
-    if (archive.IsDirectory(fileOffset))
-        throw EVornError(FormatMessage("%d is not a valid FileEntry offset.",
-                                       static_cast<int32_t>(fileOffset)));
-    FFormat = archive.GetFormat(fileOffset);
-    if (FFormat > DATAFORMAT_LZO)
-        throw EVornError(FormatMessage("Format %s (%d) is not supported",
-                                       FormatToStr(FFormat).c_str(), FFormat));
-    FSize = archive.GetSize(fileOffset);
-    FCrc = archive.GetCRC32(fileOffset);
-    FPosition = uint64_t{archive.FHeader.m_DataOffset}
-                + archive.EntryField32(fileOffset, VornRecord::FileDataStart);
-
-    if (FFormat == DATAFORMAT_RAW) {
-        if (archive.FFileSize < FPosition + FSize)
-            throw EVornError("vorn too small");
-        return;
-    }
-    const uint64_t header = archive.AfterNameField(fileOffset);
-    archive.CheckIndexRange(header, sizeof(TCompressionHeader), CompressionHeaderOutside,
-                            fileOffset);
-    TCompressionHeader compression;
-    std::memcpy(&compression, archive.FIndex.get() + header, sizeof(compression));
-    if (compression.m_ChunkSize != 0) {
-        const TVornFile::TChunkPlan plan =
-            archive.PlanChunks(fileOffset, FFormat, FPosition, FSize, compression.m_ChunkSize);
-        FChunkTable = plan.TableStart;
-        FChunkCount = plan.Count;
-        return;
-    }
-    FCompressedSize = compression.m_CompressedSize;
-    if (archive.FFileSize < FPosition + FCompressedSize)
-        throw EVornError("vorn too small");
-    if (FSize > DecodeLimit(FFormat, FCompressedSize))
-        throw EVornError(
-            FormatMessage("Size %u of entry %u is more than its %u compressed bytes can hold",
-                          FSize, fileOffset, FCompressedSize));
-}
-
-size_t TEntryDecoder::ReadAt(uint64_t position, uint8_t* out, size_t count) const
-{
-    if (count == 0)
-        return 0;
-    if (!FArchive.FFile)  // an archive held in memory: plain copies
-        return const_cast<TVornFile&>(FArchive).ReadAt(position, out, count);
-#ifdef _WIN32
-    // No positioned reads on a C stream here: one reader at a time.
-    static std::mutex readers;
-    const std::lock_guard<std::mutex> lock(readers);
-    return const_cast<TVornFile&>(FArchive).ReadAt(position, out, count);
-#else
-    // Positioned reads leave the shared file position alone.
-    const int fd = fileno(FArchive.FFile);
-    size_t done = 0;
-    while (done < count) {
-        const ssize_t got = ::pread(fd, out + done, count - done,
-                                    static_cast<off_t>(position + done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        done += static_cast<size_t>(got);
-    }
-    return done;
-#endif
-}
-
-TChunkHeader TEntryDecoder::Chunk(uint32_t index) const
-{
-    TChunkHeader chunk;
-    std::memcpy(&chunk, FArchive.FIndex.get() + FChunkTable + uint64_t{index} * sizeof(chunk),
-                sizeof(chunk));
-    return chunk;
 }
 
 std::vector<uint8_t> TEntryDecoder::DecodeChunk(uint32_t index) const
 {
-    const TChunkHeader chunk = Chunk(index);
-    const uint64_t start = FPosition + chunk.m_ChunkOffset;
+    TChunkHeader chunk;
+    std::memcpy(&chunk, FArchive.FIndex.get() + FEntry.Chunks.TableStart + uint64_t{index} * sizeof(chunk),
+                sizeof(chunk));
     std::vector<uint8_t> out = Block(chunk.m_UncompressedSize);
-    if (chunk.m_CompressedSize == chunk.m_UncompressedSize) {  // stored
-        if (ReadAt(start, out.data(), out.size()) != out.size())
-            throw ChunkPastEnd(index, FOffset);
-        return out;
-    }
-    std::vector<uint8_t> input = Block(chunk.m_CompressedSize);
-    if (ReadAt(start, input.data(), input.size()) != input.size())
-        throw ChunkPastEnd(index, FOffset);
-    uint32_t produced = 0;
-    TVornFile::Decompress(FFormat, out.data(), input.data(), chunk.m_CompressedSize,
-                          chunk.m_UncompressedSize, &produced);
-    // The stream's part is zero-filled past what it produced; the extra
-    // bytes follow it stored.
-    const uint32_t streamBytes = chunk.m_UncompressedSize - chunk.m_ExtraBytes;
-    if (produced < streamBytes)
-        std::fill(out.begin() + produced, out.begin() + streamBytes, 0);
-    if (ReadAt(start + chunk.m_CompressedSize, out.data() + streamBytes, chunk.m_ExtraBytes)
-        != chunk.m_ExtraBytes)
-        throw ChunkPastEnd(index, FOffset);
+    std::vector<uint8_t> input = Block(chunk.m_CompressedSize == chunk.m_UncompressedSize ? 0 : chunk.m_CompressedSize);
+    FArchive.DecodeChunkInto(FEntry, index, out.data(), input.data());
     return out;
 }
 
 void TEntryDecoder::Stream(const TByteSink& sink) const
 {
-    if (IsChunked()) {
-        for (uint32_t i = 0; i < FChunkCount; ++i) {
+    if (FEntry.Chunked) {
+        for (uint32_t i = 0; i < FEntry.Chunks.Count; ++i) {
             const std::vector<uint8_t> chunk = DecodeChunk(i);
             if (!chunk.empty())
                 sink(chunk.data(), chunk.size());
         }
-    } else if (FFormat == DATAFORMAT_RAW) {
+    } else if (FEntry.Format == DATAFORMAT_RAW) {
         StreamStored(sink);
-    } else if (FFormat == DATAFORMAT_ZLIB) {
+    } else if (FEntry.Format == DATAFORMAT_ZLIB) {
         StreamZlib(sink);
     } else {
         StreamLzo(sink);
@@ -201,10 +89,10 @@ void TEntryDecoder::Stream(const TByteSink& sink) const
 
 void TEntryDecoder::StreamStored(const TByteSink& sink) const
 {
-    std::vector<uint8_t> piece = Block(std::min<size_t>(FSize, PieceSize));
-    for (uint64_t done = 0; done < FSize;) {
-        const size_t want = static_cast<size_t>(std::min<uint64_t>(FSize - done, piece.size()));
-        const size_t got = ReadAt(FPosition + done, piece.data(), want);
+    std::vector<uint8_t> piece = Block(std::min<size_t>(FEntry.Size, PieceSize));
+    for (uint64_t done = 0; done < FEntry.Size;) {
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(FEntry.Size - done, piece.size()));
+        const size_t got = FArchive.ReadAt(FEntry.Position + done, piece.data(), want);
         if (got > 0)
             sink(piece.data(), got);
         if (got < want)
@@ -221,22 +109,22 @@ void TEntryDecoder::StreamZlib(const TByteSink& sink) const
 {
     TInflateState state;
     z_stream& stream = state.Stream;
-    std::vector<uint8_t> input = Block(std::min<size_t>(FCompressedSize, InputPieceSize));
-    std::vector<uint8_t> output = Block(std::min<size_t>(FSize, PieceSize));
+    std::vector<uint8_t> input = Block(std::min<size_t>(FEntry.CompressedSize, InputPieceSize));
+    std::vector<uint8_t> output = Block(std::min<size_t>(FEntry.Size, PieceSize));
     uint8_t probe = 0;
     uint64_t inputRead = 0;
     uint64_t produced = 0;
     for (;;) {
-        if (stream.avail_in == 0 && inputRead < FCompressedSize) {
+        if (stream.avail_in == 0 && inputRead < FEntry.CompressedSize) {
             const size_t want = static_cast<size_t>(
-                std::min<uint64_t>(FCompressedSize - inputRead, input.size()));
-            if (ReadAt(FPosition + inputRead, input.data(), want) != want)
+                std::min<uint64_t>(FEntry.CompressedSize - inputRead, input.size()));
+            if (FArchive.ReadAt(FEntry.Position + inputRead, input.data(), want) != want)
                 throw EVornError("vorn too small");
             inputRead += want;
             stream.next_in = input.data();
             stream.avail_in = static_cast<uInt>(want);
         }
-        const uint64_t room = FSize - produced;
+        const uint64_t room = FEntry.Size - produced;
         // With the entry's size reached, a one-byte probe tells whether the
         // stream still has output (too small) or only its end to give.
         stream.next_out = room == 0 ? &probe : output.data();
@@ -258,17 +146,17 @@ void TEntryDecoder::StreamZlib(const TByteSink& sink) const
         if (rc != Z_OK)
             throw EVornError("error");
     }
-    EmitZeros(sink, FSize - produced);
+    EmitZeros(sink, FEntry.Size - produced);
 }
 
 void TEntryDecoder::StreamLzo(const TByteSink& sink) const
 {
-    std::vector<uint8_t> input = Block(FCompressedSize);
-    if (ReadAt(FPosition, input.data(), input.size()) != input.size())
+    std::vector<uint8_t> input = Block(FEntry.CompressedSize);
+    if (FArchive.ReadAt(FEntry.Position, input.data(), input.size()) != input.size())
         throw EVornError("vorn too small");
-    std::vector<uint8_t> output = Block(FSize);
+    std::vector<uint8_t> output = Block(FEntry.Size);
     uint32_t produced = 0;
-    TVornFile::Decompress(FFormat, output.data(), input.data(), FCompressedSize, FSize,
+    TVornFile::Decompress(FEntry.Format, output.data(), input.data(), FEntry.CompressedSize, FEntry.Size,
                           &produced);
     if (produced > 0)
         sink(output.data(), produced);
@@ -276,9 +164,9 @@ void TEntryDecoder::StreamLzo(const TByteSink& sink) const
 
 void TEntryDecoder::Verify(const TCrcCounter& decoded) const
 {
-    if (FCrc != 0 && decoded.Crc() != FCrc)
+    if (FEntry.Crc != 0 && decoded.Crc() != FEntry.Crc)
         throw EVornError("CRC-32 differs from header");
-    if (decoded.Count() != FSize)
+    if (decoded.Count() != FEntry.Size)
         throw EVornError("Size missmatch.");
 }
 

@@ -9,6 +9,7 @@
 // decoders (and DecodeChunk calls) may run on different threads at once.
 #pragma once
 
+#include "ChunkPlan.h"
 #include "VornFile.h"
 
 #include <cstddef>
@@ -41,9 +42,10 @@ public:
     // the index, data inside the file); raises EVornError.
     TEntryDecoder(const TVornFile& archive, uint32_t fileOffset);
 
-    uint32_t Size() const { return FSize; }
-    bool IsChunked() const { return FChunkCount > 0; }
-    uint32_t ChunkCount() const { return FChunkCount; }
+    uint32_t Size() const { return FEntry.Size; }
+    // Chunks to decode apart (an entry with a table of no chunks has none).
+    bool IsChunked() const { return FEntry.Chunks.Count > 0; }
+    uint32_t ChunkCount() const { return FEntry.Chunks.Count; }
 
     // The decoded bytes of chunk `index` (its m_UncompressedSize bytes).
     std::vector<uint8_t> DecodeChunk(uint32_t index) const;
@@ -56,21 +58,12 @@ public:
     void Verify(const TCrcCounter& decoded) const;
 
 private:
-    size_t ReadAt(uint64_t position, uint8_t* out, size_t count) const;
     void StreamStored(const TByteSink& sink) const;
     void StreamZlib(const TByteSink& sink) const;
     void StreamLzo(const TByteSink& sink) const;
-    TChunkHeader Chunk(uint32_t index) const;
 
     const TVornFile& FArchive;
-    uint32_t FOffset;
-    uint16_t FFormat = 0;
-    uint32_t FSize = 0;
-    uint32_t FCrc = 0;
-    uint64_t FPosition = 0;        // file position of the entry's data
-    uint32_t FCompressedSize = 0;  // an unchunked stream's input bytes
-    uint64_t FChunkTable = 0;      // index position of the first chunk header
-    uint32_t FChunkCount = 0;
+    const TVornFile::TEntryLayout FEntry;
 };
 
 // Decodes the entry into `sink` and checks it; returns the decoded count.

@@ -4,8 +4,6 @@
 
 #include "ChunkPlan.h"
 #include "Crc32.h"
-#include "VornError.h"
-#include "VornFunctions.h"
 
 #include <lzo/lzo1x.h>
 #include <zlib.h>
@@ -15,18 +13,7 @@
 
 namespace {
 
-constexpr const char* CompressionHeaderOutside =
-    "Compression header of entry %u reaches outside the index";
 constexpr const char* ChunkTableOutside = "Chunk table of entry %u reaches outside the index";
-
-// The most bytes `compressed` stored bytes of `format` can decode to. Deflate's
-// longest match (258 bytes) costs at least two bits, hence zlib's 1032:1. An
-// LZO1X instruction of n bytes yields at most 255 * n bytes (a long match adds
-// 255 to its length per zero byte), so 256:1 is safe.
-uint64_t DecodeLimit(uint16_t format, uint32_t compressed)
-{
-    return format == DATAFORMAT_ZLIB ? uint64_t{compressed} * 1032 : uint64_t{compressed} * 256;
-}
 
 // A block that is not zero-filled; null for 0 bytes.
 std::unique_ptr<uint8_t[]> AllocateBlock(uint64_t size)
@@ -52,12 +39,6 @@ bool IsStoredChunk(const TChunkHeader& chunk)
     return chunk.m_CompressedSize == chunk.m_UncompressedSize;
 }
 
-EVornError ChunkPastEnd(uint32_t chunk, uint32_t entry)
-{
-    return EVornError(
-        FormatMessage("Chunk %u of entry %u reaches past the end of the file", chunk, entry));
-}
-
 }  // namespace
 
 uint32_t TVornFile::ReadFileData(uint32_t fileOffset, TDataBuffer& buffer)
@@ -65,39 +46,15 @@ uint32_t TVornFile::ReadFileData(uint32_t fileOffset, TDataBuffer& buffer)
     buffer.Data.reset();
     buffer.Size = 0;
 
-    if (IsDirectory(fileOffset))
-        throw EVornError(FormatMessage("%d is not a valid FileEntry offset.",
-                                       static_cast<int32_t>(fileOffset)));
-    const uint16_t format = GetFormat(fileOffset);
-    if (format > DATAFORMAT_LZO)
-        throw EVornError(FormatMessage("Format %s (%d) is not supported",
-                                       FormatToStr(format).c_str(), format));
-
-    const uint32_t size = GetSize(fileOffset);
-    const uint32_t crc = GetCRC32(fileOffset);
-    // 64-bit positions: a damaged start cannot wrap around to valid bytes.
-    const uint64_t position =
-        uint64_t{FHeader.m_DataOffset} + EntryField32(fileOffset, VornRecord::FileDataStart);
-
+    const TEntryLayout entry = LayOutEntry(fileOffset);
     TDataBuffer result;
-    uint32_t decoded;
-    if (format == DATAFORMAT_RAW) {
-        decoded = ReadStored(position, size, result);
-    } else {
-        const uint64_t header = AfterNameField(fileOffset);
-        CheckIndexRange(header, sizeof(TCompressionHeader), CompressionHeaderOutside, fileOffset);
-        TCompressionHeader compression;
-        std::memcpy(&compression, FIndex.get() + header, sizeof(compression));
-        decoded = compression.m_ChunkSize == 0
-                      ? ReadStream(fileOffset, format, position, size,
-                                   compression.m_CompressedSize, result)
-                      : ReadChunked(fileOffset, format, position, size, compression.m_ChunkSize,
-                                    result);
-    }
+    const uint32_t decoded = entry.Format == DATAFORMAT_RAW ? ReadStored(entry, result)
+                             : entry.Chunked                ? ReadChunked(entry, result)
+                                                            : ReadStream(entry, result);
 
-    if (crc != 0 && Crc32Of(result.Data.get(), decoded) != crc)
+    if (entry.Crc != 0 && Crc32Of(result.Data.get(), decoded) != entry.Crc)
         throw EVornError("CRC-32 differs from header");
-    if (decoded != size)
+    if (decoded != entry.Size)
         throw EVornError("Size missmatch.");
 
     buffer.Data = std::move(result.Data);
@@ -105,39 +62,69 @@ uint32_t TVornFile::ReadFileData(uint32_t fileOffset, TDataBuffer& buffer)
     return decoded;
 }
 
-uint32_t TVornFile::ReadStored(uint64_t position, uint32_t size, TDataBuffer& result)
+TVornFile::TEntryLayout TVornFile::LayOutEntry(uint32_t fileOffset) const
 {
-    if (FFileSize < position + size)
-        throw EVornError("vorn too small");
-    result.Data = AllocateBlock(size);
-    result.Size = size;
-    // The decoded count is what the read delivered; a short read fails the checks.
-    return static_cast<uint32_t>(ReadAt(position, result.Data.get(), size));
-}
+    if (IsDirectory(fileOffset))
+        throw EVornError(FormatMessage("%d is not a valid FileEntry offset.",
+                                       static_cast<int32_t>(fileOffset)));
+    TEntryLayout entry;
+    entry.Offset = fileOffset;
+    entry.Format = GetFormat(fileOffset);
+    if (entry.Format > DATAFORMAT_LZO)
+        throw EVornError(FormatMessage("Format %s (%d) is not supported",
+                                       FormatToStr(entry.Format).c_str(), entry.Format));
+    entry.Size = GetSize(fileOffset);
+    entry.Crc = GetCRC32(fileOffset);
+    // 64-bit positions: a damaged start cannot wrap around to valid bytes.
+    entry.Position = uint64_t{FHeader.m_DataOffset} + EntryField32(fileOffset, VornRecord::FileDataStart);
 
-uint32_t TVornFile::ReadStream(uint32_t offset, uint16_t format, uint64_t position,
-                               uint32_t size, uint32_t compressedSize, TDataBuffer& result)
-{
-    if (FFileSize < position + compressedSize)
+    if (entry.Format == DATAFORMAT_RAW) {
+        if (FFileSize < entry.Position + entry.Size)
+            throw EVornError("vorn too small");
+        return entry;
+    }
+    const uint64_t header = AfterNameField(fileOffset);
+    CheckIndexRange(header, sizeof(TCompressionHeader), CompressionHeaderOutside, fileOffset);
+    TCompressionHeader compression;
+    std::memcpy(&compression, FIndex.get() + header, sizeof(compression));
+    if (compression.m_ChunkSize != 0) {
+        entry.Chunked = true;
+        entry.Chunks = PlanChunks(fileOffset, entry.Format, entry.Position, entry.Size, compression.m_ChunkSize);
+        return entry;
+    }
+    entry.CompressedSize = compression.m_CompressedSize;
+    if (FFileSize < entry.Position + entry.CompressedSize)
         throw EVornError("vorn too small");
-    if (size > DecodeLimit(format, compressedSize))
+    if (entry.Size > DecodeLimit(entry.Format, entry.CompressedSize))
         throw EVornError(
             FormatMessage("Size %u of entry %u is more than its %u compressed bytes can hold",
-                          size, offset, compressedSize));
+                          entry.Size, fileOffset, entry.CompressedSize));
+    return entry;
+}
 
-    result.Data = AllocateBlock(size);
-    result.Size = size;
-    const std::unique_ptr<uint8_t[]> input = AllocateBlock(compressedSize);
-    if (ReadAt(position, input.get(), compressedSize) != compressedSize)
+uint32_t TVornFile::ReadStored(const TEntryLayout& entry, TDataBuffer& result) const
+{
+    result.Data = AllocateBlock(entry.Size);
+    result.Size = entry.Size;
+    // The decoded count is what the read delivered; a short read fails the checks.
+    return static_cast<uint32_t>(ReadAt(entry.Position, result.Data.get(), entry.Size));
+}
+
+uint32_t TVornFile::ReadStream(const TEntryLayout& entry, TDataBuffer& result) const
+{
+    result.Data = AllocateBlock(entry.Size);
+    result.Size = entry.Size;
+    const std::unique_ptr<uint8_t[]> input = AllocateBlock(entry.CompressedSize);
+    if (ReadAt(entry.Position, input.get(), entry.CompressedSize) != entry.CompressedSize)
         throw EVornError("vorn too small");
 
     uint32_t produced = 0;
-    const uint32_t reported =
-        Decompress(format, result.Data.get(), input.get(), compressedSize, size, &produced);
+    const uint32_t reported = Decompress(entry.Format, result.Data.get(), input.get(), entry.CompressedSize,
+                                         entry.Size, &produced);
     // A zlib stream that ends early reports the full size; never hand out
     // bytes it did not write.
-    if (produced < size)
-        std::memset(result.Data.get() + produced, 0, size - produced);
+    if (produced < entry.Size)
+        std::memset(result.Data.get() + produced, 0, entry.Size - produced);
     return reported;
 }
 
@@ -181,40 +168,42 @@ TVornFile::TChunkPlan TVornFile::PlanChunks(uint32_t offset, uint16_t format, ui
     return plan;
 }
 
-uint32_t TVornFile::ReadChunked(uint32_t offset, uint16_t format, uint64_t position,
-                                uint32_t size, uint32_t chunkSize, TDataBuffer& result)
+void TVornFile::DecodeChunkInto(const TEntryLayout& entry, uint32_t index, uint8_t* out, uint8_t* input) const
 {
-    const TChunkPlan plan = PlanChunks(offset, format, position, size, chunkSize);
+    const TChunkHeader chunk =
+        LoadChunkHeader(FIndex.get(), entry.Chunks.TableStart + uint64_t{index} * sizeof(TChunkHeader));
+    const uint64_t start = entry.Position + chunk.m_ChunkOffset;
+    if (IsStoredChunk(chunk)) {
+        if (ReadAt(start, out, chunk.m_UncompressedSize) != chunk.m_UncompressedSize)
+            throw ChunkPastEnd(index, entry.Offset);
+        return;
+    }
+    if (ReadAt(start, input, chunk.m_CompressedSize) != chunk.m_CompressedSize)
+        throw ChunkPastEnd(index, entry.Offset);
+    uint32_t produced = 0;
+    Decompress(entry.Format, out, input, chunk.m_CompressedSize, chunk.m_UncompressedSize, &produced);
+    // The stream's part is zero-filled past what it produced; the extra bytes
+    // follow it stored.
+    const uint32_t streamBytes = chunk.m_UncompressedSize - chunk.m_ExtraBytes;
+    if (produced < streamBytes)
+        std::memset(out + produced, 0, streamBytes - produced);
+    if (ReadAt(start + chunk.m_CompressedSize, out + streamBytes, chunk.m_ExtraBytes) != chunk.m_ExtraBytes)
+        throw ChunkPastEnd(index, entry.Offset);
+}
 
+uint32_t TVornFile::ReadChunked(const TEntryLayout& entry, TDataBuffer& result) const
+{
     // Chunks that add up to less than m_Size fail the checks after decoding, so
     // the buffer only needs room for what the chunks produce.
-    result.Data = AllocateBlock(plan.Decoded);
-    result.Size = plan.Decoded;
-    const std::unique_ptr<uint8_t[]> input = AllocateBlock(plan.LargestInput);
+    result.Data = AllocateBlock(entry.Chunks.Decoded);
+    result.Size = entry.Chunks.Decoded;
+    const std::unique_ptr<uint8_t[]> input = AllocateBlock(entry.Chunks.LargestInput);
 
     uint8_t* out = result.Data.get();
-    for (uint32_t i = 0; i < plan.Count; ++i) {
-        const TChunkHeader chunk =
-            LoadChunkHeader(FIndex.get(), plan.TableStart + uint64_t{i} * sizeof(TChunkHeader));
-        const uint64_t start = position + chunk.m_ChunkOffset;
-        if (IsStoredChunk(chunk)) {
-            if (ReadAt(start, out, chunk.m_UncompressedSize) != chunk.m_UncompressedSize)
-                throw ChunkPastEnd(i, offset);
-            out += chunk.m_UncompressedSize;
-            continue;
-        }
-        if (ReadAt(start, input.get(), chunk.m_CompressedSize) != chunk.m_CompressedSize)
-            throw ChunkPastEnd(i, offset);
-        uint32_t produced = 0;
-        Decompress(format, out, input.get(), chunk.m_CompressedSize, chunk.m_UncompressedSize,
-                   &produced);
-        const uint32_t streamBytes = chunk.m_UncompressedSize - chunk.m_ExtraBytes;
-        if (produced < streamBytes)
-            std::memset(out + produced, 0, streamBytes - produced);
-        out += streamBytes;
-        if (ReadAt(start + chunk.m_CompressedSize, out, chunk.m_ExtraBytes) != chunk.m_ExtraBytes)
-            throw ChunkPastEnd(i, offset);
-        out += chunk.m_ExtraBytes;
+    for (uint32_t i = 0; i < entry.Chunks.Count; ++i) {
+        DecodeChunkInto(entry, i, out, input.get());
+        out += LoadChunkHeader(FIndex.get(), entry.Chunks.TableStart + uint64_t{i} * sizeof(TChunkHeader))
+                   .m_UncompressedSize;
     }
     return static_cast<uint32_t>(out - result.Data.get());
 }

@@ -1,11 +1,19 @@
 // Opening an archive and the queries that answer from the index block.
 #include "VornFile.h"
 
+#include "ChunkPlan.h"
 #include "VornError.h"
 
 #include <sys/stat.h>
 
+#if defined(_WIN32)
+#include <mutex>
+#else
+#include <unistd.h>
+#endif
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <new>
 
@@ -22,18 +30,14 @@ constexpr const char* DirectoryOutside = "Directory %u of the directory set lies
 constexpr const char* EntryOutside = "Entry %u reaches outside the index";
 constexpr const char* NameOutside = "Name of entry %u reaches outside the index";
 constexpr const char* ChildListOutside = "Child list of directory %u reaches outside the index";
-constexpr const char* CompressionHeaderOutside =
-    "Compression header of entry %u reaches outside the index";
 constexpr const char* ParentLoop = "Error in directory structure! (Parent loop above entry %u)";
 
+#if defined(_WIN32)
 bool SeekTo(std::FILE* file, uint64_t position)
 {
-#if defined(_WIN32)
     return _fseeki64(file, static_cast<__int64>(position), SEEK_SET) == 0;
-#else
-    return fseeko(file, static_cast<off_t>(position), SEEK_SET) == 0;
-#endif
 }
+#endif
 
 bool IsRegularFile(const std::string& fileName)
 {
@@ -205,7 +209,7 @@ bool TVornFile::FindPESection(const char* name)
     return false;
 }
 
-size_t TVornFile::ReadAt(uint64_t position, uint8_t* out, size_t count)
+size_t TVornFile::ReadAt(uint64_t position, uint8_t* out, size_t count) const
 {
     if (count == 0)
         return 0;
@@ -216,9 +220,27 @@ size_t TVornFile::ReadAt(uint64_t position, uint8_t* out, size_t count)
         std::memcpy(out, FMemory.data() + position, available);
         return available;
     }
+#if defined(_WIN32)
+    // No positioned reads on a C stream here: one reader at a time.
+    static std::mutex readers;
+    const std::lock_guard<std::mutex> lock(readers);
     if (!SeekTo(FFile, position))
         return 0;
     return std::fread(out, 1, count, FFile);
+#else
+    // Positioned reads leave the shared file position alone.
+    const int fd = fileno(FFile);
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t got = ::pread(fd, out + done, count - done, static_cast<off_t>(position + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        done += static_cast<size_t>(got);
+    }
+    return done;
+#endif
 }
 
 // --- index access -----------------------------------------------------------

@@ -102,6 +102,7 @@ public:
 
 private:
     struct TChunkPlan;
+    struct TEntryLayout;
 
     TVornFile() = default;
 
@@ -126,17 +127,24 @@ private:
     // True when the PE section table holds a section called `name`.
     bool FindPESection(const char* name);
 
-    // File access: reads up to `count` bytes at `position`, returns the bytes read.
-    size_t ReadAt(uint64_t position, uint8_t* out, size_t count);
+    // File access: reads up to `count` bytes at `position`, returns the bytes
+    // read. Positioned reads: several threads may read at once.
+    size_t ReadAt(uint64_t position, uint8_t* out, size_t count) const;
 
-    // Decoding steps of ReadFileData.
-    uint32_t ReadStored(uint64_t position, uint32_t size, TDataBuffer& result);
-    uint32_t ReadStream(uint32_t offset, uint16_t format, uint64_t position, uint32_t size,
-                        uint32_t compressedSize, TDataBuffer& result);
-    uint32_t ReadChunked(uint32_t offset, uint16_t format, uint64_t position, uint32_t size,
-                         uint32_t chunkSize, TDataBuffer& result);
+    // The checks every decoding starts with (a file entry, a supported format,
+    // compression header and chunk table inside the index, data inside the
+    // file), in ReadFileData's order; raises EVornError.
+    TEntryLayout LayOutEntry(uint32_t fileOffset) const;
     TChunkPlan PlanChunks(uint32_t offset, uint16_t format, uint64_t position, uint32_t size,
                           uint32_t chunkSize) const;
+    // Decodes chunk `index` into `out` (its m_UncompressedSize bytes), reading
+    // its compressed bytes into `input` (room for m_CompressedSize).
+    void DecodeChunkInto(const TEntryLayout& entry, uint32_t index, uint8_t* out, uint8_t* input) const;
+
+    // Decoding steps of ReadFileData.
+    uint32_t ReadStored(const TEntryLayout& entry, TDataBuffer& result) const;
+    uint32_t ReadStream(const TEntryLayout& entry, TDataBuffer& result) const;
+    uint32_t ReadChunked(const TEntryLayout& entry, TDataBuffer& result) const;
 
     TVornHeader FHeader{};
     std::FILE* FFile = nullptr;

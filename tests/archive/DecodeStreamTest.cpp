@@ -51,6 +51,8 @@ TEST(StreamDecode, MatchesWholeDecodingForSoundAndDamagedEntries)
         {"zlib chunked with extras", 9000,
          [](TEntryPlan& f) { f.Zlib().Chunked(1000).Chunk(0).Extra = 4; f.Chunk(2).Mode = TChunkMode::Stored; }, {}},
         {"lzo chunked", 9000, [](TEntryPlan& f) { f.Lzo().Chunked(1000); }, {}},
+        {"empty zlib chunked", 0, [](TEntryPlan& f) { f.Zlib().Chunked(1000); }, {}},
+        {"empty lzo chunked", 0, [](TEntryPlan& f) { f.Lzo().Chunked(1000); }, {}},
         {"zlib ending early, no CRC", 3000, [](TEntryPlan& f) { f.Zlib().NoCrc().ForceSize = 3100; }, {}},
         {"zlib ending early", 3000, [](TEntryPlan& f) { f.Zlib().ForceSize = 3100; }, {}},
         {"zlib ending at a piece's end, no CRC", TEntryDecoder::PieceSize,
