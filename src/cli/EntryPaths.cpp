@@ -62,41 +62,47 @@ std::optional<size_t> NameTakes(const std::string& name, const std::string& want
 
 std::optional<uint32_t> FindEntryByPath(const TVornFile& vorn, const std::string& wanted) {
     // Depth-first over (folder, position in `wanted`), children in stored
-    // order, each child tried by its decoded and its escaped name. A name may
-    // hold "/" itself, so a folder can be reached at more than one position;
-    // each pair is entered once, which bounds the work even when child lists
-    // name the same folder again or lead back up. Its own stack: a long PATH
-    // is no risk.
+    // order, each child tried by its decoded and then its escaped name (the
+    // two differ at a control character, so at most one can match). A name
+    // may hold "/" itself, so a folder can be reached at more than one
+    // position; each pair is entered once, which bounds the work even when
+    // child lists name the same folder again or lead back up. Its own stack:
+    // a long PATH is no risk.
     struct TFrame {
-        uint32_t Dir;
+        const uint8_t* Children;
+        uint32_t Count;
+        uint32_t Next;
         size_t Position;
-        uint64_t NextTry;  // child index * 2 + form (0 decoded, 1 escaped)
     };
     if (wanted.empty()) return std::nullopt;
+    const auto frameOf = [&vorn](uint32_t dir, size_t position) {
+        TFrame frame{nullptr, 0, 0, position};
+        frame.Children = vorn.GetChildList(dir, frame.Count);
+        return frame;
+    };
     const uint32_t root = vorn.GetRootOffset();
     std::set<std::pair<uint32_t, size_t>> entered{{root, 0}};
-    std::vector<TFrame> stack{{root, 0, 0}};
+    std::vector<TFrame> stack{frameOf(root, 0)};
     while (!stack.empty()) {
         TFrame& top = stack.back();
-        uint32_t count = 0;
-        const uint8_t* list = vorn.GetChildList(top.Dir, count);
-        if (top.NextTry >= uint64_t{count} * 2) {
+        if (top.Next == top.Count) {
             stack.pop_back();
             continue;
         }
-        const uint64_t attempt = top.NextTry++;
         const size_t position = top.Position;
         uint32_t child;
-        std::memcpy(&child, list + attempt / 2 * 4, sizeof child);
+        std::memcpy(&child, top.Children + uint64_t{top.Next++} * 4, sizeof child);
         const std::string decoded = DecodedName(vorn, child);
-        const std::string name = attempt % 2 == 0 ? decoded : EscapeControls(decoded);
-        if (attempt % 2 == 1 && name == decoded) continue;  // the same text again
-        const std::optional<size_t> taken = NameTakes(name, wanted, position);
+        std::optional<size_t> taken = NameTakes(decoded, wanted, position);
+        if (!taken) {
+            const std::string escaped = EscapeControls(decoded);
+            if (escaped != decoded) taken = NameTakes(escaped, wanted, position);
+        }
         if (!taken) continue;
         const size_t end = position + *taken;
         if (end == wanted.size()) return child;
         if (vorn.IsDirectory(child) && entered.insert({child, end + 1}).second)
-            stack.push_back({child, end + 1, 0});  // `top` may dangle from here
+            stack.push_back(frameOf(child, end + 1));  // `top` may dangle from here
     }
     return std::nullopt;
 }
