@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 
 targets=(
   vorn_writer_tests archive_format_tests archive_reader_tests
-  app_logic_tests prefs_logic_tests extract_engine_tests
+  app_logic_tests extract_engine_tests
   pellory-cli cli_tests extract_cli_tests
 )
 

@@ -7,7 +7,7 @@
 // Each figure is the best of RUNS runs, in thread CPU time (the machine is
 // shared) with the wall time beside it.
 // Usage: find_bench [ARCHIVE] [RUNS] [PATTERN...]
-#include "app/ArchiveSearch.h"
+#include "app/find/ArchiveSearch.h"
 #include "archive/TreeWalk.h"
 
 #include <time.h>

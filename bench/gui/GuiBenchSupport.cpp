@@ -1,9 +1,9 @@
 #include "GuiBenchSupport.h"
 
 #include "VornWriter.h"
-#include "ui/MainWindow.h"
-#include "ui/PelloryApplication.h"
-#include "viewers/FormatRegistry.h"
+#include "ui/main/MainWindow.h"
+#include "ui/main/PelloryApplication.h"
+#include "viewers/BuiltinViewers.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -7,13 +7,13 @@
 #include "ExtractBenchData.h"
 #include "GuiBenchSupport.h"
 
-#include "app/ExtractEngine.h"
-#include "app/OpenArchives.h"
+#include "app/extract/ExtractEngine.h"
+#include "app/browse/OpenArchives.h"
 #include "archive/VornFile.h"
-#include "ui/ExtractProgress.h"
-#include "ui/MainWindow.h"
-#include "ui/PelloryApplication.h"
-#include "viewers/FormatRegistry.h"
+#include "ui/extract/ExtractProgress.h"
+#include "ui/main/MainWindow.h"
+#include "ui/main/PelloryApplication.h"
+#include "viewers/BuiltinViewers.h"
 
 #include <QCoreApplication>
 #include <QDir>

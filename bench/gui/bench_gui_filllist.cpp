@@ -3,9 +3,9 @@
 // side with std::sort of the same names under the same comparison.
 #include "GuiBenchSupport.h"
 
-#include "app/OpenArchives.h"
-#include "app/SortFunctions.h"
-#include "ui/MainWindow.h"
+#include "app/browse/OpenArchives.h"
+#include "app/browse/SortFunctions.h"
+#include "ui/main/MainWindow.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -6,8 +6,8 @@
 // spent taking in one batch.
 #include "GuiBenchSupport.h"
 
-#include "ui/FileListModel.h"
-#include "ui/MainWindow.h"
+#include "ui/filelist/FileListModel.h"
+#include "ui/main/MainWindow.h"
 
 #include <QAbstractItemView>
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 #include "GuiBenchSupport.h"
 
 #include "archive/VornFileDef.h"
-#include "ui/MainWindow.h"
+#include "ui/main/MainWindow.h"
 
 #include <QCoreApplication>
 #include <QFile>

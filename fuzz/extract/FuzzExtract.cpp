@@ -5,7 +5,7 @@
 // changed although its entry was not written, a temporary file left behind,
 // or a crash or sanitizer report. The input's size picks the folder-name
 // option and the overwrite policy, so every combination is reached.
-#include "app/ExtractEngine.h"
+#include "app/extract/ExtractEngine.h"
 #include "archive/VornError.h"
 #include "archive/VornFile.h"
 

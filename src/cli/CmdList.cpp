@@ -1,6 +1,6 @@
 // list [--json] ARCHIVE: every entry below the root, depth-first, children
 // in stored order.
-#include "app/ArchiveSearch.h"
+#include "app/find/ArchiveSearch.h"
 #include "archive/TreeWalk.h"
 #include "archive/VornError.h"
 #include "archive/VornFunctions.h"

@@ -1,6 +1,6 @@
 // test ARCHIVE: decodes every file entry and checks it; prints each failure
 // as "PATH: message" and one summary line.
-#include "app/ExtractDecodeAhead.h"
+#include "app/extract/ExtractDecodeAhead.h"
 #include "archive/TreeWalk.h"
 #include "archive/VornError.h"
 #include "cli/ArchiveAccess.h"

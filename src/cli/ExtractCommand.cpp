@@ -1,9 +1,9 @@
 // extract ARCHIVE DEST [PATH...]: writes entries below DEST with the
 // extraction engine, asking about existing files on the terminal.
-#include "app/ArchiveSearch.h"
-#include "app/ExtractEngine.h"
-#include "app/ExtractFileSystem.h"
-#include "app/NameDecoding.h"
+#include "app/find/ArchiveSearch.h"
+#include "app/extract/ExtractEngine.h"
+#include "app/extract/ExtractFileSystem.h"
+#include "app/formats/NameDecoding.h"
 #include "archive/VornFunctions.h"
 #include "cli/ArchiveAccess.h"
 #include "cli/CliError.h"

@@ -1,6 +1,6 @@
 #include "cli/JobsOption.h"
 
-#include "app/ExtractDecodeAhead.h"
+#include "app/extract/ExtractDecodeAhead.h"
 #include "cli/CliError.h"
 #include "cli/Output.h"
 

@@ -1,10 +1,10 @@
 #include "cli/ListColumns.h"
 
-#include "app/FileRows.h"
-#include "app/NameDecoding.h"
+#include "app/browse/FileRows.h"
+#include "app/formats/NameDecoding.h"
 #include "archive/VornFunctions.h"
 #include "cli/Output.h"
-#include "app/FormatRegistry.h"
+#include "app/formats/FormatRegistry.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 // The --match option of list and extract: a Find pattern given as UTF-8.
 #pragma once
 
-#include "app/FindPattern.h"
+#include "app/find/FindPattern.h"
 #include "cli/Commands.h"
 
 TFindPattern MatchPattern(const TInvocation& invocation);

@@ -1,6 +1,6 @@
 #include "cli/Output.h"
 
-#include "app/NameDecoding.h"
+#include "app/formats/NameDecoding.h"
 #include "cli/CliError.h"
 
 #include <cerrno>

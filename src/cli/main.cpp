@@ -4,7 +4,7 @@
 #include "cli/CliError.h"
 #include "cli/Commands.h"
 #include "cli/Output.h"
-#include "app/FormatRegistry.h"
+#include "app/formats/FormatRegistry.h"
 
 #include <cstdio>
 #include <exception>

@@ -1,6 +1,6 @@
 #include "viewers/ImageFormat.h"
 
-#include "app/NameDecoding.h"
+#include "app/formats/NameDecoding.h"
 #include "viewers/ImageFormatForm.h"
 #include "viewers/RawTexture.h"
 #include "viewers/ViewerWindow.h"

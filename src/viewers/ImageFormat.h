@@ -3,7 +3,7 @@
 // the windows that show them.
 #pragma once
 
-#include "viewers/FormatRegistry.h"
+#include "viewers/BuiltinViewers.h"
 
 class TBitmapFormat : public TBuiltinFormat {
 public:

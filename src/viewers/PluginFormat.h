@@ -1,7 +1,7 @@
 // A format handler backed by a plug-in library and its four exports.
 #pragma once
 
-#include "viewers/FormatRegistry.h"
+#include "viewers/BuiltinViewers.h"
 
 #include "pellory/plugin.h"
 

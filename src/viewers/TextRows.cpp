@@ -1,6 +1,6 @@
 #include "viewers/TextRows.h"
 
-#include "app/NameDecoding.h"
+#include "app/formats/NameDecoding.h"
 
 #include <algorithm>
 #include <cstring>

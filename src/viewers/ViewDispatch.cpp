@@ -1,9 +1,9 @@
 #include "viewers/ViewDispatch.h"
 
-#include "app/NameDecoding.h"
+#include "app/formats/NameDecoding.h"
 #include "viewers/FormHexViewer.h"
 #include "viewers/FormTextViewer.h"
-#include "viewers/FormatRegistry.h"
+#include "viewers/BuiltinViewers.h"
 #include "viewers/PluginFormat.h"
 #include "viewers/ViewerWindow.h"
 

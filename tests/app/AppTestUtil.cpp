@@ -1,6 +1,6 @@
 #include "AppTestUtil.h"
 
-#include "app/OpenArchives.h"
+#include "app/browse/OpenArchives.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,8 +4,8 @@
 //   ui_window_tests [QTEST OPTIONS]             every class, every function
 //   ui_window_tests -functions                  lists "Class::function()" lines
 //   ui_window_tests Class::function [OPTIONS]   one function of one class
-#include "ui/PelloryApplication.h"
-#include "viewers/FormatRegistry.h"
+#include "ui/main/PelloryApplication.h"
+#include "viewers/BuiltinViewers.h"
 
 #include <QMetaMethod>
 #include <QTest>

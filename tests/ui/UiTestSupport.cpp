@@ -1,10 +1,10 @@
 #include "UiTestSupport.h"
 
-#include "app/NameDecoding.h"
-#include "ui/ErrorBox.h"
-#include "ui/FileListModel.h"
-#include "ui/FolderTreeModel.h"
-#include "ui/MainWindow.h"
+#include "app/formats/NameDecoding.h"
+#include "ui/main/ErrorBox.h"
+#include "ui/filelist/FileListModel.h"
+#include "ui/browse/FolderTreeModel.h"
+#include "ui/main/MainWindow.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 // Which viewer an entry opens in, with the built-in handlers and plug-ins.
-#include "viewers/FormatRegistry.h"
+#include "viewers/BuiltinViewers.h"
 #include "viewers/PluginFormat.h"
 #include "viewers/ViewDispatch.h"
 

@@ -1,5 +1,5 @@
 // Loading plug-in libraries and the type texts and icons the registry gives.
-#include "viewers/FormatRegistry.h"
+#include "viewers/BuiltinViewers.h"
 #include "viewers/ViewDispatch.h"
 
 #include "ViewerTestSupport.h"

@@ -1,7 +1,7 @@
 // Opens each viewer through the dispatch with sample entries and saves a
 // picture of every window, for looking at the viewers on a real X display:
 //   xvfb-run -s "-screen 0 1280x1024x24" viewer_screenshots <out-dir> <plugin-dir>
-#include "viewers/FormatRegistry.h"
+#include "viewers/BuiltinViewers.h"
 #include "viewers/ViewDispatch.h"
 
 #include "ViewerTestSupport.h"

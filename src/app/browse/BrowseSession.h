@@ -1,0 +1,83 @@
+// The browsing state of the main window without the window: the open
+// archives, the current one and its listed folder, the sort order of the
+// list, the busy flag of a run, the open routine (collections, archives
+// already open, the recent-files history) and Find over the current archive.
+// The window binds its tree and list to it through IBrowseView and to Find's
+// signals; tests drive it without a window.
+#pragma once
+
+#include "app/browse/Collection.h"
+#include "app/browse/FileRows.h"
+#include "app/find/FindRun.h"
+#include "app/browse/OpenArchives.h"
+#include "app/browse/SortFunctions.h"
+
+#include <QString>
+
+#include <cstdint>
+
+class THistory;
+
+// What a window does when the session opens or re-selects an archive.
+class IBrowseView {
+public:
+    virtual ~IBrowseView() = default;
+    // A new archive, already current: show it. Raising undoes the opening.
+    virtual void ArchiveOpened(TVornFile& vorn) = 0;
+    // An archive that was open already was named again: make it current.
+    virtual void ArchiveNamedAgain(TVornFile& vorn) = 0;
+};
+
+class TBrowseSession {
+public:
+    explicit TBrowseSession(THistory& history) : FHistory(history) {}
+
+    // Opens `path`: a collection opens what it lists (one being read is
+    // skipped) and then tops the history; an archive open already is only
+    // selected; anything else is read, shown and put into the history.
+    // The first failure raises and ends the routine.
+    void OpenFile(const QString& path, IBrowseView& view);
+
+    const TOpenArchives& Archives() const { return FArchives; }
+    TVornFile* Current() const { return FCurrent; }
+    const QString& CurrentPath() const { return FCurrentPath; }
+    // Makes an open archive current (null: none). A search of the archive
+    // that was current is stopped.
+    void SetCurrent(const TVornFile* vorn);
+    // Closes an open archive, stopping a search of it first; the current one
+    // becomes none when it goes.
+    void Close(const TVornFile* vorn);
+    void CloseAll();
+
+    // The listed folder of the current archive.
+    uint32_t CurrentFolder() const { return FCurrentFolder; }
+    // The rows of `folder` in the list's order; `folder` becomes the listed one.
+    TRows ListFolder(uint32_t folder, const TFileTypeLookup& types);
+    const TSortOrder& SortOrder() const { return FSortOrder; }
+    // A header click: false (nothing changes) for a header that does not sort.
+    bool HeaderClicked(const QString& caption) { return ApplyHeaderClick(FSortOrder, caption); }
+
+    // Find: searches every folder of the current archive on a worker thread,
+    // cancelling the search under way (nothing happens without a current
+    // archive). Results arrive through Find()'s signals.
+    void StartFind(const QString& pattern);
+    void StopFind() { FFind.Stop(); }
+    TFindRun& Find() { return FFind; }
+    const TFindRun& Find() const { return FFind; }
+
+    // A run (extraction, drag-out) is under way.
+    bool Busy() const { return FBusy; }
+    void SetBusy(bool busy) { FBusy = busy; }
+
+private:
+    THistory& FHistory;
+    TCollectionReader FCollectionReader;
+    TOpenArchives FArchives;
+    TVornFile* FCurrent = nullptr;
+    QString FCurrentPath;
+    uint32_t FCurrentFolder = 0;
+    TSortOrder FSortOrder;
+    bool FBusy = false;
+    // After the archives: it goes first, so no search outlives its reader.
+    TFindRun FFind;
+};

@@ -1,6 +1,0 @@
-#include "ui/FolderTreeView.h"
-
-QItemSelectionModel::SelectionFlags TFolderTreeView::selectionCommand(const QModelIndex& index,
-                                                                      const QEvent*) const {
-    return index.isValid() ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::NoUpdate;
-}

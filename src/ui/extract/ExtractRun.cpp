@@ -1,0 +1,98 @@
+#include "ui/extract/ExtractRun.h"
+
+#include "archive/VornFile.h"
+#include "ui/main/ErrorBox.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+namespace {
+// Status and progress reach the window at most this often.
+constexpr int ProgressIntervalMs = 100;
+}  // namespace
+
+// The engine's client on the worker thread.
+class TExtractRun::TClient : public IExtractionClient {
+public:
+    explicit TClient(TExtractRun& run) : FRun(run) {}
+
+    int AskOverwrite(const TOverwriteQuestion& question) override {
+        return FRun.WaitForAnswer([&] { emit FRun.overwriteAsked(question); });
+    }
+    void ReportError(const TExtractFailure& failure) override {
+        FRun.WaitForAnswer([&] { emit FRun.entryFailed(failure); });
+    }
+    void SetStatusText(const QString& text) override {
+        FStatus = text;
+        Report(false);
+    }
+    void ReportProgress(const TExtractProgress& progress) override {
+        FProgress = progress;
+        Report(progress.EntriesDone == progress.EntriesTotal);
+    }
+    bool CancelRequested() override { return FRun.FCancel; }
+
+private:
+    void Report(bool always) {
+        if (!always && FClock.isValid() && FClock.elapsed() < ProgressIntervalMs) return;
+        FClock.start();
+        emit FRun.progressed(FStatus, FProgress);
+    }
+
+    TExtractRun& FRun;
+    QString FStatus;
+    TExtractProgress FProgress;
+    QElapsedTimer FClock;
+};
+
+TExtractRun::TExtractRun(std::unique_ptr<TVornFile> archive, const QString& destination,
+                         const ExtractOptions& options, const TExtractSource& source, QObject* parent)
+    : QObject(parent), FArchive(std::move(archive)), FDestination(destination), FOptions(options), FSource(source) {}
+
+TExtractRun::~TExtractRun() {
+    if (!FThread) return;
+    FCancel = true;
+    {
+        const std::lock_guard<std::mutex> lock(FMutex);
+        FStopping = true;
+    }
+    FAnswered.notify_all();
+    FThread->wait();
+}
+
+void TExtractRun::Start() {
+    FThread.reset(QThread::create([this] { Work(); }));
+    FThread->start();
+}
+
+void TExtractRun::Work() {
+    bool ok = false;
+    QString error;
+    try {
+        TClient client(*this);
+        TExtractor(*FArchive, client).ExtractEntries(FDestination, FOptions, FSource);
+        ok = true;
+    } catch (const std::exception& e) {
+        error = ExceptionText(e);
+    } catch (...) {
+        error = QStringLiteral("Unknown error");
+    }
+    emit finished(ok, error);
+}
+
+int TExtractRun::WaitForAnswer(const std::function<void()>& ask) {
+    std::unique_lock<std::mutex> lock(FMutex);
+    if (FStopping) return oaNo;
+    FAnswer.reset();
+    ask();
+    FAnswered.wait(lock, [this] { return FAnswer.has_value() || FStopping; });
+    return FAnswer.value_or(oaNo);
+}
+
+void TExtractRun::Answer(int code) {
+    {
+        const std::lock_guard<std::mutex> lock(FMutex);
+        FAnswer = code;
+    }
+    FAnswered.notify_all();
+}

@@ -1,0 +1,87 @@
+// The file list: a table model over the rows of the listed directory, or
+// over Find's results, which add the column "Folder". Column texts are made
+// on request; the detail fields of a row are read from the archive the first
+// time a detail column of that row is asked for. A result is held as its
+// entry offset and folder: its row is built the first time it is asked for,
+// so a million results take about 16 MB until their rows are shown.
+#pragma once
+
+#include "app/find/ArchiveSearch.h"
+#include "app/browse/FileRows.h"
+#include "app/browse/SortFunctions.h"
+
+#include <QAbstractTableModel>
+#include <QFont>
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+class TVornFile;
+
+class TFileListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit TFileListModel(QObject* parent = nullptr);
+
+    // Shows `rows` of `vorn` (one reset of the model).
+    void SetListing(const TVornFile* vorn, TRows rows);
+    // Disposes the rows and shows none.
+    void ClearListing();
+
+    // Find: no rows yet, with the column "Folder"; batches are added as they
+    // come. `types` gives the results' rows their type text and picture.
+    void StartResults(const TVornFile* vorn, TFileTypeLookup types);
+    void AppendResults(const TFindBatch& batch);
+    bool ShowsResults() const { return FShowsResults; }
+    // The folder a result lies in (results only).
+    const TFoundFolder& FolderOf(int row) const { return FFoundFolders.at(FFound.at(row).Folder); }
+    // Orders the results by `column` (any column but the detail ones).
+    void SortResults(int column, bool descending);
+
+    // The listed directory's rows (none while results are shown).
+    const TRows& Rows() const { return FRows; }
+    // A row of the listing or of the results, index fields read.
+    const TVornChildItem& Row(int row) const;
+    // Type-ahead over the rows shown: see FindRowByPrefix.
+    int FindByPrefix(const QString& text, int start, bool wrap) const;
+    const TVornFile* Archive() const { return FVorn; }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    TVornChildItem& MutableRow(int row) const;
+    const TVornChildItem& Completed(int row) const;
+    void ForgetResults();
+    // The results' new order, as positions in FFound.
+    std::vector<uint32_t> OrderByFolder(bool descending) const;
+    std::vector<uint32_t> OrderByRows(int column, bool descending) const;
+    QVariant Font(const TVornChildItem& row, int column) const;
+
+    const TVornFile* FVorn = nullptr;
+    mutable TRows FRows;  // the listing; detail fields are filled in on first request
+
+    bool FShowsResults = false;
+    TFileTypeLookup FTypes;
+    // The results, in the list's order. Deques: a growing million is never
+    // moved as a whole, which would hold the window's thread while typing.
+    std::deque<TFoundEntry> FFound;
+    std::vector<TFoundFolder> FFoundFolders;  // numbered as the search sent them
+    // FFoundRows[i] holds FFound[i]'s row once it has been asked for.
+    mutable std::deque<std::unique_ptr<TVornChildItem>> FFoundRows;
+    TDateTimeFormat FDates;
+    QFont FFixedFont;
+};
+
+Qt::Alignment FileColumnAlignment(int column);
+
+// The column Find's results add after the listing's columns.
+constexpr int ColFolder = FileColumnCount;
+// "\art\maps": the folder path as the path label writes it below the archive name.
+QString FoundFolderText(const TFoundFolder& folder);
+// True for the columns the results can be ordered by.
+bool ResultsSortable(int column);

@@ -1,0 +1,10 @@
+#include "ui/main/CommandGuard.h"
+
+#include "ui/main/ErrorBox.h"
+
+#include <QCoreApplication>
+
+void PostCommandError(const std::exception* error) {
+    const QString text = error ? ExceptionText(*error) : QStringLiteral("Unknown error");
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [text] { ShowErrorBox(text); }, Qt::QueuedConnection);
+}

@@ -1,0 +1,219 @@
+// Opening archives, the folder tree, closing, dropped files and the Reopen
+// submenu.
+#include "ui/main/MainWindow.h"
+
+#include "app/browse/FolderTree.h"
+#include "app/browse/History.h"
+#include "app/browse/OpenDialogFilter.h"
+#include "ui/main/CommandGuard.h"
+#include "ui/main/ErrorBox.h"
+#include "ui/filelist/FileListModel.h"
+#include "ui/browse/FolderTreeModel.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QScopedValueRollback>
+#include <QStackedWidget>
+#include <QTreeView>
+#include <QUrl>
+
+namespace {
+// Keeps a widget from repainting until the scope ends, whatever happens.
+class TUpdatesSuspended {
+public:
+    explicit TUpdatesSuspended(QWidget* widget) : FWidget(widget), FWasEnabled(widget->updatesEnabled()) {
+        FWidget->setUpdatesEnabled(false);
+    }
+    ~TUpdatesSuspended() { FWidget->setUpdatesEnabled(FWasEnabled); }
+
+private:
+    QWidget* FWidget;
+    bool FWasEnabled;
+};
+}  // namespace
+
+void TfrmMain::mniOpenVornClick() {
+    QFileDialog dialog(this, "Open");
+    dialog.setObjectName("dlgOpen");
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setNameFilters(ToDialogFilters(FOpenFilter));
+    dialog.setDirectory(FFolderOptions.GetOpenFolder());
+    if (dialog.exec() != QDialog::Accepted) return;
+    const QStringList paths = dialog.selectedFiles();
+    OpenFiles(paths);
+    if (!paths.isEmpty()) FFolderOptions.RememberOpenFolder(QFileInfo(paths.first()).absolutePath() + '/');
+}
+
+void TfrmMain::OpenFiles(const QStringList& paths) {
+    // The first failure ends the run; the error reaches the error box.
+    for (const QString& path : paths) OpenFile(path);
+}
+
+void TfrmMain::OpenFile(const QString& path) {
+    // The session runs the routine (collections, archives open already, the
+    // history); the window shows what it opens or names again.
+    FSession->OpenFile(path, *this);
+}
+
+void TfrmMain::ArchiveOpened(TVornFile&) {
+    FCurrentRootNode = QPersistentModelIndex();
+    try {
+        TUpdatesSuspended frozen(trvFolders);
+        AddArchiveNode();
+    } catch (...) {
+        CloseCurrentArchive();  // the tree and list go back to the archives still open
+        throw;
+    }
+}
+
+void TfrmMain::ArchiveNamedAgain(TVornFile& vorn) {
+    const QModelIndex node = FFolderModel->index(FFolderModel->TopLevelRowOf(&vorn), 0);
+    SetCurrentArchive(node);
+    trvFolders->setCurrentIndex(node);
+}
+
+bool TfrmMain::FindOpenArchive(const QString& path, bool select) {
+    const int index = FSession->Archives().Find(path);
+    if (index < 0) return false;
+    if (select) ArchiveNamedAgain(FSession->Archives().At(index));
+    return true;
+}
+
+void TfrmMain::AddArchiveNode() {
+    // The whole tree is built first, so a damaged index fails before any node shows.
+    std::vector<TFolderNode> nodes = BuildFolderNodes(*FSession->Current());
+    const QModelIndex node =
+        FFolderModel->InsertArchive(FSession->Current(), QFileInfo(FSession->CurrentPath()).fileName(), std::move(nodes));
+    trvFolders->setCurrentIndex(node);
+    FCurrentRootNode = node;
+}
+
+void TfrmMain::SetCurrentArchive(const QModelIndex& rootNode) {
+    const TVornFile* vorn = FFolderModel->ArchiveOf(rootNode);
+    const int index = FSession->Archives().IndexOf(vorn);
+    if (index < 0) return;
+    FSession->SetCurrent(&FSession->Archives().At(index));
+    FCurrentRootNode = rootNode;
+    setWindowTitle("Pellory 2 - [" + FSession->CurrentPath() + "]");
+    UpdateActions();
+}
+
+void TfrmMain::trvFoldersChange() {
+    if (FTreeChangesIgnored) return;
+    DropFind();  // another folder chosen: Find's results go
+    const QModelIndexList selected = trvFolders->selectionModel()->selectedIndexes();
+    if (selected.isEmpty()) return;
+    const QModelIndex node = selected.first();
+    SetCurrentArchive(FFolderModel->TopLevelOf(node));
+    const uint32_t folder = FFolderModel->Offset(node);
+    {
+        TUpdatesSuspended frozen(lsvMain);
+        FillFileList(folder);
+    }
+    if (FSession->Current()->GetChildCount(FSession->Current()->GetRootOffset()) >= 1) {
+        lblVornPath->setText(FolderPathLabel(*FSession->Current(), FSession->CurrentPath(), folder));
+        // Row 0 gets the focus mark but is not selected.
+        if (FFileModel->rowCount() > 0)
+            ListView()->selectionModel()->setCurrentIndex(FFileModel->index(0, 0), QItemSelectionModel::NoUpdate);
+    }
+}
+
+void TfrmMain::SelectFolder(uint32_t offset, const QModelIndex& startNode) {
+    const QModelIndex node = FFolderModel->FindOffset(startNode, offset);
+    if (!node.isValid()) return;
+    trvFolders->expand(node.parent().isValid() ? node.parent() : node);
+    trvFolders->setCurrentIndex(node);
+}
+
+void TfrmMain::CloseCurrentArchive() {
+    if (!FSession->Current()) return;
+    DropFind();  // no search may read the reader being closed
+    TVornFile* closing = FSession->Current();
+    {
+        // Removing the node may move the tree's selection; nothing is listed
+        // until the close is complete.
+        const QScopedValueRollback<bool> quiet(FTreeChangesIgnored, true);
+        trvFolders->selectionModel()->clearSelection();
+        // The list shows rows of the closing archive: drop them before it goes.
+        FFileModel->ClearListing();
+        FFolderModel->RemoveArchive(closing);
+    }
+    trvFolders->selectionModel()->clearSelection();
+    FCurrentRootNode = QPersistentModelIndex();
+    FSession->Close(closing);
+    if (FSession->Archives().Count() > 0) {
+        SetCurrentArchive(FFolderModel->index(0, 0));
+        SelectFolder(FSession->Current()->GetRootOffset(), FCurrentRootNode);
+    } else {
+        ShowNoArchive();
+    }
+    UpdateActions();
+}
+
+void TfrmMain::CloseAllArchives() {
+    if (FSession->Archives().Count() == 0) return;
+    DropFind();
+    trvFolders->selectionModel()->clearSelection();
+    FSession->SetCurrent(nullptr);
+    FCurrentRootNode = QPersistentModelIndex();
+    FFileModel->ClearListing();
+    FFolderModel->Clear();
+    FSession->CloseAll();
+    ShowNoArchive();
+    UpdateActions();
+}
+
+void TfrmMain::ShowNoArchive() {
+    FFileModel->ClearListing();
+    FFolderModel->Clear();
+    setWindowTitle("Pellory2");
+    lblVornPath->setText("(No vorn open)");
+}
+
+void TfrmMain::DropFiles(const QStringList& paths) {
+    // The last dropped file is opened first, so the first ends up on top.
+    for (int i = paths.size() - 1; i >= 0; --i) {
+        if (!QFileInfo(paths[i]).isFile()) continue;
+        try {
+            OpenFile(paths[i]);
+        } catch (const std::exception& error) {
+            ShowOpenFailedBox(paths[i], ExceptionText(error));
+        }
+    }
+}
+
+void TfrmMain::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void TfrmMain::dropEvent(QDropEvent* event) {
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile()) paths << url.toLocalFile();
+    event->acceptProposedAction();
+    // Opened once the drop has been delivered: the source is not kept
+    // waiting, and no box opens inside the drop.
+    QMetaObject::invokeMethod(this, [this, paths] { RunCommand([&] { DropFiles(paths); }); }, Qt::QueuedConnection);
+}
+
+void TfrmMain::FileHistoryChange() {
+    mniReopen->clear();
+    for (int i = 0; i < FFileHistory->Count(); ++i) {
+        QString path = FFileHistory->GetItem(i);
+        // "&" in a path is shown as it is, not as an access key.
+        path.replace('&', QLatin1String("&&"));
+        QAction* item = mniReopen->addAction("&" + QString::number(i) + " " + path);
+        // Queued: opening rebuilds this menu, which deletes the item.
+        connect(item, &QAction::triggered, this, Guarded([this, i] { OpenFile(FFileHistory->GetItem(i)); }),
+                Qt::QueuedConnection);
+    }
+    mniReopen->menuAction()->setEnabled(FFileHistory->Count() > 0);
+    mniReopen->addSeparator();
+    QAction* clear = mniReopen->addAction("Clear History");
+    connect(clear, &QAction::triggered, FFileHistory, &THistory::Clear, Qt::QueuedConnection);
+}

@@ -1,0 +1,16 @@
+#include "ui/main/PelloryApplication.h"
+
+#include "ui/main/CommandGuard.h"
+
+TPelloryApplication::TPelloryApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    setApplicationName(QStringLiteral("Pellory2"));
+    setApplicationVersion(QStringLiteral(PELLORY_VERSION));
+}
+
+bool TPelloryApplication::notify(QObject* receiver, QEvent* event) {
+    // The commands' own error path: the box opens after this delivery, never
+    // inside a paint or a drag's data request that raised.
+    bool handled = false;
+    RunCommand([&] { handled = QApplication::notify(receiver, event); });
+    return handled;
+}

@@ -1,0 +1,205 @@
+// Find in the window: the field above the list, results with their folder,
+// the keyboard, the commands on results, and the listing put back after.
+#include "UiTestSupport.h"
+
+#include "app/extract/ExtractOptions.h"
+#include "ui/filelist/FileListModel.h"
+#include "ui/main/MainWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScopeGuard>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeView>
+
+namespace {
+TVornPlan GameArchive() {
+    TVornPlan plan;
+    plan.Root.AddFile("readme.txt", "hi");
+    plan.Root.Add("art/grass.raw", "art grass");
+    plan.Root.Add("art/ui/logo.bmp", "BM");
+    plan.Root.Add("maps/grass.map", "map grass");
+    plan.Root.Add("maps/deep/grass2.raw", "deep grass");
+    plan.Root.AddDir("grassland");
+    for (int i = 0; i < 60; ++i) plan.Root.AddFile("z" + std::to_string(100 + i) + ".txt", "z");
+    return plan;
+}
+
+// "folder|name" of every result, top to bottom.
+QStringList Results(const TfrmMain& w) {
+    QStringList out;
+    const TFileListModel* model = w.FileModel();
+    for (int row = 0; row < model->rowCount(); ++row)
+        out << model->index(row, ColFolder).data().toString() + "|" + model->index(row, ColName).data().toString();
+    return out;
+}
+
+void Search(TfrmMain& w, const QString& text) {
+    w.ShowFind();
+    w.FindField()->setText(text);
+    QTRY_VERIFY(!w.FindRunning());
+}
+
+int RowNamed(const TfrmMain& w, const QString& name) { return int(ListedNames(w).indexOf(name)); }
+}  // namespace
+
+class TestFind : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { F = std::make_unique<TUiFixture>(); }
+    void cleanup() { F.reset(); }
+
+    void typingSearchesEveryFolderAndEscapePutsTheListingBack() {
+        TfrmMain& w = F->NewWindow();
+        F->ShowWindow();
+        w.OpenFile(F->Save("g.kvres", GameArchive()));
+        w.SelectFolder(w.FileModel()->Row(RowNamed(w, "art")).Offset, w.CurrentRootNode());
+        w.GoToParentFolder();
+        const QStringList listing = ListedNames(w);
+        w.ListView()->setFocus();
+        SelectRows(w, {RowNamed(w, "z150.txt"), RowNamed(w, "readme.txt")});
+        w.ListView()->scrollTo(w.FileModel()->index(RowNamed(w, "z150.txt"), 0));
+        const int scroll = w.ListView()->verticalScrollBar()->value();
+        QVERIFY(scroll > 0);
+
+        QTest::keyClick(&w, Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(w.FindField()->hasFocus());
+        QTest::keyClicks(w.FindField(), "GRASS");
+        QTRY_VERIFY(!w.FindRunning());
+        QCOMPARE(w.FileModel()->headerData(ColFolder, Qt::Horizontal).toString(), QString("Folder"));
+        QCOMPARE(Results(w), QStringList({"\\art|grass.raw", "\\maps|grass.map", "\\maps\\deep|grass2.raw",
+                                          "\\|grassland"}));
+        QCOMPARE(w.StatusText(), QString("4 entries matched"));
+        // A path pattern.
+        w.FindField()->setText("maps\\*.raw");
+        QTRY_VERIFY(!w.FindRunning());
+        QCOMPARE(Results(w), QStringList({"\\maps\\deep|grass2.raw"}));
+
+        QTest::keyClick(w.FindField(), Qt::Key_Escape);
+        QVERIFY(!w.FindShown());
+        QCOMPARE(w.FileModel()->columnCount(), int(FileColumnCount));
+        QCOMPARE(ListedNames(w), listing);
+        QCOMPARE(w.SelectedRows(), QList<int>({RowNamed(w, "readme.txt"), RowNamed(w, "z150.txt")}));
+        QCOMPARE(w.ListView()->verticalScrollBar()->value(), scroll);
+        QCOMPARE(SelectedNode(w), QString("g.kvres"));
+    }
+
+    void downEntersTheResultsAndEnterOnAFolderEntersItAndEndsFind() {
+        TfrmMain& w = F->NewWindow();
+        F->ShowWindow();
+        w.OpenFile(F->Save("g.kvres", GameArchive()));
+        Search(w, "deep");
+        QTest::keyClick(w.FindField(), Qt::Key_Down);
+        QVERIFY(w.ListView()->hasFocus());
+        QCOMPARE(w.SelectedRows(), QList<int>({0}));
+        QTest::keyClick(w.ListView(), Qt::Key_Return);
+        QVERIFY(!w.FindShown());
+        QCOMPARE(SelectedNode(w), QString("deep"));
+        QCOMPARE(ListedNames(w), QStringList({"grass2.raw"}));
+        // Clearing the field also gives the listing back.
+        Search(w, "logo");
+        QCOMPARE(Results(w), QStringList({"\\art\\ui|logo.bmp"}));
+        w.FindField()->clear();
+        QCOMPARE(ListedNames(w), QStringList({"grass2.raw"}));
+    }
+
+    void openContainingFolderListsItWithTheResultSelected() {
+        TfrmMain& w = F->NewWindow();
+        w.OpenFile(F->Save("g.kvres", GameArchive()));
+        Search(w, "*.bmp");
+        SelectRows(w, {0});
+        auto* item = w.PopupMenu()->findChild<QAction*>("popmniOpenContainingFolder");
+        emit w.PopupMenu()->aboutToShow();
+        QVERIFY(item->isVisible() && item->isEnabled());
+        item->trigger();
+        QVERIFY(!w.FindShown());
+        QCOMPARE(SelectedNode(w), QString("ui"));
+        QCOMPARE(ListedNames(w), QStringList({"logo.bmp"}));
+        QCOMPARE(w.SelectedRows(), QList<int>({0}));
+        emit w.PopupMenu()->aboutToShow();
+        QVERIFY(!item->isVisible());
+    }
+
+    void resultsSortByFolderAndOtherHeaders() {
+        TfrmMain& w = F->NewWindow();
+        w.OpenFile(F->Save("g.kvres", GameArchive()));
+        Search(w, "grass");
+        w.ColumnClick(ColFolder);
+        QCOMPARE(Results(w), QStringList({"\\|grassland", "\\art|grass.raw", "\\maps|grass.map",
+                                          "\\maps\\deep|grass2.raw"}));
+        w.ColumnClick(ColFolder);
+        QCOMPARE(Results(w).first(), QString("\\maps\\deep|grass2.raw"));
+        w.ColumnClick(ColName);
+        // Folders first, as in a listing.
+        QCOMPARE(Results(w), QStringList({"\\|grassland", "\\maps|grass.map", "\\art|grass.raw",
+                                          "\\maps\\deep|grass2.raw"}));
+    }
+
+    void typeAheadInTheResultsGoesRoundPastTheEnd() {
+        TfrmMain& w = F->NewWindow();
+        w.OpenFile(F->Save("g.kvres", GameArchive()));
+        F->ShowWindow();
+        Search(w, "grass");  // grass.raw, grass.map, grass2.raw, grassland
+        QAbstractItemView* view = w.ListView();
+        view->setFocus();
+        SelectRows(w, {3});
+        const int interval = QApplication::keyboardInputInterval();
+        const auto restore = qScopeGuard([interval] { QApplication::setKeyboardInputInterval(interval); });
+        QApplication::setKeyboardInputInterval(3600 * 1000);
+        QTest::keyClicks(view, "GRASS2");
+        QCOMPARE(w.SelectedRows(), QList<int>({2}));
+        QCOMPARE(w.FileModel()->Row(2).Name, std::string("grass2.raw"));
+    }
+
+    void selectedResultsExtractBelowTheirFolderPathsOrFlat_data() {
+        QTest::addColumn<int>("folderNames");
+        QTest::addColumn<QString>("deepFile");
+        QTest::addColumn<QString>("artFile");
+        QTest::newRow("folder names") << int(fnFull) << "maps/deep/grass2.raw" << "art/grass.raw";
+        QTest::newRow("flat") << int(fnNone) << "grass2.raw" << "grass.raw";
+    }
+    void selectedResultsExtractBelowTheirFolderPathsOrFlat() {
+        QFETCH(int, folderNames);
+        QFETCH(QString, deepFile);
+        QFETCH(QString, artFile);
+        TfrmMain& w = F->NewWindow();
+        w.OpenFile(F->Save("g.kvres", GameArchive()));
+        Search(w, "*.raw");
+        SelectRows(w, {0, 1});
+        ExtractOptions options;
+        options.Scope = esSelected;
+        options.FolderNames = TFolderNames(folderNames);
+        const QString dest = F->Path("out");
+        QSignalSpy finished(&w, &TfrmMain::extractionFinished);
+        w.StartExtraction(dest, options, w.ExtractSourceNow());
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(Contents(dest + "/" + deepFile), QByteArray("deep grass"));
+        QCOMPARE(Contents(dest + "/" + artFile), QByteArray("art grass"));
+        QVERIFY(F->Errors.isEmpty());
+    }
+
+    void closingTheArchiveEndsFindAndTheListEmpties() {
+        TfrmMain& w = F->NewWindow();
+        w.OpenFile(F->Save("g.kvres", GameArchive()));
+        w.ShowFind();
+        w.FindField()->setText("z");
+        w.CloseCurrentArchive();
+        QVERIFY(!w.FindShown());
+        QVERIFY(!w.FindRunning());
+        QCOMPARE(w.FileModel()->rowCount(), 0);
+        QVERIFY(!w.findChild<QAction*>("actFind")->isEnabled());
+    }
+
+private:
+    std::unique_ptr<TUiFixture> F;
+};
+
+QObject* NewFindTest() { return new TestFind; }
+
+#include "FindTest.moc"
