@@ -88,14 +88,16 @@ uint64_t DirectDecodeAll(const TBenchManifest& manifest) {
                     write += s.Uncompressed;
                     continue;
                 }
-                if (input.size() < s.Compressed + size_t{s.Extra}) input.resize(s.Compressed + size_t{s.Extra});
+                if (input.size() < s.Compressed + size_t{s.Extra})
+                    input.resize(s.Compressed + size_t{s.Extra});
                 ReadExactly(fd, input.data(), s.Compressed + size_t{s.Extra}, s.Pos);
                 const uint32_t packed = s.Uncompressed - s.Extra;
                 if (e.Format == 1) {
                     inflater.Run(input.data(), s.Compressed, write, packed);
                 } else {
                     lzo_uint produced = packed;
-                    if (lzo1x_decompress_safe(input.data(), s.Compressed, write, &produced, nullptr) != LZO_E_OK ||
+                    if (lzo1x_decompress_safe(input.data(), s.Compressed, write, &produced, nullptr) !=
+                            LZO_E_OK ||
                         produced != packed)
                         throw std::runtime_error("lzo");
                 }

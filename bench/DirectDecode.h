@@ -9,10 +9,10 @@
 #include <vector>
 
 struct TBenchStream {
-    uint64_t Pos = 0;           // file position of the stored bytes
-    uint32_t Compressed = 0;    // == Uncompressed: stored unchanged
+    uint64_t Pos = 0;         // file position of the stored bytes
+    uint32_t Compressed = 0;  // == Uncompressed: stored unchanged
     uint32_t Uncompressed = 0;
-    uint32_t Extra = 0;         // raw bytes after the stream
+    uint32_t Extra = 0;  // raw bytes after the stream
 };
 
 struct TBenchEntry {

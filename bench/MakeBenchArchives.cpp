@@ -26,10 +26,10 @@ constexpr uint32_t kChunkSize = 64u << 10;
 constexpr int kZlibLevel = 6;
 const char* const kStamp = "bench-data-v1";
 
-const char* const kWords[] = {
-    "the", "valley", "road", "north", "mine", "gate", "lantern", "silver", "river", "tower",
-    "Maren", "Tobin", "guard", "inn", "supper", "winter", "thaw", "cart", "stone", "bridge",
-    "quest", "item", "sword", "shield", "potion", "gold", "map", "door", "key", "chest"};
+const char* const kWords[] = {"the",    "valley", "road",  "north",  "mine",  "gate", "lantern", "silver",
+                              "river",  "tower",  "Maren", "Tobin",  "guard", "inn",  "supper",  "winter",
+                              "thaw",   "cart",   "stone", "bridge", "quest", "item", "sword",   "shield",
+                              "potion", "gold",   "map",   "door",   "key",   "chest"};
 
 TBytes Content(uint32_t size, uint32_t seed) { return TextContent(size, seed, kWords); }
 
@@ -92,8 +92,8 @@ void WriteDataArchives(const std::string& dir) {
                 file.ZlibLevel = kZlibLevel;
                 file.ChunkSize = chunked ? kChunkSize : 0;
             }
-            const std::string base = dir + "/" + (format == DATAFORMAT_ZLIB ? "zlib" : "lzo") +
-                                     (chunked ? "-chunked" : "-whole");
+            const std::string base =
+                dir + "/" + (format == DATAFORMAT_ZLIB ? "zlib" : "lzo") + (chunked ? "-chunked" : "-whole");
             const TBuiltVorn vorn = BuildVorn(plan);
             vorn.Save(base + ".kvres");
             SaveManifest(base + ".manifest", ManifestOf(vorn, base + ".kvres", plan));

@@ -88,7 +88,8 @@ int main(int argc, char** argv) {
     for (const TBenchManifest& m : manifests) {
         const std::string name = m.Archive.substr(m.Archive.rfind('/') + 1);
         benchmark::RegisterBenchmark(("Test/" + name + "/vorn").c_str(), TestInProcess, m.Archive,
-                                     ContentBytes(m))->Unit(benchmark::kMillisecond);
+                                     ContentBytes(m))
+            ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("Test/" + name + "/direct").c_str(), DirectDecode, m)
             ->Unit(benchmark::kMillisecond);
     }

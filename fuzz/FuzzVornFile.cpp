@@ -25,12 +25,11 @@ void Use(uint64_t value) { gSink = gSink + static_cast<size_t>(value); }
 
 void QueryHeader(const TVornFile& vorn) {
     const TVornHeader& h = vorn.Header();
-    Use(Utf16ToUtf8(vorn.GetTitle()) + Utf16ToUtf8(vorn.GetCopyright()) +
-        Utf16ToUtf8(vorn.GetAuthor()) + Utf16ToUtf8(vorn.GetBuildInfo()) +
-        Utf16ToUtf8(vorn.Description()));
-    Use(VersionToStr(h.m_ProductVersion) + VersionToStr(h.m_MinimumVersion) +
-        PriorityToStr(h.m_Priority) + FlagsToStr(h.m_Flags) + SystemTimeToStr(h.m_UtcBuildTime) +
-        GuidToStr(h.m_GUID) + CreatorIdToStr(h.m_CreatorId) + HeaderVersionToStr(h.m_HeaderVersion));
+    Use(Utf16ToUtf8(vorn.GetTitle()) + Utf16ToUtf8(vorn.GetCopyright()) + Utf16ToUtf8(vorn.GetAuthor()) +
+        Utf16ToUtf8(vorn.GetBuildInfo()) + Utf16ToUtf8(vorn.Description()));
+    Use(VersionToStr(h.m_ProductVersion) + VersionToStr(h.m_MinimumVersion) + PriorityToStr(h.m_Priority) +
+        FlagsToStr(h.m_Flags) + SystemTimeToStr(h.m_UtcBuildTime) + GuidToStr(h.m_GUID) +
+        CreatorIdToStr(h.m_CreatorId) + HeaderVersionToStr(h.m_HeaderVersion));
 }
 
 void QueryEntry(TVornFile& vorn, uint32_t offset, int& reads) {

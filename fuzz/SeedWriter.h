@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-inline int WriteSeedCorpus(int argc, char** argv, const char* program,
-                           std::vector<TBytes> (*seeds)()) {
+inline int WriteSeedCorpus(int argc, char** argv, const char* program, std::vector<TBytes> (*seeds)()) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s DIRECTORY\n", program);
         return 2;

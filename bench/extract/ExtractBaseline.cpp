@@ -15,37 +15,31 @@
 
 namespace {
 
-void ReadAt(int fd, uint8_t* out, size_t count, uint64_t pos)
-{
+void ReadAt(int fd, uint8_t* out, size_t count, uint64_t pos) {
     while (count > 0) {
         const ssize_t got = ::pread(fd, out, count, off_t(pos));
-        if (got <= 0)
-            throw std::runtime_error("short read");
+        if (got <= 0) throw std::runtime_error("short read");
         out += got;
         count -= size_t(got);
         pos += uint64_t(got);
     }
 }
 
-void Inflate(const uint8_t* in, uint32_t inSize, uint8_t* out, uint32_t outSize)
-{
+void Inflate(const uint8_t* in, uint32_t inSize, uint8_t* out, uint32_t outSize) {
     z_stream z{};
-    if (inflateInit(&z) != Z_OK)
-        throw std::runtime_error("inflateInit");
+    if (inflateInit(&z) != Z_OK) throw std::runtime_error("inflateInit");
     z.next_in = const_cast<uint8_t*>(in);
     z.avail_in = inSize;
     z.next_out = out;
     z.avail_out = outSize;
     const int result = inflate(&z, Z_FINISH);
     inflateEnd(&z);
-    if (result != Z_STREAM_END)
-        throw std::runtime_error("inflate");
+    if (result != Z_STREAM_END) throw std::runtime_error("inflate");
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: extract_baseline MANIFEST OUTPUT\n");
         return 2;
@@ -54,11 +48,9 @@ int main(int argc, char** argv)
         const TBenchManifest manifest = LoadManifest(argv[1]);
         const TBenchEntry& entry = manifest.Entries.at(0);
         const int in = ::open(manifest.Archive.c_str(), O_RDONLY);
-        if (in < 0)
-            throw std::runtime_error("cannot open the archive");
+        if (in < 0) throw std::runtime_error("cannot open the archive");
         uint32_t largest = 0;
-        for (const TBenchStream& s : entry.Streams)
-            largest = std::max(largest, s.Compressed + s.Extra);
+        for (const TBenchStream& s : entry.Streams) largest = std::max(largest, s.Compressed + s.Extra);
         std::unique_ptr<uint8_t[]> input(new uint8_t[largest]);
         std::unique_ptr<uint8_t[]> output(new uint8_t[entry.Size]);
         uint8_t* at = output.get();
@@ -74,8 +66,7 @@ int main(int argc, char** argv)
         }
         ::close(in);
         const int out = ::open(argv[2], O_WRONLY | O_CREAT | O_TRUNC, 0666);
-        if (out < 0 || ::write(out, output.get(), entry.Size) != ssize_t(entry.Size)
-            || ::close(out) != 0)
+        if (out < 0 || ::write(out, output.get(), entry.Size) != ssize_t(entry.Size) || ::close(out) != 0)
             throw std::runtime_error("cannot write the output");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "extract_baseline: %s\n", e.what());

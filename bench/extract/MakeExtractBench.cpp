@@ -34,21 +34,19 @@ constexpr int kParts = 24;
 constexpr uint32_t kPartSize = 4u * 1000 * 1000;
 constexpr uint32_t kHugeSize = 1u << 30;
 
-const char* const kWords[] = {
-    "the", "valley", "road", "north", "mine", "gate", "lantern", "silver", "river", "tower",
-    "guard", "inn", "supper", "winter", "thaw", "cart", "stone", "bridge", "quest", "gold"};
+const char* const kWords[] = {"the",    "valley", "road",  "north",  "mine",  "gate",   "lantern",
+                              "silver", "river",  "tower", "guard",  "inn",   "supper", "winter",
+                              "thaw",   "cart",   "stone", "bridge", "quest", "gold"};
 
 TBytes Content(uint32_t size, uint64_t seed) { return TextContent(size, seed, kWords); }
 
-TBenchManifest ManifestOf(const TBuiltVorn& vorn, const std::string& archive, uint32_t size)
-{
+TBenchManifest ManifestOf(const TBuiltVorn& vorn, const std::string& archive, uint32_t size) {
     const TEntryLayout& l = vorn.At("big.txt");
     TBenchEntry entry;
     entry.Format = DATAFORMAT_ZLIB;
     entry.Size = size;
     entry.Crc = ReadU32(vorn.Bytes, l.RecordPos + VornRecord::FileCRC32);
-    if (l.ChunkCount == 0)
-        entry.Streams.push_back({l.DataPos, l.StoredSize, size, 0});
+    if (l.ChunkCount == 0) entry.Streams.push_back({l.DataPos, l.StoredSize, size, 0});
     for (uint32_t i = 0; i < l.ChunkCount; ++i) {
         TChunkHeader h;
         std::memcpy(&h, &vorn.Bytes[l.ChunkTablePos + sizeof h * i], sizeof h);
@@ -58,8 +56,7 @@ TBenchManifest ManifestOf(const TBuiltVorn& vorn, const std::string& archive, ui
     return TBenchManifest{archive, {entry}};
 }
 
-void WriteBig(const std::string& dir)
-{
+void WriteBig(const std::string& dir) {
     const TBytes content = Content(kBigSize, 7);
     for (const bool chunked : {false, true}) {
         TVornPlan plan;
@@ -73,8 +70,7 @@ void WriteBig(const std::string& dir)
     SaveBytes(dir + "/big/big.txt", content);
 }
 
-void WriteParts(const std::string& dir)
-{
+void WriteParts(const std::string& dir) {
     TVornPlan plan;
     mkdir((dir + "/parts").c_str(), 0755);
     char name[32];
@@ -87,8 +83,7 @@ void WriteParts(const std::string& dir)
     BuildVorn(plan).Save(dir + "/parts.kvres");
 }
 
-void WriteHuge(const std::string& dir)
-{
+void WriteHuge(const std::string& dir) {
     const TBytes content = Content(kHugeSize, 11);
     for (const bool chunked : {false, true}) {
         TVornPlan plan;
@@ -97,8 +92,7 @@ void WriteHuge(const std::string& dir)
     }
 }
 
-void WriteMany(const std::string& dir)
-{
+void WriteMany(const std::string& dir) {
     TVornPlan plan;
     mkdir((dir + "/many").c_str(), 0755);
     char name[32];
@@ -119,8 +113,7 @@ void WriteMany(const std::string& dir)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const bool huge = argc == 3 && std::string(argv[2]) == "--huge";
     if (argc != 2 && !huge) {
         std::fprintf(stderr, "usage: make_extract_bench DIRECTORY [--huge]\n");

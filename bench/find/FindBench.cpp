@@ -34,8 +34,7 @@ double ThreadCpuMs() {
 }
 
 double WallMs() {
-    return std::chrono::duration<double, std::milli>(
-               std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -103,13 +102,14 @@ TTimes FirstScreen(const TVornFile& vorn, const TFindPattern& pattern, size_t& r
     TTimes t{0, 0};
     rows = 0;
     const double cpu = ThreadCpuMs(), wall = WallMs();
-    SearchArchive(vorn, pattern,
-                  [&](TFindBatch&& batch) {
-                      if (rows == 0) t = {ThreadCpuMs() - cpu, WallMs() - wall};
-                      rows += batch.Entries.size();
-                      cancel = true;
-                  },
-                  cancel);
+    SearchArchive(
+        vorn, pattern,
+        [&](TFindBatch&& batch) {
+            if (rows == 0) t = {ThreadCpuMs() - cpu, WallMs() - wall};
+            rows += batch.Entries.size();
+            cancel = true;
+        },
+        cancel);
     if (rows == 0) t = {ThreadCpuMs() - cpu, WallMs() - wall};
     return t;
 }
@@ -123,12 +123,12 @@ int main(int argc, char** argv) {
     const TNameList names(*vorn);
     std::printf("%s: %zu entries; best of %d runs, CPU ms [wall ms]\n\n", archive.c_str(),
                 names.Entries.size(), runs);
-    std::printf("%-16s %8s %15s %15s %15s %12s %-6s %15s %4s %s\n", "pattern", "matches",
-                "baseline", "from index", "search", "ratio (idx)", "<= 2x", "first screen", "rows",
-                "<= 100 ms");
+    std::printf("%-16s %8s %15s %15s %15s %12s %-6s %15s %4s %s\n", "pattern", "matches", "baseline",
+                "from index", "search", "ratio (idx)", "<= 2x", "first screen", "rows", "<= 100 ms");
 
-    std::vector<const char*> patterns = {"obj0001", "ZONE5",   "*1.dat", "obj?????.dat",
-                                         "/area07/zone1", "\\*\\zone9?\\*7.dat", "nothing", "obj"};
+    std::vector<const char*> patterns = {
+        "obj0001", "ZONE5", "*1.dat", "obj?????.dat", "/area07/zone1", "\\*\\zone9?\\*7.dat",
+        "nothing", "obj"};
     if (argc > 3) patterns.assign(argv + 3, argv + argc);
     for (const char* text : patterns) {
         const TFindPattern pattern(QString::fromUtf8(text));
@@ -143,13 +143,13 @@ int main(int argc, char** argv) {
             KeepBest(first, FirstScreen(*vorn, pattern, firstRows));
         }
         const double ratio = search.Cpu / base.Cpu;
-        std::printf("%-16s %8zu %6.1f [%6.1f] %6.1f [%6.1f] %6.1f [%6.1f] %5.2fx (%4.2f) %-6s "
-                    "%6.1f [%6.1f] %4zu %s%s\n",
-                    text, baselineMatches, base.Cpu, base.Wall, fromIndex.Cpu, fromIndex.Wall,
-                    search.Cpu, search.Wall, ratio, search.Cpu / fromIndex.Cpu,
-                    ratio <= 2.0 ? "met" : "MISSED", first.Cpu, first.Wall, firstRows,
-                    first.Wall <= 100.0 ? "met" : "MISSED",
-                    searchMatches == baselineMatches ? "" : "  (counts differ!)");
+        std::printf(
+            "%-16s %8zu %6.1f [%6.1f] %6.1f [%6.1f] %6.1f [%6.1f] %5.2fx (%4.2f) %-6s "
+            "%6.1f [%6.1f] %4zu %s%s\n",
+            text, baselineMatches, base.Cpu, base.Wall, fromIndex.Cpu, fromIndex.Wall, search.Cpu,
+            search.Wall, ratio, search.Cpu / fromIndex.Cpu, ratio <= 2.0 ? "met" : "MISSED", first.Cpu,
+            first.Wall, firstRows, first.Wall <= 100.0 ? "met" : "MISSED",
+            searchMatches == baselineMatches ? "" : "  (counts differ!)");
     }
     return 0;
 }

@@ -43,5 +43,6 @@ struct TRatioGoal {
 };
 
 // Runs the registered benchmarks on the offscreen platform, then prints each
-// pair's ratio of mean CPU times (steadier than wall time on a shared machine). Returns the process exit code.
+// pair's ratio of mean CPU times (steadier than wall time on a shared machine). Returns the process exit
+// code.
 int RunGuiBenchmarks(int argc, char** argv, const std::vector<TRatioGoal>& goals);

@@ -32,7 +32,7 @@
 
 namespace {
 
-constexpr double WindowGoal = 1.10;   // the window's time at most this times the CLI's
+constexpr double WindowGoal = 1.10;  // the window's time at most this times the CLI's
 constexpr double CancelGoalMs = 100;
 constexpr int CancelTrials = 5;
 
@@ -139,12 +139,14 @@ int main(int argc, char** argv) {
     TBenchWindow shown;
     TfrmMain& window = *shown;
 
-    const TSet sets[] = {{"parts", "24 x 4 MB zlib"}, {"many", "20,000 x 8 KiB in 200 folders"},
+    const TSet sets[] = {{"parts", "24 x 4 MB zlib"},
+                         {"many", "20,000 x 8 KiB in 200 folders"},
                          {"big-whole", "one 200 MB zlib stream"}};
     std::printf("== load before: %s\n", qPrintable(LoadAverage()));
-    std::printf("== median of %d runs in turn (window, engine, cli; each goes first in turn);"
-                " s wall / s CPU of the process\n",
-                runs);
+    std::printf(
+        "== median of %d runs in turn (window, engine, cli; each goes first in turn);"
+        " s wall / s CPU of the process\n",
+        runs);
     std::printf("%-32s %-15s %-15s %-15s %-13s %-13s %s\n", "extract", "window", "engine alone",
                 "pellory-cli", "window/cli", "window/engine", "goal");
     std::vector<double> windowWalls(std::size(sets));
@@ -162,8 +164,8 @@ int main(int argc, char** argv) {
                 const TTimes t = WindowRun(window, out, barMoves, windowCpu);
                 const TFolderCheck written = CheckFolder(out, sizes);
                 if (written.Files != expected || written.Wrong > 0)
-                    std::fprintf(stderr, "window run wrote %d of %d files, %d wrong\n", written.Files, expected,
-                                 written.Wrong);
+                    std::fprintf(stderr, "window run wrote %d of %d files, %d wrong\n", written.Files,
+                                 expected, written.Wrong);
                 ww.push_back(t.Wall), wc.push_back(t.Cpu);
             },
             [&] {
@@ -187,11 +189,12 @@ int main(int argc, char** argv) {
         const auto pair = [](const std::vector<double>& w, const std::vector<double>& c) {
             return QString::asprintf("%.3f / %.3f", Median(w), Median(c));
         };
-        std::printf("%-32s %-15s %-15s %-15s %-13s %-13s <= %.2f %s\n", sets[s].What, qPrintable(pair(ww, wc)),
-                    qPrintable(pair(ew, ec)), qPrintable(pair(cw, cc)),
-                    qPrintable(QString::asprintf("%.2f / %.2f", ratio, Median(wc) / Median(cc))),
-                    qPrintable(QString::asprintf("%.2f / %.2f", Median(ww) / Median(ew), Median(wc) / Median(ec))),
-                    WindowGoal, met ? "met" : "MISSED");
+        std::printf(
+            "%-32s %-15s %-15s %-15s %-13s %-13s <= %.2f %s\n", sets[s].What, qPrintable(pair(ww, wc)),
+            qPrintable(pair(ew, ec)), qPrintable(pair(cw, cc)),
+            qPrintable(QString::asprintf("%.2f / %.2f", ratio, Median(wc) / Median(cc))),
+            qPrintable(QString::asprintf("%.2f / %.2f", Median(ww) / Median(ew), Median(wc) / Median(ec))),
+            WindowGoal, met ? "met" : "MISSED");
         std::printf("%-32s progress bar moved %.1f times a run; the window's thread: %.1f ms CPU a run\n", "",
                     double(barMoves) / runs, windowCpu * 1000 / runs);
         std::fflush(stdout);
@@ -199,8 +202,8 @@ int main(int argc, char** argv) {
     }
 
     std::printf("\n== Cancel clicked halfway through the window's run; ms until the run has ended\n");
-    std::printf("%-32s %-10s %-10s %-16s %-14s %s\n", "extract", "median", "max", "files left", "partial files",
-                "goal");
+    std::printf("%-32s %-10s %-10s %-16s %-14s %s\n", "extract", "median", "max", "files left",
+                "partial files", "goal");
     for (size_t s = 0; s < std::size(sets); ++s) {
         const QString archive = QDir(data).filePath(QString(sets[s].Name) + ".kvres");
         window.OpenFile(archive);
@@ -221,13 +224,14 @@ int main(int argc, char** argv) {
         }
         const double worst = latencies.empty() ? 0 : *std::max_element(latencies.begin(), latencies.end());
         std::sort(left.begin(), left.end());
-        const QString leftText = left.empty() ? QStringLiteral("-")
-                                              : QString("%1-%2 of %3").arg(left.front()).arg(left.back()).arg(expected);
+        const QString leftText =
+            left.empty() ? QStringLiteral("-")
+                         : QString("%1-%2 of %3").arg(left.front()).arg(left.back()).arg(expected);
         const bool met = !latencies.empty() && worst <= CancelGoalMs && partial == 0;
         allMet = allMet && met;
         std::printf("%-32s %-10.1f %-10.1f %-16s %-14d <= %.0f ms, none partial: %s\n", sets[s].What,
-                    Median(latencies), worst, qPrintable(leftText), partial,
-                    CancelGoalMs, met ? "met" : "MISSED");
+                    Median(latencies), worst, qPrintable(leftText), partial, CancelGoalMs,
+                    met ? "met" : "MISSED");
         QString each;
         for (double latency : latencies) each += QString::asprintf(" %.1f", latency);
         std::printf("%-32s each trial, ms:%s\n", "", qPrintable(each));

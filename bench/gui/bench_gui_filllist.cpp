@@ -58,7 +58,6 @@ void BM_FillFileList(benchmark::State& state) {
         window.FillFileList(root);
         window.repaint();
     }
-
 }
 
 void BM_HeaderClickResort(benchmark::State& state) {
@@ -77,6 +76,7 @@ BENCHMARK(BM_FillFileList)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_HeaderClickResort)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char** argv) {
-    return RunGuiBenchmarks(argc, argv,
-                            {{"BM_FillFileList", "BM_SortNames", 3.0}, {"BM_HeaderClickResort", "BM_SortNames", 3.0}});
+    return RunGuiBenchmarks(
+        argc, argv,
+        {{"BM_FillFileList", "BM_SortNames", 3.0}, {"BM_HeaderClickResort", "BM_SortNames", 3.0}});
 }

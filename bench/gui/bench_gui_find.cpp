@@ -53,7 +53,9 @@ void BM_FindFirstScreenFewMatches(benchmark::State& state) { FirstScreen(state, 
 // Most names match: the screen fills from the first folder.
 void BM_FindFirstScreenManyMatches(benchmark::State& state) { FirstScreen(state, "obj", "OBJ"); }
 // A path pattern (1,010 rows in one area).
-void BM_FindFirstScreenPath(benchmark::State& state) { FirstScreen(state, "\\area07\\zone1", "\\area08\\zone1"); }
+void BM_FindFirstScreenPath(benchmark::State& state) {
+    FirstScreen(state, "\\area07\\zone1", "\\area08\\zone1");
+}
 
 // Every name matches: 1,000,000 results reach the list.
 void BM_FindAllResults(benchmark::State& state) {

@@ -136,7 +136,8 @@ void BM_TextViewerInput(benchmark::State& state) {
     window.show();
     Paint(&window);
     QScrollBar* bar = window.Memo()->verticalScrollBar();
-    const Qt::Key keys[] = {Qt::Key_End, Qt::Key_PageUp, Qt::Key_Up, Qt::Key_Home, Qt::Key_PageDown, Qt::Key_Down};
+    const Qt::Key keys[] = {Qt::Key_End,  Qt::Key_PageUp,   Qt::Key_Up,
+                            Qt::Key_Home, Qt::Key_PageDown, Qt::Key_Down};
     double worst = 0;
     double worstCpu = 0;
     int step = 0;
@@ -150,7 +151,9 @@ void BM_TextViewerInput(benchmark::State& state) {
             Paint(&window);
         }
         ++step;
-        worst = std::max(worst, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        worst = std::max(
+            worst,
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         worstCpu = std::max(worstCpu, ThreadCpuMs() - startCpu);
     }
     state.counters["worst_ms"] = worst;

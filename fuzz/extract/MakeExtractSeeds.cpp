@@ -10,8 +10,7 @@
 
 namespace {
 
-std::vector<TBytes> Seeds()
-{
+std::vector<TBytes> Seeds() {
     std::vector<TBytes> seeds;
     const auto add = [&](const TVornPlan& plan) { seeds.push_back(BuildVorn(plan).Bytes); };
 

@@ -105,11 +105,11 @@ extern "C" {
 #endif
 
 /* Signatures, as the program calls them. */
-typedef int32_t (PELLORY_PLUGIN_CALL *TPluginInternalView)(const char* name, const uint8_t* data,
-                                                           int32_t size);
-typedef int32_t (PELLORY_PLUGIN_CALL *TPluginCanViewFormat)(const char* extension);
-typedef int32_t (PELLORY_PLUGIN_CALL *TPluginIconIndex)(const char* extension);
-typedef const char* (PELLORY_PLUGIN_CALL *TPluginFormatDescription)(const char* extension);
+typedef int32_t(PELLORY_PLUGIN_CALL* TPluginInternalView)(const char* name, const uint8_t* data,
+                                                          int32_t size);
+typedef int32_t(PELLORY_PLUGIN_CALL* TPluginCanViewFormat)(const char* extension);
+typedef int32_t(PELLORY_PLUGIN_CALL* TPluginIconIndex)(const char* extension);
+typedef const char*(PELLORY_PLUGIN_CALL* TPluginFormatDescription)(const char* extension);
 
 /* Declarations for plug-in authors: define the ones your plug-in offers. */
 PELLORY_PLUGIN_EXPORT int32_t PELLORY_PLUGIN_CALL InternalView(const char* name, const uint8_t* data,

@@ -14,15 +14,12 @@ inline constexpr const char* CompressionHeaderOutside =
 // longest match (258 bytes) costs at least two bits, hence zlib's 1032:1. An
 // LZO1X instruction of n bytes yields at most 255 * n bytes (a long match adds
 // 255 to its length per zero byte), so 256:1 is safe.
-inline uint64_t DecodeLimit(uint16_t format, uint32_t compressed)
-{
+inline uint64_t DecodeLimit(uint16_t format, uint32_t compressed) {
     return format == DATAFORMAT_ZLIB ? uint64_t{compressed} * 1032 : uint64_t{compressed} * 256;
 }
 
-inline EVornError ChunkPastEnd(uint32_t chunk, uint32_t entry)
-{
-    return EVornError(
-        FormatMessage("Chunk %u of entry %u reaches past the end of the file", chunk, entry));
+inline EVornError ChunkPastEnd(uint32_t chunk, uint32_t entry) {
+    return EVornError(FormatMessage("Chunk %u of entry %u reaches past the end of the file", chunk, entry));
 }
 
 // The chunk table of an entry, checked whole before anything is allocated.
@@ -35,7 +32,7 @@ struct TVornFile::TChunkPlan {
 
 // A file entry's stored bytes as LayOutEntry found them.
 struct TVornFile::TEntryLayout {
-    uint32_t Offset = 0;          // the entry
+    uint32_t Offset = 0;  // the entry
     uint16_t Format = 0;
     uint32_t Size = 0;
     uint32_t Crc = 0;

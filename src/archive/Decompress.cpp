@@ -16,10 +16,8 @@ namespace {
 constexpr const char* ChunkTableOutside = "Chunk table of entry %u reaches outside the index";
 
 // A block that is not zero-filled; null for 0 bytes.
-std::unique_ptr<uint8_t[]> AllocateBlock(uint64_t size)
-{
-    if (size == 0)
-        return nullptr;
+std::unique_ptr<uint8_t[]> AllocateBlock(uint64_t size) {
+    if (size == 0) return nullptr;
     try {
         return std::unique_ptr<uint8_t[]>(new uint8_t[size]);
     } catch (const std::bad_alloc&) {
@@ -27,22 +25,17 @@ std::unique_ptr<uint8_t[]> AllocateBlock(uint64_t size)
     }
 }
 
-TChunkHeader LoadChunkHeader(const uint8_t* index, uint64_t position)
-{
+TChunkHeader LoadChunkHeader(const uint8_t* index, uint64_t position) {
     TChunkHeader header;
     std::memcpy(&header, index + position, sizeof(header));
     return header;
 }
 
-bool IsStoredChunk(const TChunkHeader& chunk)
-{
-    return chunk.m_CompressedSize == chunk.m_UncompressedSize;
-}
+bool IsStoredChunk(const TChunkHeader& chunk) { return chunk.m_CompressedSize == chunk.m_UncompressedSize; }
 
 }  // namespace
 
-uint32_t TVornFile::ReadFileData(uint32_t fileOffset, TDataBuffer& buffer)
-{
+uint32_t TVornFile::ReadFileData(uint32_t fileOffset, TDataBuffer& buffer) {
     buffer.Data.reset();
     buffer.Size = 0;
 
@@ -54,33 +47,30 @@ uint32_t TVornFile::ReadFileData(uint32_t fileOffset, TDataBuffer& buffer)
 
     if (entry.Crc != 0 && Crc32Of(result.Data.get(), decoded) != entry.Crc)
         throw EVornError("CRC-32 differs from header");
-    if (decoded != entry.Size)
-        throw EVornError("Size missmatch.");
+    if (decoded != entry.Size) throw EVornError("Size missmatch.");
 
     buffer.Data = std::move(result.Data);
     buffer.Size = decoded;
     return decoded;
 }
 
-TVornFile::TEntryLayout TVornFile::LayOutEntry(uint32_t fileOffset) const
-{
+TVornFile::TEntryLayout TVornFile::LayOutEntry(uint32_t fileOffset) const {
     if (IsDirectory(fileOffset))
-        throw EVornError(FormatMessage("%d is not a valid FileEntry offset.",
-                                       static_cast<int32_t>(fileOffset)));
+        throw EVornError(
+            FormatMessage("%d is not a valid FileEntry offset.", static_cast<int32_t>(fileOffset)));
     TEntryLayout entry;
     entry.Offset = fileOffset;
     entry.Format = GetFormat(fileOffset);
     if (entry.Format > DATAFORMAT_LZO)
-        throw EVornError(FormatMessage("Format %s (%d) is not supported",
-                                       FormatToStr(entry.Format).c_str(), entry.Format));
+        throw EVornError(FormatMessage("Format %s (%d) is not supported", FormatToStr(entry.Format).c_str(),
+                                       entry.Format));
     entry.Size = GetSize(fileOffset);
     entry.Crc = GetCRC32(fileOffset);
     // 64-bit positions: a damaged start cannot wrap around to valid bytes.
     entry.Position = uint64_t{FHeader.m_DataOffset} + EntryField32(fileOffset, VornRecord::FileDataStart);
 
     if (entry.Format == DATAFORMAT_RAW) {
-        if (FFileSize < entry.Position + entry.Size)
-            throw EVornError("vorn too small");
+        if (FFileSize < entry.Position + entry.Size) throw EVornError("vorn too small");
         return entry;
     }
     const uint64_t header = AfterNameField(fileOffset);
@@ -89,29 +79,26 @@ TVornFile::TEntryLayout TVornFile::LayOutEntry(uint32_t fileOffset) const
     std::memcpy(&compression, FIndex.get() + header, sizeof(compression));
     if (compression.m_ChunkSize != 0) {
         entry.Chunked = true;
-        entry.Chunks = PlanChunks(fileOffset, entry.Format, entry.Position, entry.Size, compression.m_ChunkSize);
+        entry.Chunks =
+            PlanChunks(fileOffset, entry.Format, entry.Position, entry.Size, compression.m_ChunkSize);
         return entry;
     }
     entry.CompressedSize = compression.m_CompressedSize;
-    if (FFileSize < entry.Position + entry.CompressedSize)
-        throw EVornError("vorn too small");
+    if (FFileSize < entry.Position + entry.CompressedSize) throw EVornError("vorn too small");
     if (entry.Size > DecodeLimit(entry.Format, entry.CompressedSize))
-        throw EVornError(
-            FormatMessage("Size %u of entry %u is more than its %u compressed bytes can hold",
-                          entry.Size, fileOffset, entry.CompressedSize));
+        throw EVornError(FormatMessage("Size %u of entry %u is more than its %u compressed bytes can hold",
+                                       entry.Size, fileOffset, entry.CompressedSize));
     return entry;
 }
 
-uint32_t TVornFile::ReadStored(const TEntryLayout& entry, TDataBuffer& result) const
-{
+uint32_t TVornFile::ReadStored(const TEntryLayout& entry, TDataBuffer& result) const {
     result.Data = AllocateBlock(entry.Size);
     result.Size = entry.Size;
     // The decoded count is what the read delivered; a short read fails the checks.
     return static_cast<uint32_t>(ReadAt(entry.Position, result.Data.get(), entry.Size));
 }
 
-uint32_t TVornFile::ReadStream(const TEntryLayout& entry, TDataBuffer& result) const
-{
+uint32_t TVornFile::ReadStream(const TEntryLayout& entry, TDataBuffer& result) const {
     result.Data = AllocateBlock(entry.Size);
     result.Size = entry.Size;
     const std::unique_ptr<uint8_t[]> input = AllocateBlock(entry.CompressedSize);
@@ -119,18 +106,16 @@ uint32_t TVornFile::ReadStream(const TEntryLayout& entry, TDataBuffer& result) c
         throw EVornError("vorn too small");
 
     uint32_t produced = 0;
-    const uint32_t reported = Decompress(entry.Format, result.Data.get(), input.get(), entry.CompressedSize,
-                                         entry.Size, &produced);
+    const uint32_t reported =
+        Decompress(entry.Format, result.Data.get(), input.get(), entry.CompressedSize, entry.Size, &produced);
     // A zlib stream that ends early reports the full size; never hand out
     // bytes it did not write.
-    if (produced < entry.Size)
-        std::memset(result.Data.get() + produced, 0, entry.Size - produced);
+    if (produced < entry.Size) std::memset(result.Data.get() + produced, 0, entry.Size - produced);
     return reported;
 }
 
 TVornFile::TChunkPlan TVornFile::PlanChunks(uint32_t offset, uint16_t format, uint64_t position,
-                                            uint32_t size, uint32_t chunkSize) const
-{
+                                            uint32_t size, uint32_t chunkSize) const {
     TChunkPlan plan;
     plan.TableStart = AfterNameField(offset) + sizeof(TCompressionHeader);
     const uint64_t count = size / chunkSize + (size % chunkSize != 0 ? 1 : 0);
@@ -143,33 +128,29 @@ TVornFile::TChunkPlan TVornFile::PlanChunks(uint32_t offset, uint16_t format, ui
             LoadChunkHeader(FIndex.get(), plan.TableStart + uint64_t{i} * sizeof(TChunkHeader));
         uint64_t extent = uint64_t{chunk.m_ChunkOffset} + chunk.m_UncompressedSize;
         if (!IsStoredChunk(chunk)) {
-            if (chunk.m_CompressedSize > chunkSize)
-                throw EVornError("CompressedSize is bigger than buffer!");
+            if (chunk.m_CompressedSize > chunkSize) throw EVornError("CompressedSize is bigger than buffer!");
             if (chunk.m_ExtraBytes > chunk.m_UncompressedSize)
-                throw EVornError(FormatMessage(
-                    "Chunk %u of entry %u has more extra bytes than its size", i, offset));
+                throw EVornError(
+                    FormatMessage("Chunk %u of entry %u has more extra bytes than its size", i, offset));
             const uint32_t streamBytes = chunk.m_UncompressedSize - chunk.m_ExtraBytes;
             if (streamBytes > DecodeLimit(format, chunk.m_CompressedSize))
                 throw EVornError(FormatMessage(
-                    "Chunk %u of entry %u: %u bytes are more than its %u compressed bytes can hold",
-                    i, offset, streamBytes, chunk.m_CompressedSize));
+                    "Chunk %u of entry %u: %u bytes are more than its %u compressed bytes can hold", i,
+                    offset, streamBytes, chunk.m_CompressedSize));
             extent = uint64_t{chunk.m_ChunkOffset} + chunk.m_CompressedSize + chunk.m_ExtraBytes;
-            if (chunk.m_CompressedSize > plan.LargestInput)
-                plan.LargestInput = chunk.m_CompressedSize;
+            if (chunk.m_CompressedSize > plan.LargestInput) plan.LargestInput = chunk.m_CompressedSize;
         }
-        if (position + extent > FFileSize)
-            throw ChunkPastEnd(i, offset);
+        if (position + extent > FFileSize) throw ChunkPastEnd(i, offset);
         decoded += chunk.m_UncompressedSize;
         if (decoded > size)
-            throw EVornError(
-                FormatMessage("Chunk sizes of entry %u add up to more than its size", offset));
+            throw EVornError(FormatMessage("Chunk sizes of entry %u add up to more than its size", offset));
     }
     plan.Decoded = static_cast<uint32_t>(decoded);
     return plan;
 }
 
-void TVornFile::DecodeChunkInto(const TEntryLayout& entry, uint32_t index, uint8_t* out, uint8_t* input) const
-{
+void TVornFile::DecodeChunkInto(const TEntryLayout& entry, uint32_t index, uint8_t* out,
+                                uint8_t* input) const {
     const TChunkHeader chunk =
         LoadChunkHeader(FIndex.get(), entry.Chunks.TableStart + uint64_t{index} * sizeof(TChunkHeader));
     const uint64_t start = entry.Position + chunk.m_ChunkOffset;
@@ -185,14 +166,12 @@ void TVornFile::DecodeChunkInto(const TEntryLayout& entry, uint32_t index, uint8
     // The stream's part is zero-filled past what it produced; the extra bytes
     // follow it stored.
     const uint32_t streamBytes = chunk.m_UncompressedSize - chunk.m_ExtraBytes;
-    if (produced < streamBytes)
-        std::memset(out + produced, 0, streamBytes - produced);
+    if (produced < streamBytes) std::memset(out + produced, 0, streamBytes - produced);
     if (ReadAt(start + chunk.m_CompressedSize, out + streamBytes, chunk.m_ExtraBytes) != chunk.m_ExtraBytes)
         throw ChunkPastEnd(index, entry.Offset);
 }
 
-uint32_t TVornFile::ReadChunked(const TEntryLayout& entry, TDataBuffer& result) const
-{
+uint32_t TVornFile::ReadChunked(const TEntryLayout& entry, TDataBuffer& result) const {
     // Chunks that add up to less than m_Size fail the checks after decoding, so
     // the buffer only needs room for what the chunks produce.
     result.Data = AllocateBlock(entry.Chunks.Decoded);
@@ -208,56 +187,48 @@ uint32_t TVornFile::ReadChunked(const TEntryLayout& entry, TDataBuffer& result) 
     return static_cast<uint32_t>(out - result.Data.get());
 }
 
-uint32_t TVornFile::Decompress(uint16_t format, uint8_t* out, const uint8_t* in,
-                               uint32_t inCount, uint32_t capacity, uint32_t* produced)
-{
+uint32_t TVornFile::Decompress(uint16_t format, uint8_t* out, const uint8_t* in, uint32_t inCount,
+                               uint32_t capacity, uint32_t* produced) {
     // Both libraries want real pointers even for empty blocks.
     uint8_t empty = 0;
-    if (!out)
-        out = &empty;
-    if (!in)
-        in = &empty;
-    if (produced)
-        *produced = 0;
+    if (!out) out = &empty;
+    if (!in) in = &empty;
+    if (produced) *produced = 0;
 
     switch (format) {
-    case DATAFORMAT_RAW:
-        throw EVornError("DATAFORMAT_RAW should have been handled earlier!");
+        case DATAFORMAT_RAW:
+            throw EVornError("DATAFORMAT_RAW should have been handled earlier!");
 
-    case DATAFORMAT_ZLIB: {
-        z_stream stream{};
-        if (inflateInit(&stream) != Z_OK)
+        case DATAFORMAT_ZLIB: {
+            z_stream stream{};
+            if (inflateInit(&stream) != Z_OK) throw EVornError("error");
+            stream.next_in = const_cast<Bytef*>(in);
+            stream.avail_in = inCount;
+            stream.next_out = out;
+            stream.avail_out = capacity;
+            const int rc = inflate(&stream, Z_FINISH);
+            const uint32_t written = capacity - stream.avail_out;
+            inflateEnd(&stream);
+            if (rc == Z_STREAM_END) {
+                if (produced) *produced = written;
+                return capacity;
+            }
+            if (rc == Z_OK || rc == Z_BUF_ERROR)
+                throw EVornError("ZLib error: target buffer may be too small");
             throw EVornError("error");
-        stream.next_in = const_cast<Bytef*>(in);
-        stream.avail_in = inCount;
-        stream.next_out = out;
-        stream.avail_out = capacity;
-        const int rc = inflate(&stream, Z_FINISH);
-        const uint32_t written = capacity - stream.avail_out;
-        inflateEnd(&stream);
-        if (rc == Z_STREAM_END) {
-            if (produced)
-                *produced = written;
-            return capacity;
         }
-        if (rc == Z_OK || rc == Z_BUF_ERROR)
-            throw EVornError("ZLib error: target buffer may be too small");
-        throw EVornError("error");
-    }
 
-    case DATAFORMAT_LZO: {
-        static const int lzoReady = lzo_init();
-        if (lzoReady != LZO_E_OK)
-            throw EVornError("lzo decompression error");
-        lzo_uint written = capacity;
-        if (lzo1x_decompress_safe(in, inCount, out, &written, nullptr) != LZO_E_OK)
-            throw EVornError("lzo decompression error");
-        if (produced)
-            *produced = static_cast<uint32_t>(written);
-        return static_cast<uint32_t>(written);
-    }
+        case DATAFORMAT_LZO: {
+            static const int lzoReady = lzo_init();
+            if (lzoReady != LZO_E_OK) throw EVornError("lzo decompression error");
+            lzo_uint written = capacity;
+            if (lzo1x_decompress_safe(in, inCount, out, &written, nullptr) != LZO_E_OK)
+                throw EVornError("lzo decompression error");
+            if (produced) *produced = static_cast<uint32_t>(written);
+            return static_cast<uint32_t>(written);
+        }
 
-    default:
-        return 0;
+        default:
+            return 0;
     }
 }

@@ -8,8 +8,7 @@
 namespace {
 
 // Path text of `offset` for messages; damaged parent fields give a shorter text.
-std::string PathForMessage(const TVornFile& vorn, uint32_t offset)
-{
+std::string PathForMessage(const TVornFile& vorn, uint32_t offset) {
     try {
         return vorn.GetPath(offset);
     } catch (const EVornError&) {
@@ -17,8 +16,7 @@ std::string PathForMessage(const TVornFile& vorn, uint32_t offset)
     }
 }
 
-std::string NameForMessage(const TVornFile& vorn, uint32_t offset)
-{
+std::string NameForMessage(const TVornFile& vorn, uint32_t offset) {
     try {
         return vorn.GetName(offset);
     } catch (const EVornError&) {
@@ -26,9 +24,7 @@ std::string NameForMessage(const TVornFile& vorn, uint32_t offset)
     }
 }
 
-std::string WalkPath(const TVornFile& vorn, const std::vector<uint32_t>& ancestors,
-                     uint32_t offset)
-{
+std::string WalkPath(const TVornFile& vorn, const std::vector<uint32_t>& ancestors, uint32_t offset) {
     std::string path = ancestors.empty() ? std::string() : PathForMessage(vorn, ancestors.front());
     for (uint32_t dir : ancestors) {
         path += NameForMessage(vorn, dir);
@@ -39,15 +35,13 @@ std::string WalkPath(const TVornFile& vorn, const std::vector<uint32_t>& ancesto
 
 }  // namespace
 
-std::string DirectoryLoopMessage(const TVornFile& vorn, uint32_t childOffset)
-{
+std::string DirectoryLoopMessage(const TVornFile& vorn, uint32_t childOffset) {
     const std::string path = PathForMessage(vorn, childOffset) + NameForMessage(vorn, childOffset);
     return FormatMessage("Error in directory structure! (Loop at %s)", path.c_str());
 }
 
 std::string DirectoryLoopMessage(const TVornFile& vorn, const std::vector<uint32_t>& ancestors,
-                                 uint32_t childOffset)
-{
+                                 uint32_t childOffset) {
     const std::string path = WalkPath(vorn, ancestors, childOffset);
     return FormatMessage("Error in directory structure! (Loop at %s)", path.c_str());
 }
@@ -56,8 +50,7 @@ namespace {
 
 // The walk of both entry points; without a damage handler damage is raised.
 void Walk(const TVornFile& vorn, uint32_t dirOffset, const TTreeVisitor& visit,
-          const TTreeDamageHandler* damage)
-{
+          const TTreeDamageHandler* damage) {
     struct TFrame {
         uint32_t Dir;
         uint32_t NextChild;
@@ -65,8 +58,7 @@ void Walk(const TVornFile& vorn, uint32_t dirOffset, const TTreeVisitor& visit,
     };
     // Reports damage, or raises it when nobody listens.
     const auto report = [&](const std::string& message) {
-        if (!damage)
-            throw EVornError(message);
+        if (!damage) throw EVornError(message);
         (*damage)(message);
     };
     // A child list that cannot be read counts as empty once reported.
@@ -105,8 +97,7 @@ void Walk(const TVornFile& vorn, uint32_t dirOffset, const TTreeVisitor& visit,
                 report(DirectoryLoopMessage(vorn, ancestors, child));
             } else {
                 const std::string path = WalkPath(vorn, ancestors, child);
-                report(FormatMessage("Error in directory structure! (%s is listed twice)",
-                                     path.c_str()));
+                report(FormatMessage("Error in directory structure! (%s is listed twice)", path.c_str()));
             }
             continue;
         }
@@ -122,13 +113,11 @@ void Walk(const TVornFile& vorn, uint32_t dirOffset, const TTreeVisitor& visit,
 
 }  // namespace
 
-void WalkTree(const TVornFile& vorn, uint32_t dirOffset, const TTreeVisitor& visit)
-{
+void WalkTree(const TVornFile& vorn, uint32_t dirOffset, const TTreeVisitor& visit) {
     Walk(vorn, dirOffset, visit, nullptr);
 }
 
 void WalkTreeReporting(const TVornFile& vorn, uint32_t dirOffset, const TTreeVisitor& visit,
-                       const TTreeDamageHandler& damage)
-{
+                       const TTreeDamageHandler& damage) {
     Walk(vorn, dirOffset, visit, &damage);
 }

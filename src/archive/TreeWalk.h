@@ -12,8 +12,7 @@
 // children, children in stored order. `ancestors` holds the directory
 // offsets from the start directory down to the entry's parent.
 // Return false to skip the entry's children (directories only).
-using TTreeVisitor =
-    std::function<bool(uint32_t offset, const std::vector<uint32_t>& ancestors)>;
+using TTreeVisitor = std::function<bool(uint32_t offset, const std::vector<uint32_t>& ancestors)>;
 
 // Walks below `dirOffset`. Raises EVornError "Error in directory structure!
 // (Loop at <path>)" when a child list names a directory that is already on

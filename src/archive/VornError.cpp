@@ -4,8 +4,7 @@
 #include <cstdio>
 #include <vector>
 
-std::string FormatMessage(const char* pattern, ...)
-{
+std::string FormatMessage(const char* pattern, ...) {
     va_list args;
     va_start(args, pattern);
     va_list copy;

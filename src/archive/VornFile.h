@@ -67,7 +67,7 @@ public:
     // Ancestor names, each followed by a backslash ("\art\maps\"); raises
     // EVornError when the parent fields form a loop.
     std::string GetPath(uint32_t offset) const;
-    uint64_t GetFileTime(uint32_t offset) const;         // FILETIME
+    uint64_t GetFileTime(uint32_t offset) const;  // FILETIME
     uint32_t GetSize(uint32_t fileOffset) const;
     // The 32-bit value after the name field; an entry of a format other than
     // 1 or 2 whose record ends at the end of the index without one gives its size.
@@ -84,9 +84,8 @@ public:
     // Returns the count the format reports: the capacity for zlib, the bytes
     // produced for LZO. `produced` (when given) receives the bytes actually
     // written, for both formats.
-    static uint32_t Decompress(uint16_t format, uint8_t* out, const uint8_t* in,
-                               uint32_t inCount, uint32_t capacity,
-                               uint32_t* produced = nullptr);
+    static uint32_t Decompress(uint16_t format, uint8_t* out, const uint8_t* in, uint32_t inCount,
+                               uint32_t capacity, uint32_t* produced = nullptr);
 
     // Header texts, up to the first zero code unit.
     std::u16string GetTitle() const;
@@ -107,13 +106,11 @@ private:
     TVornFile() = default;
 
     // The opening steps after the source (file or memory) is in place.
-    static std::unique_ptr<TVornFile> Load(std::unique_ptr<TVornFile> vorn,
-                                           const std::string& fileName);
+    static std::unique_ptr<TVornFile> Load(std::unique_ptr<TVornFile> vorn, const std::string& fileName);
 
     // Index access. Each raises EVornError (`pattern` formatted with `subject`)
     // unless the bytes [position, position + count) lie inside the index.
-    void CheckIndexRange(uint64_t position, uint64_t count, const char* pattern,
-                         uint32_t subject) const;
+    void CheckIndexRange(uint64_t position, uint64_t count, const char* pattern, uint32_t subject) const;
     uint32_t ReadIndex32(uint64_t position, const char* pattern, uint32_t subject) const;
     uint16_t ReadIndex16(uint64_t position, const char* pattern, uint32_t subject) const;
     uint32_t EntryField32(uint32_t offset, uint32_t field) const;

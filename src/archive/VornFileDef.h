@@ -29,33 +29,33 @@ struct TGuid {
 
 // The fixed header at file position 0.
 struct TVornHeader {
-    char m_ProductId[4];            // "Kvrd"
-    char m_VornId[4];               // "Vorn"
-    uint32_t m_HeaderVersion;       // high 16 bits "." low 16 bits
-    uint32_t m_DirSetOffset;        // file position of the index
-    uint32_t m_FileSetOffset;       // file position of the file set
-    uint32_t m_IndexSize;           // bytes of the index
-    uint32_t m_DataOffset;          // file position of the data area
+    char m_ProductId[4];       // "Kvrd"
+    char m_VornId[4];          // "Vorn"
+    uint32_t m_HeaderVersion;  // high 16 bits "." low 16 bits
+    uint32_t m_DirSetOffset;   // file position of the index
+    uint32_t m_FileSetOffset;  // file position of the file set
+    uint32_t m_IndexSize;      // bytes of the index
+    uint32_t m_DataOffset;     // file position of the data area
     uint16_t m_ProductVersion[6];
     uint16_t m_MinimumVersion[6];
     uint32_t m_Priority;
     uint32_t m_Flags;
-    char m_CreatorId[4];            // all zero for none
+    char m_CreatorId[4];  // all zero for none
     TGuid m_GUID;
-    uint32_t m_IndexCRC32;          // shown, never verified
-    uint32_t m_DataCRC32;           // shown, never verified
+    uint32_t m_IndexCRC32;  // shown, never verified
+    uint32_t m_DataCRC32;   // shown, never verified
     TSystemTime m_UtcBuildTime;
-    char16_t m_Copyright[100];      // zero-padded UTF-16
+    char16_t m_Copyright[100];  // zero-padded UTF-16
     char16_t m_BuildInfo[100];
     char16_t m_Title[100];
     char16_t m_Author[40];
-    uint16_t m_DescriptionLength;   // UTF-16 code units following the header
+    uint16_t m_DescriptionLength;  // UTF-16 code units following the header
 };
 
 // Compression header after the name field of a compressed file entry.
 struct TCompressionHeader {
     uint32_t m_CompressedSize;
-    uint32_t m_ChunkSize;           // 0: one unchunked stream
+    uint32_t m_ChunkSize;  // 0: one unchunked stream
 };
 
 // One chunk header of a chunked compressed file entry.
@@ -63,7 +63,7 @@ struct TChunkHeader {
     uint32_t m_UncompressedSize;
     uint32_t m_CompressedSize;
     uint32_t m_ExtraBytes;
-    uint32_t m_ChunkOffset;         // relative to m_DataOffset + m_DataStart
+    uint32_t m_ChunkOffset;  // relative to m_DataOffset + m_DataStart
 };
 
 #pragma pack(pop)
@@ -107,6 +107,6 @@ constexpr uint32_t FileName = 28;
 constexpr uint32_t NameFieldSize(uint32_t length) { return (length + 3 + 3) & ~3u; }
 
 // Name tables, indexed from 0.
-extern const char* const FormatNames[3];     // "Raw", "Zlib", "Lzo"
-extern const char* const PriorityNames[5];   // "Factory" ... "User"
-extern const char* const FlagNames[32];      // bit number + 1; entry 0 "NONE"
+extern const char* const FormatNames[3];    // "Raw", "Zlib", "Lzo"
+extern const char* const PriorityNames[5];  // "Factory" ... "User"
+extern const char* const FlagNames[32];     // bit number + 1; entry 0 "NONE"

@@ -37,10 +37,10 @@ std::string FormatToStr(uint16_t format);
 std::string CompressionRatioToStr(uint32_t size, uint32_t compressedSize);
 
 // Header value texts shared by the info dialog and the command-line tool.
-std::string HeaderVersionToStr(uint32_t version);        // "1.2"
-std::string HexToStr(uint32_t value);                    // "0x00000312"
-std::string FourCCToStr(const char id[4]);               // the four bytes
-std::string CreatorIdToStr(const char id[4]);            // "<none>" for zero
-std::string GuidToStr(const TGuid& guid);                // "{XXXXXXXX-...}"
+std::string HeaderVersionToStr(uint32_t version);  // "1.2"
+std::string HexToStr(uint32_t value);              // "0x00000312"
+std::string FourCCToStr(const char id[4]);         // the four bytes
+std::string CreatorIdToStr(const char id[4]);      // "<none>" for zero
+std::string GuidToStr(const TGuid& guid);          // "{XXXXXXXX-...}"
 // Converts UTF-16 to UTF-8 (lone surrogates become U+FFFD).
 std::string Utf16ToUtf8(const std::u16string& text);

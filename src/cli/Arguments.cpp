@@ -13,8 +13,7 @@ namespace {
 }
 
 [[noreturn]] void CommandUsageError(const TCommandDef& command, const std::string& message) {
-    throw ECliError(command.Name + ": " + message + " (usage: pellory-cli " +
-                        CommandSynopsis(command) + ")",
+    throw ECliError(command.Name + ": " + message + " (usage: pellory-cli " + CommandSynopsis(command) + ")",
                     ExitTrouble);
 }
 
@@ -38,8 +37,7 @@ void ParseOption(const TCommandDef& command, const std::vector<std::string>& arg
     if (!option) CommandUsageError(command, "unknown option '" + DisplayText(name) + "'");
 
     if (option->ValueName.empty()) {
-        if (equals != std::string::npos)
-            CommandUsageError(command, "option '" + name + "' takes no value");
+        if (equals != std::string::npos) CommandUsageError(command, "option '" + name + "' takes no value");
         invocation.Options[name].clear();
     } else if (equals != std::string::npos) {
         invocation.Options[name] = arg.substr(equals + 1);

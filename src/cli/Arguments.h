@@ -12,7 +12,7 @@ enum class TRequestKind { RunCommand, ShowHelp, ShowCommandHelp, ShowVersion };
 struct TCommandLine {
     TRequestKind Kind = TRequestKind::ShowHelp;
     const TCommandDef* Command = nullptr;  // RunCommand, ShowCommandHelp
-    TInvocation Invocation;                 // RunCommand
+    TInvocation Invocation;                // RunCommand
 };
 
 // `args` are the arguments after the program name. Options may stand before,

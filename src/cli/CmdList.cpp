@@ -76,8 +76,7 @@ std::string AppendJsonEntry(std::string& out, const TVornFile& vorn, uint32_t of
             out += ",\"size\":" + std::to_string(size);
             const uint16_t format = vorn.GetFormat(offset);
             // A stored entry's stored size is its size, whatever word follows its name.
-            const uint32_t compressed =
-                format == DATAFORMAT_RAW ? size : vorn.GetCompressedSize(offset);
+            const uint32_t compressed = format == DATAFORMAT_RAW ? size : vorn.GetCompressedSize(offset);
             out += ",\"compressed_size\":" + std::to_string(compressed);
             out += ",\"format\":";
             AppendJsonString(out, FormatToStr(format));
@@ -128,8 +127,7 @@ int RunList(const TInvocation& invocation) {
     };
     TPathTracker paths(true);
     std::optional<TWalkMatcher> match;
-    if (invocation.Has("--match"))
-        match.emplace(MatchPattern(invocation));
+    if (invocation.Has("--match")) match.emplace(MatchPattern(invocation));
     bool first = true;
     const auto visit = [&](uint32_t offset, const std::vector<uint32_t>& ancestors) {
         paths.Visit(*vorn, offset, ancestors);

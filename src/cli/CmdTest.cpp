@@ -18,8 +18,7 @@ namespace {
 
 // The path of a failed entry; an entry whose name cannot be read is named
 // by its offset.
-std::string FailurePath(const TVornFile& vorn, const std::vector<uint32_t>& ancestors,
-                        uint32_t offset) {
+std::string FailurePath(const TVornFile& vorn, const std::vector<uint32_t>& ancestors, uint32_t offset) {
     try {
         return EscapeControls(EntryPath(vorn, ancestors, offset));
     } catch (const std::exception&) {
@@ -66,9 +65,9 @@ private:
         uint32_t Offset;
         uint32_t Parent;
     };
-    std::vector<TFolder> FFolders;       // [0] is the root
-    std::vector<uint32_t> FParents;      // per file: its folder
-    std::vector<uint32_t> FDepthFolders; // folders on the current way down
+    std::vector<TFolder> FFolders;        // [0] is the root
+    std::vector<uint32_t> FParents;       // per file: its folder
+    std::vector<uint32_t> FDepthFolders;  // folders on the current way down
 };
 
 int RunTest(const TInvocation& invocation) {
@@ -81,11 +80,10 @@ int RunTest(const TInvocation& invocation) {
     TWalkedFiles walked(vorn->GetRootOffset());
     std::string treeError;
     try {
-        WalkTree(*vorn, vorn->GetRootOffset(),
-                 [&](uint32_t offset, const std::vector<uint32_t>& ancestors) {
-                     walked.Visit(*vorn, offset, ancestors);
-                     return true;
-                 });
+        WalkTree(*vorn, vorn->GetRootOffset(), [&](uint32_t offset, const std::vector<uint32_t>& ancestors) {
+            walked.Visit(*vorn, offset, ancestors);
+            return true;
+        });
     } catch (const EVornError& error) {
         treeError = DisplayText(error.what());
     }
@@ -103,8 +101,7 @@ int RunTest(const TInvocation& invocation) {
             WriteOut(FailurePath(*vorn, ancestors(), offset) + ": out of memory\n");
         } catch (const EVornError& error) {
             ++failed;
-            WriteOut(FailurePath(*vorn, ancestors(), offset) + ": " + DisplayText(error.what()) +
-                     "\n");
+            WriteOut(FailurePath(*vorn, ancestors(), offset) + ": " + DisplayText(error.what()) + "\n");
         }
     }
     if (!treeError.empty()) {

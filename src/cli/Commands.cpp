@@ -10,11 +10,7 @@ extern const TCommandDef ExtractCommand;
 
 const std::vector<const TCommandDef*>& CommandTable() {
     static const std::vector<const TCommandDef*> table = {
-        &InfoCommand,
-        &ListCommand,
-        &CatCommand,
-        &TestCommand,
-        &ExtractCommand,
+        &InfoCommand, &ListCommand, &CatCommand, &TestCommand, &ExtractCommand,
     };
     return table;
 }

@@ -25,9 +25,9 @@ struct TInvocation {
 
 struct TCommandDef {
     std::string Name;
-    std::string Operands;    // "ARCHIVE PATH", as the usage line shows them
-    std::string Summary;     // one line for the command list
-    std::string Details;     // the body of "COMMAND --help"
+    std::string Operands;  // "ARCHIVE PATH", as the usage line shows them
+    std::string Summary;   // one line for the command list
+    std::string Details;   // the body of "COMMAND --help"
     std::vector<TOptionDef> Options;
     size_t MinOperands = 0;
     size_t MaxOperands = 0;  // SIZE_MAX: no limit

@@ -7,12 +7,9 @@
 #include <set>
 #include <utility>
 
-std::string DecodedName(const TVornFile& vorn, uint32_t offset) {
-    return DecodeToUtf8(vorn.GetName(offset));
-}
+std::string DecodedName(const TVornFile& vorn, uint32_t offset) { return DecodeToUtf8(vorn.GetName(offset)); }
 
-std::string EntryPath(const TVornFile& vorn, const std::vector<uint32_t>& ancestors,
-                      uint32_t offset) {
+std::string EntryPath(const TVornFile& vorn, const std::vector<uint32_t>& ancestors, uint32_t offset) {
     std::string path;
     // ancestors[0] is the root, whose name is not part of the path.
     for (size_t i = 1; i < ancestors.size(); ++i) path += DecodedName(vorn, ancestors[i]) + "/";
@@ -50,8 +47,7 @@ namespace {
 
 // How much of `wanted` from `position` the name takes: the name's length when
 // the rest starts with it and then ends or goes on with "/", else nothing.
-std::optional<size_t> NameTakes(const std::string& name, const std::string& wanted,
-                                size_t position) {
+std::optional<size_t> NameTakes(const std::string& name, const std::string& wanted, size_t position) {
     if (wanted.compare(position, name.size(), name) != 0) return std::nullopt;
     const size_t end = position + name.size();
     if (end != wanted.size() && wanted[end] != '/') return std::nullopt;

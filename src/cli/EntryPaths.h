@@ -14,8 +14,7 @@ std::string DecodedName(const TVornFile& vorn, uint32_t offset);
 
 // The path of the entry at `offset`, from the ancestor list WalkTree gives
 // (start directory first). Used where a path is needed now and then.
-std::string EntryPath(const TVornFile& vorn, const std::vector<uint32_t>& ancestors,
-                      uint32_t offset);
+std::string EntryPath(const TVornFile& vorn, const std::vector<uint32_t>& ancestors, uint32_t offset);
 
 // Builds the path of every entry of a WalkTree run from the root, decoding
 // each name once: the paths of the directories on the way down are kept.
@@ -25,8 +24,7 @@ public:
     // "<entry at offset N>" instead of raising EVornError.
     explicit TPathTracker(bool markDamagedNames = false) : FMarkDamagedNames(markDamagedNames) {}
     // Call for each visited entry, in walk order. Returns its path.
-    const std::string& Visit(const TVornFile& vorn, uint32_t offset,
-                             const std::vector<uint32_t>& ancestors);
+    const std::string& Visit(const TVornFile& vorn, uint32_t offset, const std::vector<uint32_t>& ancestors);
     // The decoded name of the entry last visited.
     const std::string& Name() const { return FName; }
     const std::string& Path() const { return FPath; }

@@ -29,8 +29,7 @@ namespace {
 
 std::string Printable(const QString& text) { return EscapeControls(ToUtf8String(text)); }
 
-std::string TimeText(const std::optional<QDateTime>& time)
-{
+std::string TimeText(const std::optional<QDateTime>& time) {
     return time ? time->toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toStdString() : "???";
 }
 
@@ -40,8 +39,7 @@ class TCliClient : public IExtractionClient {
 public:
     explicit TCliClient(bool verbose) : FVerbose(verbose) {}
 
-    int AskOverwrite(const TOverwriteQuestion& q) override
-    {
+    int AskOverwrite(const TOverwriteQuestion& q) override {
         const std::string entryTime = FileTimeToIsoStr(q.EntryFileTime);
         std::fflush(stdout);
         for (;;) {
@@ -49,8 +47,7 @@ public:
                          "%s already exists (%llu bytes, %s).\n"
                          "Replace it with the archive's (%u bytes, %s)? "
                          "[y]es, [n]o, yes to [a]ll, no [t]o all, [o]nly older: ",
-                         Printable(q.ExistingPath).c_str(),
-                         static_cast<unsigned long long>(q.ExistingSize),
+                         Printable(q.ExistingPath).c_str(), static_cast<unsigned long long>(q.ExistingSize),
                          TimeText(q.ExistingTime).c_str(), q.EntrySize,
                          entryTime.empty() ? "???" : entryTime.c_str());
             std::fflush(stderr);
@@ -60,41 +57,47 @@ public:
                 return oaNo;  // no more answers: like closing the dialog
             }
 #ifndef _WIN32
-            if (!isatty(fileno(stdin)))
-                std::fputs(line, stderr);  // show the answer read from a pipe
+            if (!isatty(fileno(stdin))) std::fputs(line, stderr);  // show the answer read from a pipe
 #endif
             switch (line[0]) {
-            case 'y': case 'Y': return oaYes;
-            case 'n': case 'N': return oaNo;
-            case 'a': case 'A': return oaYesToAll;
-            case 't': case 'T': return oaNoToAll;
-            case 'o': case 'O': return oaOnlyOlder;
-            default: break;  // ask again
+                case 'y':
+                case 'Y':
+                    return oaYes;
+                case 'n':
+                case 'N':
+                    return oaNo;
+                case 'a':
+                case 'A':
+                    return oaYesToAll;
+                case 't':
+                case 'T':
+                    return oaNoToAll;
+                case 'o':
+                case 'O':
+                    return oaOnlyOlder;
+                default:
+                    break;  // ask again
             }
         }
     }
 
-    void ReportError(const TExtractFailure& failure) override
-    {
+    void ReportError(const TExtractFailure& failure) override {
         std::fflush(stdout);
         std::fprintf(stderr, "%s: %s\n", Printable(failure.ArchivePath).c_str(),
                      Printable(failure.Message).c_str());
     }
 
-    void EntryFinished(const QString& targetPath, TEntryOutcome outcome) override
-    {
-        if (!FVerbose || outcome == TEntryOutcome::Failed)
-            return;
-        WriteOut((outcome == TEntryOutcome::Written ? "extracted " : "kept existing ")
-                 + Printable(targetPath) + "\n");
+    void EntryFinished(const QString& targetPath, TEntryOutcome outcome) override {
+        if (!FVerbose || outcome == TEntryOutcome::Failed) return;
+        WriteOut((outcome == TEntryOutcome::Written ? "extracted " : "kept existing ") +
+                 Printable(targetPath) + "\n");
     }
 
 private:
     bool FVerbose;
 };
 
-TOverwritePolicy PolicyOf(const TInvocation& invocation)
-{
+TOverwritePolicy PolicyOf(const TInvocation& invocation) {
     if (!invocation.Has("--overwrite")) {
 #ifndef _WIN32
         return isatty(fileno(stdin)) ? opAsk : opNoToAll;
@@ -107,21 +110,18 @@ TOverwritePolicy PolicyOf(const TInvocation& invocation)
     if (mode == "all") return opYesToAll;
     if (mode == "none") return opNoToAll;
     if (mode == "older") return opOnlyOlder;
-    throw ECliError("extract: --overwrite takes ask, all, none or older, not '"
-                        + EscapeControls(mode) + "'",
+    throw ECliError("extract: --overwrite takes ask, all, none or older, not '" + EscapeControls(mode) + "'",
                     ExitTrouble);
 }
 
 // The entries named by PATH operands, in the order given. A PATH inside a
 // folder that is named too is covered by it and adds nothing.
-std::vector<uint32_t> FindEntries(const TVornFile& vorn, const std::vector<std::string>& wanted)
-{
+std::vector<uint32_t> FindEntries(const TVornFile& vorn, const std::vector<std::string>& wanted) {
     std::vector<std::optional<uint32_t>> found(wanted.size());
     std::vector<std::string> folderPaths;  // named folders, each with a trailing "/"
     for (size_t i = 0; i < wanted.size(); ++i) {
         found[i] = FindEntryByPath(vorn, wanted[i]);
-        if (found[i] && vorn.IsDirectory(*found[i]))
-            folderPaths.push_back(wanted[i] + "/");
+        if (found[i] && vorn.IsDirectory(*found[i])) folderPaths.push_back(wanted[i] + "/");
     }
 
     std::vector<uint32_t> entries;
@@ -129,25 +129,20 @@ std::vector<uint32_t> FindEntries(const TVornFile& vorn, const std::vector<std::
         bool covered = false;
         for (const std::string& folder : folderPaths)
             covered = covered || wanted[i].compare(0, folder.size(), folder) == 0;
-        if (covered)
-            continue;
-        if (!found[i])
-            throw ECliError(EscapeControls(wanted[i]) + ": no such entry", ExitTrouble);
+        if (covered) continue;
+        if (!found[i]) throw ECliError(EscapeControls(wanted[i]) + ": no such entry", ExitTrouble);
         bool duplicate = false;
-        for (uint32_t entry : entries)
-            duplicate = duplicate || entry == *found[i];
-        if (!duplicate)
-            entries.push_back(*found[i]);
+        for (uint32_t entry : entries) duplicate = duplicate || entry == *found[i];
+        if (!duplicate) entries.push_back(*found[i]);
     }
     return entries;
 }
 
-int RunExtract(const TInvocation& invocation)
-{
+int RunExtract(const TInvocation& invocation) {
     // An empty DEST would make the root folder the destination.
     if (invocation.Operands[1].empty())
-        throw ECliError("extract: DEST is empty; give the folder to write into (usage: pellory-cli "
-                            + CommandSynopsis(ExtractCommand) + ")",
+        throw ECliError("extract: DEST is empty; give the folder to write into (usage: pellory-cli " +
+                            CommandSynopsis(ExtractCommand) + ")",
                         ExitTrouble);
     const bool flat = invocation.Has("--flat");
     ExtractOptions options{flat ? fnNone : fnRelative, PolicyOf(invocation), esSelected};
@@ -168,8 +163,7 @@ int RunExtract(const TInvocation& invocation)
             for (uint32_t next = 0;;) {
                 next = vorn->GetChild(root, next, child);
                 entries.push_back(child);
-                if (next == 0)
-                    break;
+                if (next == 0) break;
             }
     }
 

@@ -46,8 +46,7 @@ std::string MainHelpText() {
     for (const TCommandDef* command : CommandTable()) {
         const std::string synopsis = CommandSynopsis(*command);
         if (synopsis.size() > width) text += "  " + synopsis + "\n";
-        text += "  " + PadRight(synopsis.size() > width ? "" : synopsis, width + 2) +
-                command->Summary + "\n";
+        text += "  " + PadRight(synopsis.size() > width ? "" : synopsis, width + 2) + command->Summary + "\n";
     }
     text +=
         "\n"

@@ -4,10 +4,8 @@
 #include "cli/CliError.h"
 #include "cli/Output.h"
 
-int JobsOf(const TInvocation& invocation)
-{
-    if (!invocation.Has("--jobs"))
-        return TDecodeAhead::DefaultWorkers();
+int JobsOf(const TInvocation& invocation) {
+    if (!invocation.Has("--jobs")) return TDecodeAhead::DefaultWorkers();
     const std::string text = invocation.Value("--jobs");
     int jobs = 0;
     for (char c : text) {

@@ -22,8 +22,8 @@ std::string ModifiedText(const TVornChildItem& row) {
     if (!row.Modified) return {};
     const TDosDateTime& t = *row.Modified;
     char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.Year, t.Month, t.Day,
-                  t.Hour, t.Minute, t.Second);
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.Year, t.Month, t.Day, t.Hour,
+                  t.Minute, t.Second);
     return text;
 }
 

@@ -17,8 +17,7 @@ void AppendHexByte(std::string& out, unsigned value) {
 }
 
 [[noreturn]] void RaiseWriteError() {
-    throw ECliError(std::string("cannot write to standard output: ") + std::strerror(errno),
-                    ExitTrouble);
+    throw ECliError(std::string("cannot write to standard output: ") + std::strerror(errno), ExitTrouble);
 }
 
 }  // namespace
@@ -35,8 +34,7 @@ std::string EscapeControls(const std::string& utf8) {
         if (byte < 0x20 || byte == 0x7F) {
             out += "\\x";
             AppendHexByte(out, byte);
-        } else if (byte == 0xC2 && i + 1 < utf8.size() &&
-                   static_cast<unsigned char>(utf8[i + 1]) >= 0x80 &&
+        } else if (byte == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) >= 0x80 &&
                    static_cast<unsigned char>(utf8[i + 1]) < 0xA0) {
             // U+0080 to U+009F, the C1 controls.
             out += "\\x";
@@ -61,24 +59,33 @@ void AppendJsonString(std::string& out, const std::string& utf8) {
         unsigned control = 0x100;  // none
         if (byte < 0x20 || byte == 0x7F) {
             control = byte;
-        } else if (byte == 0xC2 && i + 1 < utf8.size() &&
-                   static_cast<unsigned char>(utf8[i + 1]) >= 0x80 &&
+        } else if (byte == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) >= 0x80 &&
                    static_cast<unsigned char>(utf8[i + 1]) < 0xA0) {
             control = static_cast<unsigned char>(utf8[++i]);
         }
         switch (control) {
-        case 0x100:
-            if (byte == '"' || byte == '\\') out += '\\';
-            out += static_cast<char>(byte);
-            break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            out += "\\u00";
-            AppendHexByte(out, control);
+            case 0x100:
+                if (byte == '"' || byte == '\\') out += '\\';
+                out += static_cast<char>(byte);
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                out += "\\u00";
+                AppendHexByte(out, control);
         }
     }
     out += '"';

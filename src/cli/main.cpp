@@ -23,17 +23,17 @@ namespace {
 int Run(const std::vector<std::string>& args) {
     const TCommandLine line = ParseCommandLine(args);
     switch (line.Kind) {
-    case TRequestKind::ShowHelp:
-        WriteOut(MainHelpText());
-        return ExitSuccess;
-    case TRequestKind::ShowVersion:
-        WriteOut(std::string("pellory-cli ") + PELLORY_VERSION + "\n");
-        return ExitSuccess;
-    case TRequestKind::ShowCommandHelp:
-        WriteOut(CommandHelpText(*line.Command));
-        return ExitSuccess;
-    case TRequestKind::RunCommand:
-        break;
+        case TRequestKind::ShowHelp:
+            WriteOut(MainHelpText());
+            return ExitSuccess;
+        case TRequestKind::ShowVersion:
+            WriteOut(std::string("pellory-cli ") + PELLORY_VERSION + "\n");
+            return ExitSuccess;
+        case TRequestKind::ShowCommandHelp:
+            WriteOut(CommandHelpText(*line.Command));
+            return ExitSuccess;
+        case TRequestKind::RunCommand:
+            break;
     }
     RegisterBuiltinTypes();  // type texts of the file list
     return line.Command->Run(line.Invocation);

@@ -24,9 +24,8 @@ constexpr int kWheelNotch = 120;
 }  // namespace
 
 TfrmViewerHex::TfrmViewerHex(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                          Qt::WindowCloseButtonHint),
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       FColor1(Qt::white),
       FColor2(QColor(187, 255, 255)) {
     setObjectName("frmViewerHex");
@@ -104,8 +103,7 @@ TfrmViewerHex::TfrmViewerHex(QWidget* parent)
 TfrmViewerHex::~TfrmViewerHex() = default;
 
 void TfrmViewerHex::SetData(TDataBuffer data, const QString& name) {
-    setWindowTitle(name.isEmpty() ? QStringLiteral("Hex Viewer")
-                                  : name + QStringLiteral(" - Hex Viewer"));
+    setWindowTitle(name.isEmpty() ? QStringLiteral("Hex Viewer") : name + QStringLiteral(" - Hex Viewer"));
     FData = std::move(data);
     sbrMain->setValue(0);
     RecomputeScrollBar();
@@ -154,14 +152,30 @@ void TfrmViewerHex::pbxHexPaint() {
 
 void TfrmViewerHex::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
-    case Qt::Key_Escape: close(); break;
-    case Qt::Key_PageUp: sbrMain->setValue(sbrMain->value() - sbrMain->pageStep()); break;
-    case Qt::Key_PageDown: sbrMain->setValue(sbrMain->value() + sbrMain->pageStep()); break;
-    case Qt::Key_Home: sbrMain->setValue(0); break;
-    case Qt::Key_End: sbrMain->setValue(sbrMain->maximum()); break;
-    case Qt::Key_Up: sbrMain->setValue(sbrMain->value() - 1); break;
-    case Qt::Key_Down: sbrMain->setValue(sbrMain->value() + 1); break;
-    default: QWidget::keyPressEvent(event); return;
+        case Qt::Key_Escape:
+            close();
+            break;
+        case Qt::Key_PageUp:
+            sbrMain->setValue(sbrMain->value() - sbrMain->pageStep());
+            break;
+        case Qt::Key_PageDown:
+            sbrMain->setValue(sbrMain->value() + sbrMain->pageStep());
+            break;
+        case Qt::Key_Home:
+            sbrMain->setValue(0);
+            break;
+        case Qt::Key_End:
+            sbrMain->setValue(sbrMain->maximum());
+            break;
+        case Qt::Key_Up:
+            sbrMain->setValue(sbrMain->value() - 1);
+            break;
+        case Qt::Key_Down:
+            sbrMain->setValue(sbrMain->value() + 1);
+            break;
+        default:
+            QWidget::keyPressEvent(event);
+            return;
     }
     event->accept();
 }

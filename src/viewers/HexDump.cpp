@@ -2,16 +2,13 @@
 
 #include <algorithm>
 
-const char kHexHeader[] =
-    "Address    0  1  2  3  4  5  6  7  8  9  A  B  C  D  E  F  -- ASCII Data --";
+const char kHexHeader[] = "Address    0  1  2  3  4  5  6  7  8  9  A  B  C  D  E  F  -- ASCII Data --";
 
 namespace {
 const char kDigits[] = "0123456789ABCDEF";
 }
 
-char HexDisplayChar(uint8_t byte) {
-    return (byte >= 32 && byte <= 125) ? static_cast<char>(byte) : '.';
-}
+char HexDisplayChar(uint8_t byte) { return (byte >= 32 && byte <= 125) ? static_cast<char>(byte) : '.'; }
 
 std::string FormatHexLine(const uint8_t* data, uint32_t size, uint32_t row) {
     std::string line(kHexLineLength, ' ');

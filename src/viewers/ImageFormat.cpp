@@ -26,8 +26,8 @@ void ShowPicture(const QImage& picture, const std::string& name) {
 // text or hex viewer like a bad texture does.
 bool TBitmapFormat::View(const std::string& name, TDataBuffer& data) {
     // Read-only stream over the buffer, which stays ours until the picture is built.
-    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data.Data.get()),
-                                                     qsizetype(data.Size));
+    const QByteArray bytes =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(data.Data.get()), qsizetype(data.Size));
     QBuffer stream;
     stream.setData(bytes);
     stream.open(QIODevice::ReadOnly);

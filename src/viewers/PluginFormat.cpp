@@ -24,8 +24,7 @@ Function Resolve(QLibrary& library, const char* symbol) {
 }  // namespace
 
 TAbstractFormatPlugin::TAbstractFormatPlugin(const QString& path) : FLibrary(path) {
-    if (!FLibrary.load())
-        throw EPluginLoadError("Could not load plugin " + path.toStdString());
+    if (!FLibrary.load()) throw EPluginLoadError("Could not load plugin " + path.toStdString());
     FInternalView = Resolve<TPluginInternalView>(FLibrary, "InternalView");
     if (!FInternalView) {
         FLibrary.unload();

@@ -11,8 +11,7 @@ uint16_t ReadU16(const uint8_t* at) { return static_cast<uint16_t>(at[0] | (at[1
 
 QImage DecodeRawTexture(const uint8_t* data, uint32_t size) {
     if (size < 4 || std::memcmp(data, "ipaR", 4) != 0) throw ERawTextureError("Invalid file!");
-    if (size < 8 || std::memcmp(data + 4, "8888", 4) != 0)
-        throw ERawTextureError("Unsupported Pixelformat!");
+    if (size < 8 || std::memcmp(data + 4, "8888", 4) != 0) throw ERawTextureError("Unsupported Pixelformat!");
     if (size < kRawHeaderSize) throw ERawTextureError("Invalid file!");
     if (ReadU16(data + 10) == 0) throw ERawTextureError("No surface present!");
 
@@ -30,8 +29,7 @@ QImage DecodeRawTexture(const uint8_t* data, uint32_t size) {
     for (int y = 0; y < height; ++y) {
         const uint8_t* source = pixels + rowBytes * (height - 1 - y);
         auto* target = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x, source += 4)
-            target[x] = qRgb(source[2], source[1], source[0]);
+        for (int x = 0; x < width; ++x, source += 4) target[x] = qRgb(source[2], source[1], source[0]);
     }
     return image;
 }

@@ -76,7 +76,8 @@ const TTextRows::TLine& TTextRows::LineAt(int64_t offset) const {
 int64_t TTextRows::CharStart(int64_t offset, int64_t floor) const {
     if (!FUtf8) return offset;
     const uint8_t* data = FData.Data.get();
-    for (int back = 0; back < 3 && offset > floor && offset < FLength && (data[offset] & 0xC0) == 0x80; ++back)
+    for (int back = 0; back < 3 && offset > floor && offset < FLength && (data[offset] & 0xC0) == 0x80;
+         ++back)
         --offset;
     return offset;
 }

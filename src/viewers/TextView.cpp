@@ -89,13 +89,26 @@ void TTextView::OnScrollAction(int action) {
     QScrollBar* bar = verticalScrollBar();
     int64_t row = FTop;
     switch (action) {
-    case QAbstractSlider::SliderSingleStepAdd: row = StepRows(FTop, 1); break;
-    case QAbstractSlider::SliderSingleStepSub: row = StepRows(FTop, -1); break;
-    case QAbstractSlider::SliderPageStepAdd: row = StepRows(FTop, VisibleRows()); break;
-    case QAbstractSlider::SliderPageStepSub: row = StepRows(FTop, -VisibleRows()); break;
-    case QAbstractSlider::SliderToMinimum: row = 0; break;
-    case QAbstractSlider::SliderToMaximum: row = FScrollMax; break;
-    default: return;  // a drag: the new value names a byte offset
+        case QAbstractSlider::SliderSingleStepAdd:
+            row = StepRows(FTop, 1);
+            break;
+        case QAbstractSlider::SliderSingleStepSub:
+            row = StepRows(FTop, -1);
+            break;
+        case QAbstractSlider::SliderPageStepAdd:
+            row = StepRows(FTop, VisibleRows());
+            break;
+        case QAbstractSlider::SliderPageStepSub:
+            row = StepRows(FTop, -VisibleRows());
+            break;
+        case QAbstractSlider::SliderToMinimum:
+            row = 0;
+            break;
+        case QAbstractSlider::SliderToMaximum:
+            row = FScrollMax;
+            break;
+        default:
+            return;  // a drag: the new value names a byte offset
     }
     FTop = row;
     bar->setSliderPosition(ScrollValue(row));
@@ -104,7 +117,8 @@ void TTextView::OnScrollAction(int action) {
 
 void TTextView::scrollContentsBy(int, int) {
     const int value = verticalScrollBar()->value();
-    if (value != ScrollValue(FTop)) FTop = std::min(FRows.RowStartAt(int64_t(value) << FScrollShift), FScrollMax);
+    if (value != ScrollValue(FTop))
+        FTop = std::min(FRows.RowStartAt(int64_t(value) << FScrollShift), FScrollMax);
     viewport()->update();
 }
 
@@ -131,9 +145,10 @@ void TTextView::paintEvent(QPaintEvent*) {
         if (selFrom < selTo && selFrom < rowLimit && selTo > row) {
             // The selected part: highlight, then the same text in its colour.
             const qreal left = kMargin + FRows.CellOfOffset(row, std::max(selFrom, row)) * FCellWidth;
-            const qreal right = selTo >= rowLimit && next >= 0
-                                    ? width
-                                    : kMargin + FRows.CellOfOffset(row, std::min(selTo, rowLimit)) * FCellWidth;
+            const qreal right =
+                selTo >= rowLimit && next >= 0
+                    ? width
+                    : kMargin + FRows.CellOfOffset(row, std::min(selTo, rowLimit)) * FCellWidth;
             const QRectF band(left, top, std::max<qreal>(right - left, 1), FLineHeight);
             painter.fillRect(band, palette().color(QPalette::Highlight));
             painter.save();
@@ -164,13 +179,27 @@ void TTextView::keyPressEvent(QKeyEvent* event) {
     } else {
         QScrollBar* bar = verticalScrollBar();
         switch (event->key()) {
-        case Qt::Key_Up: bar->triggerAction(QAbstractSlider::SliderSingleStepSub); break;
-        case Qt::Key_Down: bar->triggerAction(QAbstractSlider::SliderSingleStepAdd); break;
-        case Qt::Key_PageUp: bar->triggerAction(QAbstractSlider::SliderPageStepSub); break;
-        case Qt::Key_PageDown: bar->triggerAction(QAbstractSlider::SliderPageStepAdd); break;
-        case Qt::Key_Home: bar->triggerAction(QAbstractSlider::SliderToMinimum); break;
-        case Qt::Key_End: bar->triggerAction(QAbstractSlider::SliderToMaximum); break;
-        default: QAbstractScrollArea::keyPressEvent(event); return;
+            case Qt::Key_Up:
+                bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+                break;
+            case Qt::Key_Down:
+                bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+                break;
+            case Qt::Key_PageUp:
+                bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+                break;
+            case Qt::Key_PageDown:
+                bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+                break;
+            case Qt::Key_Home:
+                bar->triggerAction(QAbstractSlider::SliderToMinimum);
+                break;
+            case Qt::Key_End:
+                bar->triggerAction(QAbstractSlider::SliderToMaximum);
+                break;
+            default:
+                QAbstractScrollArea::keyPressEvent(event);
+                return;
         }
     }
     event->accept();

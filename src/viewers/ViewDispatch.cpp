@@ -20,8 +20,7 @@ void LoadPlugins(const QString& folder) {
     const QDir dir(folder);
     const QStringList items =
         dir.entryList({QStringLiteral("*.so")},
-                      QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                      QDir::Name);
+                      QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& item : items) {
         try {
             RegisterFormat(std::make_unique<TAbstractFormatPlugin>(dir.filePath(item)));

@@ -10,34 +10,28 @@
 #include <random>
 #include <stdexcept>
 
-TScratchDir::TScratchDir()
-{
+TScratchDir::TScratchDir() {
     std::string pattern = ::testing::TempDir() + "vorn-test-XXXXXX";
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("cannot make a scratch folder");
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a scratch folder");
     FPath = pattern;
 }
 
-TScratchDir::~TScratchDir()
-{
+TScratchDir::~TScratchDir() {
     std::error_code ignored;
     std::filesystem::remove_all(FPath, ignored);
 }
 
-std::string TScratchDir::Save(const TBytes& bytes)
-{
+std::string TScratchDir::Save(const TBytes& bytes) {
     const std::string path = FPath + "/archive" + std::to_string(FCount++) + ".kvres";
     SaveBytes(path, bytes);
     return path;
 }
 
-std::unique_ptr<TVornFile> OpenBytes(TScratchDir& dir, const TBytes& bytes)
-{
+std::unique_ptr<TVornFile> OpenBytes(TScratchDir& dir, const TBytes& bytes) {
     return TVornFile::Open(dir.Save(bytes));
 }
 
-std::string OpenMessage(TScratchDir& dir, const TBytes& bytes)
-{
+std::string OpenMessage(TScratchDir& dir, const TBytes& bytes) {
     const std::string path = dir.Save(bytes);
     try {
         TVornFile::Open(path);
@@ -47,8 +41,7 @@ std::string OpenMessage(TScratchDir& dir, const TBytes& bytes)
     return "opened";
 }
 
-std::string ReadEntry(TVornFile& vorn, uint32_t offset)
-{
+std::string ReadEntry(TVornFile& vorn, uint32_t offset) {
     TDataBuffer buffer;
     try {
         const uint32_t count = vorn.ReadFileData(offset, buffer);
@@ -61,8 +54,7 @@ std::string ReadEntry(TVornFile& vorn, uint32_t offset)
     }
 }
 
-TBytes SampleBytes(size_t size, uint32_t seed)
-{
+TBytes SampleBytes(size_t size, uint32_t seed) {
     static const char words[][8] = {"vorn ", "karvold", " map ", "tile\n", "0000", "sky "};
     std::mt19937 random(seed);
     TBytes out;
@@ -78,20 +70,14 @@ TBytes SampleBytes(size_t size, uint32_t seed)
     return out;
 }
 
-std::string AsString(const TBytes& bytes)
-{
-    return std::string(bytes.begin(), bytes.end());
-}
+std::string AsString(const TBytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
-int OpenDescriptorCount()
-{
+int OpenDescriptorCount() {
     int count = 0;
     DIR* fds = opendir("/proc/self/fd");
-    if (!fds)
-        return -1;
+    if (!fds) return -1;
     while (dirent* entry = readdir(fds))
-        if (entry->d_name[0] != '.')
-            ++count;
+        if (entry->d_name[0] != '.') ++count;
     closedir(fds);
     return count - 1;  // the listing's own descriptor
 }

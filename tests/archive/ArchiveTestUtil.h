@@ -34,8 +34,7 @@ std::string OpenMessage(TScratchDir& dir, const TBytes& bytes);
 
 // The message of a failing call, or "no error".
 template <typename F>
-std::string MessageOf(F&& call)
-{
+std::string MessageOf(F&& call) {
     try {
         call();
     } catch (const EVornError& e) {

@@ -13,8 +13,7 @@ constexpr uint32_t ChunkSize = 1000;
 struct TChunked {
     TBuiltVorn Built;
     uint32_t Offset = 0;
-    std::string Read(TScratchDir& dir) const
-    {
+    std::string Read(TScratchDir& dir) const {
         const auto vorn = OpenBytes(dir, Built.Bytes);
         return ReadEntry(*vorn, Offset);
     }
@@ -22,29 +21,25 @@ struct TChunked {
 
 // A chunked entry "f" of `contents` followed by a stored neighbour.
 TChunked MakeChunked(uint16_t format, const TBytes& contents,
-                     const std::function<void(TEntryPlan&)>& edit = {})
-{
+                     const std::function<void(TEntryPlan&)>& edit = {}) {
     TVornPlan plan;
     TEntryPlan& file = plan.Root.AddFile("f", contents);
     file.Format = format;
     file.Chunked(ChunkSize);
-    if (edit)
-        edit(file);
+    if (edit) edit(file);
     plan.Root.AddFile("after", "0123456789");
     TChunked out{BuildVorn(plan)};
     out.Offset = out.Built.OffsetOf("f");
     return out;
 }
 
-std::string WithOffset(const std::string& pattern, uint32_t offset)
-{
+std::string WithOffset(const std::string& pattern, uint32_t offset) {
     std::string text = pattern;
     text.replace(text.find("%u"), 2, std::to_string(offset));
     return text;
 }
 
-TEST(Chunks, CountFollowsSizeAndChunkSize)
-{
+TEST(Chunks, CountFollowsSizeAndChunkSize) {
     const std::pair<size_t, uint32_t> cases[] = {
         {0, 0}, {1, 1}, {ChunkSize, 1}, {ChunkSize + 1, 2}, {ChunkSize * 5 / 2, 3}};
     TScratchDir dir;
@@ -58,8 +53,7 @@ TEST(Chunks, CountFollowsSizeAndChunkSize)
     }
 }
 
-TEST(Chunks, StoredChunksAndExtraBytesRoundTrip)
-{
+TEST(Chunks, StoredChunksAndExtraBytesRoundTrip) {
     const TBytes contents = SampleBytes(ChunkSize * 4 + 10, 8);
     TScratchDir dir;
     for (uint16_t format : {DATAFORMAT_ZLIB, DATAFORMAT_LZO}) {
@@ -76,8 +70,7 @@ TEST(Chunks, StoredChunksAndExtraBytesRoundTrip)
 
 // The last m_ExtraBytes come from the file right after the stream, replacing
 // what the stream produced there; a stored chunk ignores its m_ExtraBytes.
-TEST(Chunks, ExtraBytesAreTakenFromTheFile)
-{
+TEST(Chunks, ExtraBytesAreTakenFromTheFile) {
     const TBytes contents = SampleBytes(ChunkSize * 2, 6);
     TChunked entry = MakeChunked(DATAFORMAT_ZLIB, contents, [](TEntryPlan& f) {
         f.NoCrc();
@@ -98,8 +91,7 @@ TEST(Chunks, ExtraBytesAreTakenFromTheFile)
 
 // Chunk counts are not used to size anything: a chunk stream that ends early
 // leaves zeros, for both formats.
-TEST(Chunks, ShortChunkStreamLeavesZeros)
-{
+TEST(Chunks, ShortChunkStreamLeavesZeros) {
     const TBytes contents = SampleBytes(ChunkSize * 2, 2);
     std::string expected = AsString(contents);
     expected.insert(ChunkSize, 5, '\0');
@@ -115,8 +107,7 @@ TEST(Chunks, ShortChunkStreamLeavesZeros)
     }
 }
 
-TEST(Chunks, StoredChunkMayExceedTheChunkSize)
-{
+TEST(Chunks, StoredChunkMayExceedTheChunkSize) {
     const TBytes contents = SampleBytes(1500, 1);
     TScratchDir dir;
     const TChunked entry = MakeChunked(DATAFORMAT_ZLIB, contents, [](TEntryPlan& f) {
@@ -130,18 +121,15 @@ TEST(Chunks, StoredChunkMayExceedTheChunkSize)
     EXPECT_EQ(entry.Read(dir), AsString(contents));
 }
 
-TEST(Chunks, HugeChunkSizeNeedsNoHugeBuffer)
-{
+TEST(Chunks, HugeChunkSizeNeedsNoHugeBuffer) {
     const TBytes contents = SampleBytes(3000, 4);
     TScratchDir dir;
-    const TChunked entry = MakeChunked(DATAFORMAT_LZO, contents, [](TEntryPlan& f) {
-        f.Chunked(4000).ForceChunkSize = 0xFFFFFFF0;
-    });
+    const TChunked entry = MakeChunked(DATAFORMAT_LZO, contents,
+                                       [](TEntryPlan& f) { f.Chunked(4000).ForceChunkSize = 0xFFFFFFF0; });
     EXPECT_EQ(entry.Read(dir), AsString(contents));
 }
 
-TEST(Chunks, DamagedTablesFailCleanly)
-{
+TEST(Chunks, DamagedTablesFailCleanly) {
     struct Case {
         const char* what;
         std::function<void(TEntryPlan&)> edit;
@@ -155,13 +143,21 @@ TEST(Chunks, DamagedTablesFailCleanly)
          [](TEntryPlan& f) { f.EditChunks = [](auto& c) { c[2].m_UncompressedSize += 1; }; },
          "Chunk sizes of entry %u add up to more than its size"},
         {"sizes adding up to less than m_Size",
-         [](TEntryPlan& f) { f.ForceSize = ChunkSize * 3 + 1; f.ForceChunkSize = ChunkSize + 1; },
+         [](TEntryPlan& f) {
+             f.ForceSize = ChunkSize * 3 + 1;
+             f.ForceChunkSize = ChunkSize + 1;
+         },
          "Size missmatch."},
         {"huge m_Size with one small chunk",
-         [](TEntryPlan& f) { f.NoCrc().ForceSize = 0xFFFFFFF0; f.ForceChunkSize = 0xFFFFFFF0; },
+         [](TEntryPlan& f) {
+             f.NoCrc().ForceSize = 0xFFFFFFF0;
+             f.ForceChunkSize = 0xFFFFFFF0;
+         },
          "Size missmatch."},
         {"more extra bytes than the chunk holds",
-         [](TEntryPlan& f) { f.EditChunks = [](auto& c) { c[1].m_ExtraBytes = c[1].m_UncompressedSize + 1; }; },
+         [](TEntryPlan& f) {
+             f.EditChunks = [](auto& c) { c[1].m_ExtraBytes = c[1].m_UncompressedSize + 1; };
+         },
          "Chunk 1 of entry %u has more extra bytes than its size"},
         {"chunk that cannot decode to its size",
          [](TEntryPlan& f) { f.EditChunks = [](auto& c) { c[0].m_CompressedSize = 0; }; },
@@ -172,8 +168,7 @@ TEST(Chunks, DamagedTablesFailCleanly)
         {"chunk offset wrapping past 4 GiB",
          [](TEntryPlan& f) { f.EditChunks = [](auto& c) { c[1].m_ChunkOffset = 0xFFFFFFFF; }; },
          "Chunk 1 of entry %u reaches past the end of the file"},
-        {"more chunks than the index holds",
-         [](TEntryPlan& f) { f.ForceChunkSize = 1; },
+        {"more chunks than the index holds", [](TEntryPlan& f) { f.ForceChunkSize = 1; },
          "Chunk table of entry %u reaches outside the index"},
     };
     const TBytes contents = SampleBytes(ChunkSize * 3, 12);
@@ -181,8 +176,7 @@ TEST(Chunks, DamagedTablesFailCleanly)
     for (uint16_t format : {DATAFORMAT_ZLIB, DATAFORMAT_LZO}) {
         for (const Case& c : cases) {
             TChunked entry = MakeChunked(format, contents, [&](TEntryPlan& f) {
-                for (int i = 0; i < 3; ++i)
-                    f.Chunk(i).Mode = TChunkMode::Compressed;
+                for (int i = 0; i < 3; ++i) f.Chunk(i).Mode = TChunkMode::Compressed;
                 c.edit(f);
             });
             EXPECT_EQ(entry.Read(dir), "error: " + (c.message.find("%u") == std::string::npos
@@ -195,8 +189,7 @@ TEST(Chunks, DamagedTablesFailCleanly)
 
 // A chunk whose bytes lie beyond the end of the file is reported, never
 // handed over as data: stored part, stream or extra bytes.
-TEST(Chunks, ChunkReachingPastTheEndOfTheFile)
-{
+TEST(Chunks, ChunkReachingPastTheEndOfTheFile) {
     const TBytes contents = SampleBytes(ChunkSize * 2, 14);
     for (int part = 0; part < 3; ++part) {
         TVornPlan plan;
@@ -210,15 +203,15 @@ TEST(Chunks, ChunkReachingPastTheEndOfTheFile)
         const size_t header = f.ChunkTablePos + (part == 0 ? 0 : sizeof(TChunkHeader));
         std::memcpy(&chunk, &built.Bytes[header], sizeof(chunk));
         // Move the chunk so that its last byte lies one byte past the end.
-        const uint32_t length = part == 0 ? chunk.m_UncompressedSize
-                                          : chunk.m_CompressedSize + chunk.m_ExtraBytes;
+        const uint32_t length =
+            part == 0 ? chunk.m_UncompressedSize : chunk.m_CompressedSize + chunk.m_ExtraBytes;
         chunk.m_ChunkOffset = static_cast<uint32_t>(built.Bytes.size() - f.DataPos - length + 1);
         std::memcpy(&built.Bytes[header], &chunk, sizeof(chunk));
         TScratchDir dir;
         const auto vorn = OpenBytes(dir, built.Bytes);
-        EXPECT_EQ(ReadEntry(*vorn, f.Offset),
-                  "error: Chunk " + std::to_string(part == 0 ? 0 : 1) + " of entry " +
-                      std::to_string(f.Offset) + " reaches past the end of the file")
+        EXPECT_EQ(ReadEntry(*vorn, f.Offset), "error: Chunk " + std::to_string(part == 0 ? 0 : 1) +
+                                                  " of entry " + std::to_string(f.Offset) +
+                                                  " reaches past the end of the file")
             << part;
     }
 }

@@ -9,8 +9,7 @@
 
 namespace {
 
-TEST(Crc32, KnownValues)
-{
+TEST(Crc32, KnownValues) {
     const std::pair<const char*, uint32_t> cases[] = {
         {"123456789", 0xCBF43926u},
         {"abc", 0x352441C2u},
@@ -25,12 +24,10 @@ TEST(Crc32, KnownValues)
     }
 }
 
-TEST(Crc32, PiecewiseUpdatesMatchOneCall)
-{
+TEST(Crc32, PiecewiseUpdatesMatchOneCall) {
     std::vector<uint8_t> data(100000);
     std::mt19937 random(7);
-    for (uint8_t& b : data)
-        b = static_cast<uint8_t>(random());
+    for (uint8_t& b : data) b = static_cast<uint8_t>(random());
     const uint32_t whole = Crc32Of(data.data(), data.size());
 
     for (size_t split : {size_t{0}, size_t{1}, size_t{4095}, size_t{50000}, data.size()}) {
@@ -41,8 +38,7 @@ TEST(Crc32, PiecewiseUpdatesMatchOneCall)
     }
 }
 
-TEST(Crc32, EmptyUpdateLeavesTheValue)
-{
+TEST(Crc32, EmptyUpdateLeavesTheValue) {
     uint32_t crc = 0xCAFEBABE;
     UpdateCRC32(nullptr, 0, crc, false);
     EXPECT_EQ(crc, 0xCAFEBABEu);

@@ -13,8 +13,7 @@
 
 namespace {
 
-TVornPlan MixedPlan(bool indexAfterData)
-{
+TVornPlan MixedPlan(bool indexAfterData) {
     TVornPlan plan;
     plan.IndexAfterData = indexAfterData;
     plan.Header.Title = u"Damage";
@@ -32,23 +31,20 @@ TVornPlan MixedPlan(bool indexAfterData)
     return plan;
 }
 
-std::map<uint32_t, std::string> ContentsByOffset(const TVornPlan& plan, const TBuiltVorn& built)
-{
+std::map<uint32_t, std::string> ContentsByOffset(const TVornPlan& plan, const TBuiltVorn& built) {
     std::map<uint32_t, std::string> out;
-    std::function<void(const TEntryPlan&, const std::string&)> collect =
-        [&](const TEntryPlan& e, const std::string& path) {
-            if (!e.IsDir)
-                out[built.OffsetOf(path)] = AsString(e.Contents);
-            for (const TEntryPlan& child : e.Children)
-                collect(child, path.empty() ? child.Name : path + "/" + child.Name);
-        };
+    std::function<void(const TEntryPlan&, const std::string&)> collect = [&](const TEntryPlan& e,
+                                                                             const std::string& path) {
+        if (!e.IsDir) out[built.OffsetOf(path)] = AsString(e.Contents);
+        for (const TEntryPlan& child : e.Children)
+            collect(child, path.empty() ? child.Name : path + "/" + child.Name);
+    };
     collect(plan.Root, "");
     return out;
 }
 
 // Runs every query on `offset`; reads files. Each call may fail only with EVornError.
-void Touch(TVornFile& vorn, uint32_t offset, const std::map<uint32_t, std::string>* contents)
-{
+void Touch(TVornFile& vorn, uint32_t offset, const std::map<uint32_t, std::string>* contents) {
     auto guarded = [](auto&& call) {
         try {
             call();
@@ -63,8 +59,7 @@ void Touch(TVornFile& vorn, uint32_t offset, const std::map<uint32_t, std::strin
         guarded([&] {
             const uint32_t count = vorn.GetChildCount(offset);
             uint32_t child;
-            for (uint32_t i = 0; i < count && i < 64; ++i)
-                vorn.GetChild(offset, i, child);
+            for (uint32_t i = 0; i < count && i < 64; ++i) vorn.GetChild(offset, i, child);
         });
         return;
     }
@@ -84,8 +79,7 @@ void Touch(TVornFile& vorn, uint32_t offset, const std::map<uint32_t, std::strin
 // Opens the bytes and touches everything reachable: the directory set, the
 // children of each directory and the tree walk.
 void Exercise(TScratchDir& dir, const TBytes& bytes,
-              const std::map<uint32_t, std::string>* contents = nullptr)
-{
+              const std::map<uint32_t, std::string>* contents = nullptr) {
     // The open reader keeps the file readable; the name goes at once so the
     // loops do not fill the scratch folder.
     const std::string path = dir.Save(bytes);
@@ -95,8 +89,7 @@ void Exercise(TScratchDir& dir, const TBytes& bytes,
     } catch (const EVornError&) {
     }
     std::remove(path.c_str());
-    if (!vorn)
-        return;
+    if (!vorn) return;
     vorn->GetTitle();
     try {
         const uint32_t dirs = vorn->GetDirCount();
@@ -124,8 +117,7 @@ void Exercise(TScratchDir& dir, const TBytes& bytes,
     }
 }
 
-TEST(Damage, TruncationAtEveryLength)
-{
+TEST(Damage, TruncationAtEveryLength) {
     for (bool indexAfterData : {false, true}) {
         const TVornPlan plan = MixedPlan(indexAfterData);
         const TBuiltVorn built = BuildVorn(plan);
@@ -145,8 +137,7 @@ TEST(Damage, TruncationAtEveryLength)
     }
 }
 
-TEST(Damage, OverwrittenIndexAndHeaderBytes)
-{
+TEST(Damage, OverwrittenIndexAndHeaderBytes) {
     const TBuiltVorn built = BuildVorn(MixedPlan(false));
     TScratchDir dir;
     std::vector<size_t> positions;
@@ -163,8 +154,7 @@ TEST(Damage, OverwrittenIndexAndHeaderBytes)
     }
 }
 
-TEST(Damage, RandomlyFlippedBytes)
-{
+TEST(Damage, RandomlyFlippedBytes) {
     const TBuiltVorn built = BuildVorn(MixedPlan(false));
     std::mt19937 random(1234);
     TScratchDir dir;

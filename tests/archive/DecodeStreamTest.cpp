@@ -16,8 +16,7 @@ struct TStreamed {
     size_t LargestPiece = 0;
 };
 
-TStreamed StreamEntry(const TVornFile& vorn, uint32_t offset)
-{
+TStreamed StreamEntry(const TVornFile& vorn, uint32_t offset) {
     TStreamed out;
     std::string bytes;
     try {
@@ -39,8 +38,7 @@ struct Case {
     Patch patch;
 };
 
-TEST(StreamDecode, MatchesWholeDecodingForSoundAndDamagedEntries)
-{
+TEST(StreamDecode, MatchesWholeDecodingForSoundAndDamagedEntries) {
     const auto data = [](TBuiltVorn& b) { return b.At("f").DataPos; };
     const Case cases[] = {
         {"stored", 5000, [](TEntryPlan&) {}, {}},
@@ -48,18 +46,27 @@ TEST(StreamDecode, MatchesWholeDecodingForSoundAndDamagedEntries)
         {"empty zlib", 0, [](TEntryPlan& f) { f.Zlib(); }, {}},
         {"zlib, several pieces", 3 * TEntryDecoder::PieceSize + 11, [](TEntryPlan& f) { f.Zlib(); }, {}},
         {"lzo", 70000, [](TEntryPlan& f) { f.Lzo(); }, {}},
-        {"zlib chunked with extras", 9000,
-         [](TEntryPlan& f) { f.Zlib().Chunked(1000).Chunk(0).Extra = 4; f.Chunk(2).Mode = TChunkMode::Stored; }, {}},
+        {"zlib chunked with extras",
+         9000,
+         [](TEntryPlan& f) {
+             f.Zlib().Chunked(1000).Chunk(0).Extra = 4;
+             f.Chunk(2).Mode = TChunkMode::Stored;
+         },
+         {}},
         {"lzo chunked", 9000, [](TEntryPlan& f) { f.Lzo().Chunked(1000); }, {}},
         {"empty zlib chunked", 0, [](TEntryPlan& f) { f.Zlib().Chunked(1000); }, {}},
         {"empty lzo chunked", 0, [](TEntryPlan& f) { f.Lzo().Chunked(1000); }, {}},
         {"zlib ending early, no CRC", 3000, [](TEntryPlan& f) { f.Zlib().NoCrc().ForceSize = 3100; }, {}},
         {"zlib ending early", 3000, [](TEntryPlan& f) { f.Zlib().ForceSize = 3100; }, {}},
-        {"zlib ending at a piece's end, no CRC", TEntryDecoder::PieceSize,
-         [](TEntryPlan& f) { f.Zlib().NoCrc().ForceSize = TEntryDecoder::PieceSize + 5; }, {}},
+        {"zlib ending at a piece's end, no CRC",
+         TEntryDecoder::PieceSize,
+         [](TEntryPlan& f) { f.Zlib().NoCrc().ForceSize = TEntryDecoder::PieceSize + 5; },
+         {}},
         {"zlib longer than m_Size", 4000, [](TEntryPlan& f) { f.Zlib().NoCrc().ForceSize = 3999; }, {}},
-        {"zlib one piece longer than m_Size", 2 * TEntryDecoder::PieceSize,
-         [](TEntryPlan& f) { f.Zlib().NoCrc().ForceSize = TEntryDecoder::PieceSize; }, {}},
+        {"zlib one piece longer than m_Size",
+         2 * TEntryDecoder::PieceSize,
+         [](TEntryPlan& f) { f.Zlib().NoCrc().ForceSize = TEntryDecoder::PieceSize; },
+         {}},
         {"zlib cut short", 4000, [](TEntryPlan& f) { f.Zlib().ForceCompressedSize = 100; }, {}},
         {"zlib header damaged", 4000, [](TEntryPlan& f) { f.Zlib(); },
          [&](TBuiltVorn& b) { b.Bytes[data(b)] = 0; }},
@@ -74,12 +81,18 @@ TEST(StreamDecode, MatchesWholeDecodingForSoundAndDamagedEntries)
         {"unknown format", 4000, [](TEntryPlan& f) { f.ForceFormat = 3; }, {}},
         {"chunk data damaged", 9000, [](TEntryPlan& f) { f.Zlib().Chunked(1000); },
          [&](TBuiltVorn& b) { b.Bytes[data(b) + 3] ^= 0xFF; }},
-        {"chunk sizes short of m_Size", 2000,
-         [](TEntryPlan& f) { f.Zlib().Chunked(1000).NoCrc().ForceSize = 2500; }, {}},
-        {"chunk past the end", 9000,
+        {"chunk sizes short of m_Size",
+         2000,
+         [](TEntryPlan& f) { f.Zlib().Chunked(1000).NoCrc().ForceSize = 2500; },
+         {}},
+        {"chunk past the end",
+         9000,
          [](TEntryPlan& f) {
-             f.Zlib().Chunked(1000).EditChunks = [](std::vector<TChunkHeader>& c) { c[3].m_ChunkOffset = 0x7FFFFFF0; };
-         }, {}},
+             f.Zlib().Chunked(1000).EditChunks = [](std::vector<TChunkHeader>& c) {
+                 c[3].m_ChunkOffset = 0x7FFFFFF0;
+             };
+         },
+         {}},
     };
     for (const Case& c : cases) {
         TVornPlan plan;
@@ -87,8 +100,7 @@ TEST(StreamDecode, MatchesWholeDecodingForSoundAndDamagedEntries)
         c.edit(file);
         plan.Root.AddFile("after", "0123456789");
         TBuiltVorn built = BuildVorn(plan);
-        if (c.patch)
-            c.patch(built);
+        if (c.patch) c.patch(built);
         TScratchDir dir;
         const auto vorn = OpenBytes(dir, built.Bytes);
         const uint32_t offset = built.OffsetOf("f");
@@ -98,8 +110,7 @@ TEST(StreamDecode, MatchesWholeDecodingForSoundAndDamagedEntries)
     }
 }
 
-TEST(StreamDecode, ChunksDecodeApartInAnyOrder)
-{
+TEST(StreamDecode, ChunksDecodeApartInAnyOrder) {
     TVornPlan plan;
     const TBytes contents = SampleBytes(10500, 3);
     plan.Root.AddFile("f", contents).Zlib().Chunked(1000).Chunk(4).Extra = 7;
@@ -109,11 +120,9 @@ TEST(StreamDecode, ChunksDecodeApartInAnyOrder)
     const TEntryDecoder decoder(*vorn, built.OffsetOf("f"));
     ASSERT_EQ(decoder.ChunkCount(), 11u);
     std::vector<std::vector<uint8_t>> chunks(decoder.ChunkCount());
-    for (uint32_t i = decoder.ChunkCount(); i-- > 0;)
-        chunks[i] = decoder.DecodeChunk(i);
+    for (uint32_t i = decoder.ChunkCount(); i-- > 0;) chunks[i] = decoder.DecodeChunk(i);
     TBytes joined;
-    for (const auto& chunk : chunks)
-        joined.insert(joined.end(), chunk.begin(), chunk.end());
+    for (const auto& chunk : chunks) joined.insert(joined.end(), chunk.begin(), chunk.end());
     EXPECT_EQ(joined, contents);
 }
 

@@ -9,32 +9,27 @@
 namespace {
 
 constexpr uint64_t TicksPerSecond = 10000000;
-constexpr uint64_t DosEpoch = 119600064000000000ull;      // 1980-01-01 00:00:00
-constexpr uint64_t UnixEpoch = 116444736000000000ull;     // 1970-01-01 00:00:00
+constexpr uint64_t DosEpoch = 119600064000000000ull;   // 1980-01-01 00:00:00
+constexpr uint64_t UnixEpoch = 116444736000000000ull;  // 1970-01-01 00:00:00
 constexpr int64_t SecondsFrom1601To1970 = 11644473600;
 
-uint64_t After1980(uint64_t seconds)
-{
-    return DosEpoch + seconds * TicksPerSecond;
-}
+uint64_t After1980(uint64_t seconds) { return DosEpoch + seconds * TicksPerSecond; }
 
-TDosDateTime Dos(int y, int mo, int d, int h, int mi, int s)
-{
+TDosDateTime Dos(int y, int mo, int d, int h, int mi, int s) {
     TDosDateTime t;
     t.Year = y, t.Month = mo, t.Day = d, t.Hour = h, t.Minute = mi, t.Second = s;
     return t;
 }
 
-TEST(FileTime, ConvertsWallClockAtTwoSecondResolution)
-{
+TEST(FileTime, ConvertsWallClockAtTwoSecondResolution) {
     struct Case {
         uint64_t fileTime;
         TDosDateTime expected;
     };
     const Case cases[] = {
         {DosEpoch, Dos(1980, 1, 1, 0, 0, 0)},
-        {DosEpoch + 1, Dos(1980, 1, 1, 0, 0, 0)},                   // below a second
-        {After1980(1), Dos(1980, 1, 1, 0, 0, 0)},                   // odd second down
+        {DosEpoch + 1, Dos(1980, 1, 1, 0, 0, 0)},  // below a second
+        {After1980(1), Dos(1980, 1, 1, 0, 0, 0)},  // odd second down
         {After1980(3) + TicksPerSecond - 1, Dos(1980, 1, 1, 0, 0, 2)},
         {127300464000000000ull, Dos(2004, 5, 26, 12, 0, 0)},
         {After1980(7364 * 86400ull + 86399), Dos(2000, 2, 29, 23, 59, 58)},  // leap day
@@ -46,8 +41,7 @@ TEST(FileTime, ConvertsWallClockAtTwoSecondResolution)
     }
 }
 
-TEST(FileTime, NothingOutsideTheDosYears)
-{
+TEST(FileTime, NothingOutsideTheDosYears) {
     EXPECT_FALSE(FileTimeToDateTime(0));
     EXPECT_FALSE(FileTimeToDateTime(UnixEpoch));
     EXPECT_FALSE(FileTimeToDateTime(DosEpoch - 1));
@@ -60,16 +54,14 @@ TEST(FileTime, NothingOutsideTheDosYears)
     EXPECT_FALSE(FileTimeToDateTime(uint64_t(last + 1) * TicksPerSecond));
 }
 
-TEST(FileTime, IsoText)
-{
+TEST(FileTime, IsoText) {
     EXPECT_EQ(FileTimeToIsoStr(127300464000000000ull + 13 * TicksPerSecond), "2004-05-26T12:00:12");
     EXPECT_EQ(FileTimeToIsoStr(DosEpoch), "1980-01-01T00:00:00");
 }
 
 // The C library's UTC calendar (the wall-clock value is treated like UTC: no
 // zone applied) agrees on random times across the whole range.
-TEST(FileTime, AgreesWithTheCalendarOfTheCLibrary)
-{
+TEST(FileTime, AgreesWithTheCalendarOfTheCLibrary) {
     std::mt19937_64 random(20040526);
     const uint64_t span = (4354819199 + SecondsFrom1601To1970) * TicksPerSecond - DosEpoch;
     for (int i = 0; i < 20000; ++i) {
@@ -80,14 +72,13 @@ TEST(FileTime, AgreesWithTheCalendarOfTheCLibrary)
         ASSERT_NE(gmtime_r(&unixSeconds, &tm), nullptr);
         const auto got = FileTimeToDateTime(fileTime);
         ASSERT_TRUE(got.has_value()) << fileTime;
-        EXPECT_EQ(*got, Dos(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
-                            tm.tm_sec & ~1))
+        EXPECT_EQ(*got,
+                  Dos(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec & ~1))
             << fileTime;
     }
 }
 
-TEST(FileTime, DatesOrderChronologically)
-{
+TEST(FileTime, DatesOrderChronologically) {
     EXPECT_LT(Dos(2004, 5, 26, 12, 0, 0), Dos(2004, 5, 26, 12, 0, 2));
     EXPECT_LT(Dos(2003, 12, 31, 23, 59, 58), Dos(2004, 1, 1, 0, 0, 0));
     EXPECT_FALSE(Dos(2004, 1, 1, 0, 0, 0) < Dos(2004, 1, 1, 0, 0, 0));

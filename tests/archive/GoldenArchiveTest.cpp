@@ -15,8 +15,7 @@ namespace {
 // zero units to a field of fixed size.
 class TByteList {
 public:
-    TByteList& Hex(const char* hex)
-    {
+    TByteList& Hex(const char* hex) {
         for (const char* p = hex; *p;) {
             if (*p == ' ') {
                 ++p;
@@ -27,8 +26,7 @@ public:
         }
         return *this;
     }
-    TByteList& Utf16(const std::u16string& text, size_t units)
-    {
+    TByteList& Utf16(const std::u16string& text, size_t units) {
         for (size_t i = 0; i < units; ++i) {
             const char16_t unit = i < text.size() ? text[i] : 0;
             FBytes.push_back(static_cast<uint8_t>(unit & 0xFF));
@@ -46,8 +44,7 @@ private:
 // Entry offsets of the golden index.
 constexpr uint32_t Root = 12, Art = 44, Readme = 72, Logo = 124, Notes = 204;
 
-TBytes GoldenArchive()
-{
+TBytes GoldenArchive() {
     TByteList b;
     // --- header, file position 0
     b.Hex("4B 76 72 64");                          // m_ProductId "Kvrd"
@@ -74,14 +71,14 @@ TBytes GoldenArchive()
     b.Utf16(u"Orwin \u00e9", 40);                  // m_Author
     b.Hex("03 00");                                // m_DescriptionLength 3
     EXPECT_EQ(b.Size(), 786u);
-    b.Hex("48 00 69 00 21 00");                    // m_Description "Hi!"
+    b.Hex("48 00 69 00 21 00");  // m_Description "Hi!"
     // --- data area, file position 792 (before the index)
-    b.Hex("68 65 6C 6C 6F");                       // readme.txt, data position 0: "hello"
-    b.Hex("78 DA 4B 4C 44 06 00 27 D7 05 4F");     // logo.z chunk 0 at 5: zlib of 14 "a"
-    b.Hex("61 62");                                //   its 2 extra bytes "ab"
-    b.Hex("74 61 69 6C");                          // logo.z chunk 1 at 18, stored: "tail"
-    b.Hex("14 61 62 63 11 00 00");                 // notes.lzo at 22: LZO1X of "abc"
-    b.Hex("00 00 00");                             // unused
+    b.Hex("68 65 6C 6C 6F");                    // readme.txt, data position 0: "hello"
+    b.Hex("78 DA 4B 4C 44 06 00 27 D7 05 4F");  // logo.z chunk 0 at 5: zlib of 14 "a"
+    b.Hex("61 62");                             //   its 2 extra bytes "ab"
+    b.Hex("74 61 69 6C");                       // logo.z chunk 1 at 18, stored: "tail"
+    b.Hex("14 61 62 63 11 00 00");              // notes.lzo at 22: LZO1X of "abc"
+    b.Hex("00 00 00");                          // unused
     EXPECT_EQ(b.Size(), 824u);
     // --- index, file position 824; entry offsets from here
     b.Hex("02 00 00 00");                          // 0: m_DirCount 2
@@ -133,8 +130,7 @@ TBytes GoldenArchive()
     return b.Bytes();
 }
 
-TEST(GoldenArchive, HeaderFieldsAndTexts)
-{
+TEST(GoldenArchive, HeaderFieldsAndTexts) {
     const TBytes bytes = GoldenArchive();
     const auto vorn = TVornFile::OpenMemory(bytes.data(), bytes.size());
     const TVornHeader& h = vorn->Header();
@@ -165,8 +161,7 @@ TEST(GoldenArchive, HeaderFieldsAndTexts)
     EXPECT_EQ(vorn->IndexSize(), 252u);
 }
 
-TEST(GoldenArchive, TreeAndEntryFields)
-{
+TEST(GoldenArchive, TreeAndEntryFields) {
     const TBytes bytes = GoldenArchive();
     const auto vorn = TVornFile::OpenMemory(bytes.data(), bytes.size());
 
@@ -227,8 +222,7 @@ TEST(GoldenArchive, TreeAndEntryFields)
 }
 
 // The same bytes from a file give the same answers as from memory.
-TEST(GoldenArchive, OpensFromAFileAsWell)
-{
+TEST(GoldenArchive, OpensFromAFileAsWell) {
     TScratchDir dir;
     const auto vorn = OpenBytes(dir, GoldenArchive());
     EXPECT_EQ(vorn->GetTitle(), u"Golden");

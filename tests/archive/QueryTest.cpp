@@ -9,8 +9,7 @@
 namespace {
 
 // Root "" with readme.txt, art/ (maps/ with a.map, logo.bmp) and empty/.
-TVornPlan TreePlan()
-{
+TVornPlan TreePlan() {
     TVornPlan plan;
     plan.Root.AddFile("readme.txt", "hello").Time(FileTimeOf(2001, 2, 3, 4, 5, 6));
     TEntryPlan& art = plan.Root.AddDir("art");
@@ -23,8 +22,7 @@ TVornPlan TreePlan()
 
 class Query : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         Built = BuildVorn(TreePlan());
         Vorn = OpenBytes(Dir, Built.Bytes);
     }
@@ -35,21 +33,17 @@ protected:
     std::unique_ptr<TVornFile> Vorn;
 };
 
-TEST_F(Query, DirectorySetListsEveryDirectoryRootFirst)
-{
+TEST_F(Query, DirectorySetListsEveryDirectoryRootFirst) {
     EXPECT_EQ(Vorn->GetRootOffset(), At(""));
     ASSERT_EQ(Vorn->GetDirCount(), 4u);
     std::vector<uint32_t> dirs;
     for (const TEntryLayout& e : Built.Entries)
-        if (e.IsDir)
-            dirs.push_back(e.Offset);
-    for (uint32_t i = 0; i < 4; ++i)
-        EXPECT_EQ(Vorn->GetDirOffset(i), dirs[i]);
+        if (e.IsDir) dirs.push_back(e.Offset);
+    for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(Vorn->GetDirOffset(i), dirs[i]);
     EXPECT_EQ(Vorn->GetParentOffset(Vorn->GetRootOffset()), 0u);
 }
 
-TEST_F(Query, ChildrenComeInStoredOrderWithTheNextIndex)
-{
+TEST_F(Query, ChildrenComeInStoredOrderWithTheNextIndex) {
     const uint32_t root = Vorn->GetRootOffset();
     ASSERT_EQ(Vorn->GetChildCount(root), 3u);
     uint32_t child = 0;
@@ -61,15 +55,12 @@ TEST_F(Query, ChildrenComeInStoredOrderWithTheNextIndex)
     EXPECT_EQ(child, At("empty"));
 
     EXPECT_EQ(MessageOf([&] { Vorn->GetChild(root, 3, child); }), "ChildIndex out of bounds! (3)");
-    EXPECT_EQ(MessageOf([&] { Vorn->GetChild(root, 0xFFFFFFFF, child); }),
-              "ChildIndex out of bounds! (-1)");
+    EXPECT_EQ(MessageOf([&] { Vorn->GetChild(root, 0xFFFFFFFF, child); }), "ChildIndex out of bounds! (-1)");
     EXPECT_EQ(Vorn->GetChildCount(At("empty")), 0u);
-    EXPECT_EQ(MessageOf([&] { Vorn->GetChild(At("empty"), 0, child); }),
-              "ChildIndex out of bounds! (0)");
+    EXPECT_EQ(MessageOf([&] { Vorn->GetChild(At("empty"), 0, child); }), "ChildIndex out of bounds! (0)");
 }
 
-TEST_F(Query, DirectoryAndFileSetsMeetAtTheFileSetOffset)
-{
+TEST_F(Query, DirectoryAndFileSetsMeetAtTheFileSetOffset) {
     const uint32_t boundary = Vorn->Header().m_FileSetOffset - Vorn->Header().m_DirSetOffset;
     EXPECT_FALSE(Vorn->IsDirectory(boundary));
     EXPECT_TRUE(Vorn->IsDirectory(boundary - 1));
@@ -77,8 +68,7 @@ TEST_F(Query, DirectoryAndFileSetsMeetAtTheFileSetOffset)
     EXPECT_FALSE(Vorn->IsDirectory(At("art/logo.bmp")));
 }
 
-TEST_F(Query, PathsHoldTheAncestorsWithBackslashes)
-{
+TEST_F(Query, PathsHoldTheAncestorsWithBackslashes) {
     EXPECT_EQ(Vorn->GetPath(At("")), "");
     EXPECT_EQ(Vorn->GetPath(At("readme.txt")), "\\");
     EXPECT_EQ(Vorn->GetPath(At("art")), "\\");
@@ -86,8 +76,7 @@ TEST_F(Query, PathsHoldTheAncestorsWithBackslashes)
     EXPECT_EQ(Vorn->GetPath(At("art/maps/a.map")), "\\art\\maps\\");
 }
 
-TEST_F(Query, FileAndDirectoryFields)
-{
+TEST_F(Query, FileAndDirectoryFields) {
     const uint32_t map = At("art/maps/a.map");
     EXPECT_EQ(Vorn->GetSize(map), 5000u);
     EXPECT_EQ(Vorn->GetCRC32(map), ReadU32(Built.Bytes, Built.At("art/maps/a.map").RecordPos + 12));
@@ -102,13 +91,18 @@ TEST_F(Query, FileAndDirectoryFields)
     EXPECT_EQ(Vorn->GetCompressedSize(At("readme.txt")), 5u);
 }
 
-TEST(Names, AreTheCharactersUpToTheZeroByte)
-{
-    const std::string names[] = {"", "a", "ab", "abcde", "abcdef", "abcdefg", "abcdefghi",
-                                 "abcdefghijklmnop", std::string("\xC9t\xE9\x1B$x", 6)};
+TEST(Names, AreTheCharactersUpToTheZeroByte) {
+    const std::string names[] = {"",
+                                 "a",
+                                 "ab",
+                                 "abcde",
+                                 "abcdef",
+                                 "abcdefg",
+                                 "abcdefghi",
+                                 "abcdefghijklmnop",
+                                 std::string("\xC9t\xE9\x1B$x", 6)};
     TVornPlan plan;
-    for (const std::string& name : names)
-        plan.Root.AddDir("d" + name).AddFile(name, "x");
+    for (const std::string& name : names) plan.Root.AddDir("d" + name).AddFile(name, "x");
     plan.Root.AddFile(std::string("ab\0cd", 5), "y");
     plan.Root.AddFile(std::string("abcdefghij\0kl", 13), "z");
     TScratchDir dir;
@@ -124,8 +118,7 @@ TEST(Names, AreTheCharactersUpToTheZeroByte)
 }
 
 // The count sizes the name field; the characters still run to the zero byte.
-TEST(Names, CountDoesNotCutOrExtendTheName)
-{
+TEST(Names, CountDoesNotCutOrExtendTheName) {
     TVornPlan plan;
     plan.Root.AddFile("abc", "x");
     plan.Root.AddFile("last", "y");
@@ -146,13 +139,11 @@ TEST(Names, CountDoesNotCutOrExtendTheName)
         TBytes bytes = built.Bytes;
         PatchU16(bytes, c.namePos, c.count);
         const auto vorn = OpenBytes(dir, bytes);
-        EXPECT_EQ(vorn->GetName(c.namePos == abc.NamePos ? abc.Offset : last.Offset), c.name)
-            << c.what;
+        EXPECT_EQ(vorn->GetName(c.namePos == abc.NamePos ? abc.Offset : last.Offset), c.name) << c.what;
     }
 }
 
-TEST(Names, TheRootNameIsPartOfEveryPath)
-{
+TEST(Names, TheRootNameIsPartOfEveryPath) {
     TVornPlan plan;
     plan.Root.Name = "data";
     plan.Root.Add("art/maps/a.map", "x");
@@ -164,8 +155,7 @@ TEST(Names, TheRootNameIsPartOfEveryPath)
 }
 
 // Only formats 1 and 2 must carry a compression header.
-TEST(CompressedSize, EntryOfAnotherFormatWithoutHeaderAtTheEndOfTheIndexGivesItsSize)
-{
+TEST(CompressedSize, EntryOfAnotherFormatWithoutHeaderAtTheEndOfTheIndexGivesItsSize) {
     for (const uint16_t format : {uint16_t{0}, uint16_t{3}, uint16_t{0xFFFF}}) {
         TVornPlan plan;
         TEntryPlan& last = plan.Root.AddFile("last.txt", "twelve bytes");
@@ -181,8 +171,7 @@ TEST(CompressedSize, EntryOfAnotherFormatWithoutHeaderAtTheEndOfTheIndexGivesIts
     }
 }
 
-TEST(CompressedSize, CompressedEntryWithoutRoomForItsHeaderFails)
-{
+TEST(CompressedSize, CompressedEntryWithoutRoomForItsHeaderFails) {
     TVornPlan plan;
     plan.Root.AddFile("last.z", "some bytes").Zlib();
     plan.EditHeader = [](TVornHeader& h) { h.m_IndexSize -= 8; };
@@ -195,8 +184,7 @@ TEST(CompressedSize, CompressedEntryWithoutRoomForItsHeaderFails)
 
 // Damaged offsets and lengths: every query fails cleanly instead of reading
 // outside the index.
-TEST(DamagedQueries, ReportTheEntryThatReachesOutside)
-{
+TEST(DamagedQueries, ReportTheEntryThatReachesOutside) {
     TVornPlan plan;
     plan.Root.AddDir("big").ForceChildCount = 0x40000000;
     plan.Root.AddFile("last.txt", "x");
@@ -214,7 +202,8 @@ TEST(DamagedQueries, ReportTheEntryThatReachesOutside)
 
     const std::pair<std::function<void()>, std::string> cases[] = {
         {[&] { vorn->GetParentOffset(size); }, "Entry " + s + " reaches outside the index"},
-        {[&] { vorn->GetSize(size - 4); }, "Entry " + std::to_string(size - 4) + " reaches outside the index"},
+        {[&] { vorn->GetSize(size - 4); },
+         "Entry " + std::to_string(size - 4) + " reaches outside the index"},
         {[&] { vorn->GetFileTime(0xFFFFFFF8); }, "Entry 4294967288 reaches outside the index"},
         {[&] { vorn->GetFormat(0xFFFFFFFF); }, "Entry 4294967295 reaches outside the index"},
         {[&] { vorn->GetName(last.Offset); }, "Name of entry " + l + " reaches outside the index"},
@@ -224,14 +213,12 @@ TEST(DamagedQueries, ReportTheEntryThatReachesOutside)
         {[&] { vorn->GetDirOffset(0xFFFFFFFF); },
          "Directory 4294967295 of the directory set lies outside the index"},
     };
-    for (const auto& [call, message] : cases)
-        EXPECT_EQ(MessageOf(call), message);
+    for (const auto& [call, message] : cases) EXPECT_EQ(MessageOf(call), message);
     EXPECT_EQ(vorn->GetChildCount(big), 0x40000000u);  // the count itself is readable
 }
 
 // Parent fields that lead back into themselves: GetPath stops with an error.
-TEST(DamagedQueries, ParentLoopsEndGetPath)
-{
+TEST(DamagedQueries, ParentLoopsEndGetPath) {
     struct Case {
         const char* what;
         std::vector<std::pair<std::string, std::string>> parents;  // entry -> new parent
@@ -257,8 +244,7 @@ TEST(DamagedQueries, ParentLoopsEndGetPath)
     }
 }
 
-TEST(DeepTrees, PathOfADeepEntry)
-{
+TEST(DeepTrees, PathOfADeepEntry) {
     TVornPlan plan;
     std::string path, expected = "\\";
     for (int i = 0; i < 500; ++i) {

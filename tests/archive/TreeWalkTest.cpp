@@ -10,8 +10,7 @@
 namespace {
 
 std::vector<std::string> WalkNames(const TVornFile& vorn, uint32_t start,
-                                   const std::function<bool(const std::string&)>& descend = {})
-{
+                                   const std::function<bool(const std::string&)>& descend = {}) {
     std::vector<std::string> out;
     WalkTree(vorn, start, [&](uint32_t offset, const std::vector<uint32_t>& ancestors) {
         std::string line(ancestors.size() - 1, '.');  // depth below the start
@@ -23,8 +22,7 @@ std::vector<std::string> WalkNames(const TVornFile& vorn, uint32_t start,
     return out;
 }
 
-TVornPlan TreePlan()
-{
+TVornPlan TreePlan() {
     TVornPlan plan;
     plan.Root.Add("a/x/1.txt", "1");
     plan.Root.Add("a/2.txt", "2");
@@ -33,8 +31,7 @@ TVornPlan TreePlan()
     return plan;
 }
 
-TEST(TreeWalk, VisitsParentsFirstChildrenInStoredOrder)
-{
+TEST(TreeWalk, VisitsParentsFirstChildrenInStoredOrder) {
     const TBuiltVorn built = BuildVorn(TreePlan());
     TScratchDir dir;
     const auto vorn = OpenBytes(dir, built.Bytes);
@@ -44,8 +41,7 @@ TEST(TreeWalk, VisitsParentsFirstChildrenInStoredOrder)
     EXPECT_TRUE(WalkNames(*vorn, built.OffsetOf("b")).empty());
 }
 
-TEST(TreeWalk, VisitorCanSkipADirectorysChildren)
-{
+TEST(TreeWalk, VisitorCanSkipADirectorysChildren) {
     const TBuiltVorn built = BuildVorn(TreePlan());
     TScratchDir dir;
     const auto vorn = OpenBytes(dir, built.Bytes);
@@ -53,12 +49,10 @@ TEST(TreeWalk, VisitorCanSkipADirectorysChildren)
               (std::vector<std::string>{"a", ".x", ".2.txt", "b", "c.txt"}));
 }
 
-TEST(TreeWalk, DeepTreeNeedsNoDeepStack)
-{
+TEST(TreeWalk, DeepTreeNeedsNoDeepStack) {
     TVornPlan plan;
     std::string path;
-    for (int i = 0; i < 3000; ++i)
-        path += "d/";
+    for (int i = 0; i < 3000; ++i) path += "d/";
     plan.Root.Add(path + "f", "x");
     const TBuiltVorn built = BuildVorn(plan);
     TScratchDir dir;
@@ -71,8 +65,7 @@ TEST(TreeWalk, DeepTreeNeedsNoDeepStack)
     EXPECT_EQ(visited, 3001u);
 }
 
-TEST(TreeWalk, ChildListsLeadingBackUpStopTheWalk)
-{
+TEST(TreeWalk, ChildListsLeadingBackUpStopTheWalk) {
     struct Case {
         const char* what;
         std::string dir;
@@ -80,18 +73,18 @@ TEST(TreeWalk, ChildListsLeadingBackUpStopTheWalk)
         std::string message;
     };
     const Case cases[] = {
-        {"grandchild lists its grandparent", "a/x", {"a"},
+        {"grandchild lists its grandparent",
+         "a/x",
+         {"a"},
          "Error in directory structure! (Loop at \\a\\x\\a)"},
         {"directory lists itself", "b", {"b"}, "Error in directory structure! (Loop at \\b\\b)"},
         {"directory lists the root", "a", {"2.txt", ""}, "Error in directory structure! (Loop at \\a\\)"},
-        {"directory listed twice", "b", {"a/x"},
-         "Error in directory structure! (\\b\\x is listed twice)"},
+        {"directory listed twice", "b", {"a/x"}, "Error in directory structure! (\\b\\x is listed twice)"},
     };
     for (const Case& c : cases) {
         TVornPlan plan = TreePlan();
         std::vector<std::string> children;
-        for (const std::string& child : c.children)
-            children.push_back(child == "2.txt" ? "a/2.txt" : child);
+        for (const std::string& child : c.children) children.push_back(child == "2.txt" ? "a/2.txt" : child);
         plan.Root.Dir(c.dir).ForceChildPaths = children;
         const TBuiltVorn built = BuildVorn(plan);
         TScratchDir dir;
@@ -102,30 +95,26 @@ TEST(TreeWalk, ChildListsLeadingBackUpStopTheWalk)
 
 // Each directory listing the next one twice would make 2^40 visits; the walk
 // stops at the first second visit, at the bottom of the first descent.
-TEST(TreeWalk, SharedSubtreesCannotMultiplyTheWork)
-{
+TEST(TreeWalk, SharedSubtreesCannotMultiplyTheWork) {
     TVornPlan plan;
     std::string path;
     for (int i = 0; i < 40; ++i) {
         const std::string parent = path;
         path += (path.empty() ? "" : "/") + std::string("d");
         plan.Root.Dir(path);
-        if (!parent.empty())
-            plan.Root.Dir(parent).ForceChildPaths = std::vector<std::string>{path, path};
+        if (!parent.empty()) plan.Root.Dir(parent).ForceChildPaths = std::vector<std::string>{path, path};
     }
     const TBuiltVorn built = BuildVorn(plan);
     TScratchDir dir;
     const auto vorn = OpenBytes(dir, built.Bytes);
     std::string expected = "\\";
-    for (int i = 0; i < 39; ++i)
-        expected += "d\\";
+    for (int i = 0; i < 39; ++i) expected += "d\\";
     EXPECT_EQ(MessageOf([&] { WalkNames(*vorn, vorn->GetRootOffset()); }),
               "Error in directory structure! (" + expected + "d is listed twice)");
 }
 
 // The reporting walk steps over the damage and visits everything else.
-TEST(TreeWalk, ReportingWalkGoesOnPastDamage)
-{
+TEST(TreeWalk, ReportingWalkGoesOnPastDamage) {
     struct Case {
         const char* what;
         std::function<void(TVornPlan&)> damage;
@@ -133,15 +122,22 @@ TEST(TreeWalk, ReportingWalkGoesOnPastDamage)
         std::string message;
     };
     const Case cases[] = {
-        {"loop", [](TVornPlan& p) { p.Root.Dir("a/x").ForceChildPaths = {"a/x/1.txt", "a"}; },
+        {"loop",
+         [](TVornPlan& p) {
+             p.Root.Dir("a/x").ForceChildPaths = {"a/x/1.txt", "a"};
+         },
          {"a", ".x", "..1.txt", ".2.txt", "b", "c.txt"},
          "Error in directory structure! (Loop at \\a\\x\\a)"},
-        {"listed twice", [](TVornPlan& p) { p.Root.Dir("b").ForceChildPaths = {"a/x", "c.txt"}; },
+        {"listed twice",
+         [](TVornPlan& p) {
+             p.Root.Dir("b").ForceChildPaths = {"a/x", "c.txt"};
+         },
          {"a", ".x", "..1.txt", ".2.txt", "b", ".c.txt", "c.txt"},
          "Error in directory structure! (\\b\\x is listed twice)"},
         {"child list outside the index",
          [](TVornPlan& p) { p.Root.Dir("a/x").ForceChildCount = 0x40000000; },
-         {"a", ".x", ".2.txt", "b", "c.txt"}, "Child list of directory "},
+         {"a", ".x", ".2.txt", "b", "c.txt"},
+         "Child list of directory "},
     };
     for (const Case& c : cases) {
         TVornPlan plan = TreePlan();
@@ -163,8 +159,7 @@ TEST(TreeWalk, ReportingWalkGoesOnPastDamage)
     }
 }
 
-TEST(TreeWalk, LoopMessageFromTheStoredPath)
-{
+TEST(TreeWalk, LoopMessageFromTheStoredPath) {
     const TBuiltVorn built = BuildVorn(TreePlan());
     TScratchDir dir;
     const auto vorn = OpenBytes(dir, built.Bytes);

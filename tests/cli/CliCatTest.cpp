@@ -49,12 +49,14 @@ TEST_F(CliTest, CatFindsNamesAsListPrintsThem) {
     plan.Root.Add("same", "second");
     const std::string archive = SaveArchive(plan);
 
-    struct Case { std::string path; std::string contents; };
+    struct Case {
+        std::string path;
+        std::string contents;
+    };
     for (const Case& c : {
-             Case{"dir\\x1B/esc\\x1B.txt", "escaped"},   // as list prints it
-             Case{"dir\x1B/esc\x1B.txt", "escaped"},     // the characters themselves
-             Case{"caf\xC3\xA9.txt", "cp1252"},
-             Case{"same", "first"},                      // the first in stored order
+             Case{"dir\\x1B/esc\\x1B.txt", "escaped"},                  // as list prints it
+             Case{"dir\x1B/esc\x1B.txt", "escaped"},                    // the characters themselves
+             Case{"caf\xC3\xA9.txt", "cp1252"}, Case{"same", "first"},  // the first in stored order
          }) {
         const TCliResult r = RunCli({"cat", archive, c.path});
         EXPECT_EQ(r.ExitStatus, 0) << c.path << ": " << r.Err;
@@ -70,13 +72,17 @@ TEST_F(CliTest, CatReportsMissingFoldersAndDamagedEntries) {
 
     // A damaged entry is written as it is decoded; the exit status and the
     // message tell that its check failed.
-    struct Case { std::string path; int status; std::string err; std::string out; };
+    struct Case {
+        std::string path;
+        int status;
+        std::string err;
+        std::string out;
+    };
     for (const Case& c : {
              Case{"data/none.txt", 2, "pellory-cli: data/none.txt: no such entry\n", ""},
              Case{"/data/good.txt", 2, "pellory-cli: /data/good.txt: no such entry\n", ""},
              Case{"data", 2, "pellory-cli: data: is a folder, not a file entry\n", ""},
-             Case{"data/bad.txt", 1, "pellory-cli: data/bad.txt: CRC-32 differs from header\n",
-                  "damaged"},
+             Case{"data/bad.txt", 1, "pellory-cli: data/bad.txt: CRC-32 differs from header\n", "damaged"},
          }) {
         const TCliResult r = RunCli({"cat", archive, c.path});
         EXPECT_EQ(r.ExitStatus, c.status) << c.path;
@@ -94,9 +100,12 @@ TEST_F(CliTest, CatAndExtractFindAnEntryWhateverIsDamagedElsewhere) {
         std::string contents;
     };
     const Case cases[] = {
-        {"loop in a sibling folder", [](TVornPlan& p) { p.Root.Dir("other/deep").ForceChildPaths = {"other"}; },
-         "loop/x.txt", "sound"},
-        {"sibling folder listed twice", [](TVornPlan& p) { p.Root.ForceChildPaths = {"other", "other", "loop"}; },
+        {"loop in a sibling folder",
+         [](TVornPlan& p) { p.Root.Dir("other/deep").ForceChildPaths = {"other"}; }, "loop/x.txt", "sound"},
+        {"sibling folder listed twice",
+         [](TVornPlan& p) {
+             p.Root.ForceChildPaths = {"other", "other", "loop"};
+         },
          "loop/x.txt", "sound"},
         {"child list outside the index elsewhere",
          [](TVornPlan& p) { p.Root.Dir("other").ForceChildCount = 1u << 30; }, "loop/x.txt", "sound"},

@@ -49,10 +49,18 @@ TEST_F(CliTest, InfoPrintsHeaderTextsAndFieldsInOrder) {
         "m_ProductId: Kvrd\n"
         "m_VornId: Vorn\n"
         "m_HeaderVersion: 1.2\n"
-        "m_DirSetOffset: " + Hex(vorn.Header.m_DirSetOffset) + "\n"
-        "m_FileSetOffset: " + Hex(vorn.Header.m_FileSetOffset) + "\n"
-        "m_IndexSize: " + std::to_string(vorn.Header.m_IndexSize) + "\n"
-        "m_DataOffset: " + Hex(vorn.Header.m_DataOffset) + "\n"
+        "m_DirSetOffset: " +
+        Hex(vorn.Header.m_DirSetOffset) +
+        "\n"
+        "m_FileSetOffset: " +
+        Hex(vorn.Header.m_FileSetOffset) +
+        "\n"
+        "m_IndexSize: " +
+        std::to_string(vorn.Header.m_IndexSize) +
+        "\n"
+        "m_DataOffset: " +
+        Hex(vorn.Header.m_DataOffset) +
+        "\n"
         "m_ProductVersion: 01.[02].0003.04.0506\n"
         "m_MinimumVersion: 00.[00].0000.00.0000\n"
         "m_Priority: Expansion + 3\n"

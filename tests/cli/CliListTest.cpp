@@ -53,13 +53,15 @@ struct TListFixture {
         maps.AddFile("b.map", Map).Zlib(9).Time(FileTimeOf(2004, 5, 25, 22, 9, 37));  // odd second
         maps.AddFile("a.raw", Texture).Lzo().Chunked(4096).Time(FileTimeOf(2004, 3, 2, 9, 45, 0));
         maps.AddFile("empty.bin", TBytes{}).Zlib().Time(FileTimeOf(2004, 1, 1));
-        maps.AddDir("sub").Time(FileTimeOf(2003, 12, 31, 23, 59, 58))
-            .AddFile("deep.bmp", "BM..").NoCrc().Time(FileTimeOf(2004, 2, 2, 2, 2, 2));
+        maps.AddDir("sub")
+            .Time(FileTimeOf(2003, 12, 31, 23, 59, 58))
+            .AddFile("deep.bmp", "BM..")
+            .NoCrc()
+            .Time(FileTimeOf(2004, 2, 2, 2, 2, 2));
         Plan.Root.AddDir("empty").Time(FileTimeOf(2004, 4, 4, 4, 4, 4));
         TEntryPlan& odd = Plan.Root.AddFile("odd.dat", "odd").Time(0).WithFlags(0x8000);
         odd.ForceFormat = 7;
-        Plan.Root.AddFile("huge.bin", "h").Time(FileTimeOf(2004, 6, 1, 12, 0, 0)).ForceSize =
-            0xFFFFFFFFu;
+        Plan.Root.AddFile("huge.bin", "h").Time(FileTimeOf(2004, 6, 1, 12, 0, 0)).ForceSize = 0xFFFFFFFFu;
     }
 };
 
@@ -84,17 +86,16 @@ TEST_F(CliTest, ListTextShowsFileListColumnsDepthFirst) {
         {"Type", "Size", "Ratio", "Format", "CRC", "Last", "Modified", "Path"},
         {"TXT", "File", "2", "kB", "Raw", CrcText(f.Zeta), "2004-05-24", "09:15:30", "zeta.txt"},
         {"Folder", "2004-05-25", "22:10:00", "maps"},
-        {"MAP", "File", "3", "kB", ratio("maps/b.map", 3000), "Zlib", CrcText(f.Map),
-         "2004-05-25", "22:09:36", "maps/b.map"},
-        {"Texture", "9", "kB", ratio("maps/a.raw", 9000), "Lzo", CrcText(f.Texture),
-         "2004-03-02", "09:45:00", "maps/a.raw"},
+        {"MAP", "File", "3", "kB", ratio("maps/b.map", 3000), "Zlib", CrcText(f.Map), "2004-05-25",
+         "22:09:36", "maps/b.map"},
+        {"Texture", "9", "kB", ratio("maps/a.raw", 9000), "Lzo", CrcText(f.Texture), "2004-03-02", "09:45:00",
+         "maps/a.raw"},
         {"BIN", "File", "0", "kB", "Zlib", "-", "2004-01-01", "00:00:00", "maps/empty.bin"},
         {"Folder", "2003-12-31", "23:59:58", "maps/sub"},
         {"Bitmap", "1", "kB", "Raw", "-", "2004-02-02", "02:02:02", "maps/sub/deep.bmp"},
         {"Folder", "2004-04-04", "04:04:04", "empty"},
         {"DAT", "File", "1", "kB", ratio("odd.dat", 3), "Unkn", CrcText(BytesOf("odd")), "odd.dat"},
-        {"BIN", "File", "4194304", "kB", "Raw", CrcText(BytesOf("h")), "2004-06-01", "12:00:00",
-         "huge.bin"},
+        {"BIN", "File", "4194304", "kB", "Raw", CrcText(BytesOf("h")), "2004-06-01", "12:00:00", "huge.bin"},
     };
     ASSERT_EQ(lines.size(), expected.size()) << r.Out;
     const size_t pathColumn = lines[0].find("Path");
@@ -116,8 +117,9 @@ TEST_F(CliTest, ListJsonHasOneObjectPerEntry) {
     ASSERT_TRUE(doc.isArray());
     const QJsonArray entries = doc.array();
 
-    const QStringList paths = {"zeta.txt", "maps", "maps/b.map", "maps/a.raw", "maps/empty.bin",
-                               "maps/sub", "maps/sub/deep.bmp", "empty", "odd.dat", "huge.bin"};
+    const QStringList paths = {"zeta.txt",       "maps",     "maps/b.map",        "maps/a.raw",
+                               "maps/empty.bin", "maps/sub", "maps/sub/deep.bmp", "empty",
+                               "odd.dat",        "huge.bin"};
     ASSERT_EQ(entries.size(), paths.size());
     for (int i = 0; i < entries.size(); ++i) {
         const QJsonObject e = entries[i].toObject();
@@ -130,10 +132,9 @@ TEST_F(CliTest, ListJsonHasOneObjectPerEntry) {
         const TEntryLayout& layout = vorn.At(paths[i].toStdString());
         EXPECT_EQ(e["size"].toInteger(), ReadU32(vorn.Bytes, layout.RecordPos + VornRecord::FileSize));
         // A stored entry's compressed size is its size, not the word after its name.
-        EXPECT_EQ(e["compressed_size"].toInteger(),
-                  e["format"].toString() == "Raw"
-                      ? e["size"].toInteger()
-                      : ReadU32(vorn.Bytes, layout.CompressionHeaderPos));
+        EXPECT_EQ(e["compressed_size"].toInteger(), e["format"].toString() == "Raw"
+                                                        ? e["size"].toInteger()
+                                                        : ReadU32(vorn.Bytes, layout.CompressionHeaderPos));
         EXPECT_TRUE(e["crc"].toString().contains(QRegularExpression("^[0-9A-F]{8}$")));
     }
 
@@ -162,8 +163,8 @@ TEST_F(CliTest, ListOfAnEmptyRoot) {
 TEST_F(CliTest, ListEscapesControlCharactersAndDecodesWindows1252) {
     TVornPlan plan;
     TEntryPlan& dir = plan.Root.AddDir("d\x1B]0;title\x07");
-    for (const char* name : {"esc\x1B[31m.txt", "c1\xC2\x9B.txt", "cp\x81\xE9.txt",
-                             "back\\slash", "tab\there", "quote\"", "del\x7F"})
+    for (const char* name : {"esc\x1B[31m.txt", "c1\xC2\x9B.txt", "cp\x81\xE9.txt", "back\\slash",
+                             "tab\there", "quote\"", "del\x7F"})
         dir.AddFile(name, "x");
     const std::string archive = SaveArchive(plan);
 
@@ -205,11 +206,13 @@ TEST_F(CliTest, ListEscapesControlCharactersAndDecodesWindows1252) {
                                QString::fromUtf8("esc\x1B[31m.txt"),
                                QString::fromUtf8("c1\xC2\x9B.txt"),
                                QString::fromUtf8("cp\xC2\x81\xC3\xA9.txt"),
-                               "back\\slash", "tab\there", "quote\"", "del\x7F"};
+                               "back\\slash",
+                               "tab\there",
+                               "quote\"",
+                               "del\x7F"};
     for (int i = 0; i < entries.size(); ++i) {
         EXPECT_EQ(entries[i].toObject()["name"].toString(), names[i]);
-        EXPECT_EQ(entries[i].toObject()["path"].toString(),
-                  i == 0 ? dirName : dirName + "/" + names[i]);
+        EXPECT_EQ(entries[i].toObject()["path"].toString(), i == 0 ? dirName : dirName + "/" + names[i]);
     }
 }
 
@@ -225,25 +228,40 @@ TEST_F(CliTest, ListGoesOnPastDamageAndExitsOneAtTheEnd) {
     };
     const std::vector<std::string> all = {"a", "a/first.txt", "a/b", "z.txt"};
     const Case cases[] = {
-        {"loop", [](TVornPlan& p) { p.Root.Dir("a/b").ForceChildPaths = {"a"}; }, {}, all,
+        {"loop",
+         [](TVornPlan& p) { p.Root.Dir("a/b").ForceChildPaths = {"a"}; },
+         {},
+         all,
          "pellory-cli: Error in directory structure! (Loop at "},
-        {"folder listed twice", [](TVornPlan& p) { p.Root.ForceChildPaths = {"a", "a", "z.txt"}; },
-         {}, all, "pellory-cli: Error in directory structure! ("},
+        {"folder listed twice",
+         [](TVornPlan& p) {
+             p.Root.ForceChildPaths = {"a", "a", "z.txt"};
+         },
+         {},
+         all,
+         "pellory-cli: Error in directory structure! ("},
         {"unknown format as the last record, without a compression header",
          [](TVornPlan& p) {
              TEntryPlan& z = p.Root.Children.back();
              z.ForceFormat = 3;
              z.RawCompressionHeader = false;
          },
-         {}, all, ""},
-        {"name without a zero byte before the end of the index", {},
+         {},
+         all,
+         ""},
+        {"name without a zero byte before the end of the index",
+         {},
          [](TBuiltVorn& v) {
              const size_t end = v.IndexPos + v.Header.m_IndexSize;
              std::fill(v.Bytes.begin() + v.At("z.txt").NamePos + 2, v.Bytes.begin() + end, 'q');
          },
-         {"a", "a/first.txt", "a/b"}, "pellory-cli: <entry "},
-        {"child list outside the index", [](TVornPlan& p) { p.Root.Dir("a/b").ForceChildCount = 1u << 30; },
-         {}, all, "pellory-cli: Child list of directory "},
+         {"a", "a/first.txt", "a/b"},
+         "pellory-cli: <entry "},
+        {"child list outside the index",
+         [](TVornPlan& p) { p.Root.Dir("a/b").ForceChildCount = 1u << 30; },
+         {},
+         all,
+         "pellory-cli: Child list of directory "},
     };
     for (const Case& c : cases) {
         TVornPlan plan;
@@ -277,7 +295,8 @@ TEST_F(CliTest, ListGoesOnPastDamageAndExitsOneAtTheEnd) {
         ASSERT_EQ(error.error, QJsonParseError::NoError) << c.what << "\n" << json.Out;
         std::vector<std::string> objects;
         for (const QJsonValue& e : doc.array())
-            if (!e.toObject().contains("error")) objects.push_back(e.toObject()["path"].toString().toStdString());
+            if (!e.toObject().contains("error"))
+                objects.push_back(e.toObject()["path"].toString().toStdString());
         EXPECT_EQ(objects, c.rows) << c.what;
     }
 }

@@ -74,8 +74,8 @@ TEST_F(CliTest, ExtractMatchWritesTheMatchesAtTheirFolderPathsOrFlat) {
 
     TCliResult r = RunCli({"extract", "--match", "*.raw", archive, kept});
     EXPECT_EQ(r.ExitStatus, 0) << r.Err;
-    EXPECT_EQ(FilesBelow(kept), (std::map<std::string, std::string>{
-                                    {"art/grass.raw", "grass"}, {"maps/deep/Grass2.RAW", "deep"}}));
+    EXPECT_EQ(FilesBelow(kept), (std::map<std::string, std::string>{{"art/grass.raw", "grass"},
+                                                                    {"maps/deep/Grass2.RAW", "deep"}}));
 
     r = RunCli({"extract", "--flat", "--match=*.raw", archive, flat});
     EXPECT_EQ(r.ExitStatus, 0) << r.Err;
@@ -85,8 +85,8 @@ TEST_F(CliTest, ExtractMatchWritesTheMatchesAtTheirFolderPathsOrFlat) {
     // A matching folder brings everything below it.
     r = RunCli({"extract", "--match", "ma", archive, folder});
     EXPECT_EQ(r.ExitStatus, 0) << r.Err;
-    EXPECT_EQ(FilesBelow(folder), (std::map<std::string, std::string>{
-                                      {"maps/grass.map", "map"}, {"maps/deep/Grass2.RAW", "deep"}}));
+    EXPECT_EQ(FilesBelow(folder), (std::map<std::string, std::string>{{"maps/grass.map", "map"},
+                                                                      {"maps/deep/Grass2.RAW", "deep"}}));
 }
 
 TEST_F(CliTest, ExtractMatchWithPathsIsBadUsage) {

@@ -10,9 +10,9 @@
 #include <vector>
 
 struct TCliResult {
-    int ExitStatus = -1;   // -1 when the process did not exit normally
-    std::string Out;       // standard output, byte for byte
-    std::string Err;       // standard error
+    int ExitStatus = -1;  // -1 when the process did not exit normally
+    std::string Out;      // standard output, byte for byte
+    std::string Err;      // standard error
 };
 
 // Runs pellory-cli with `args` (without the program name).

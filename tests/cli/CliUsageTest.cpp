@@ -22,10 +22,13 @@ TEST_F(CliTest, HelpIsPrintedOnStandardOutput) {
                                  "cat ARCHIVE PATH", "test [--jobs=N] ARCHIVE"})
         EXPECT_NE(main.Out.find(synopsis), std::string::npos) << synopsis;
 
-    struct Case { std::vector<std::string> args; std::string usage; };
+    struct Case {
+        std::vector<std::string> args;
+        std::string usage;
+    };
     for (const Case& c : {
              Case{{"list", "--help"}, "Usage: pellory-cli list [--json] [--match=PATTERN] ARCHIVE\n"},
-             Case{{"cat", "-h"}, "Usage: pellory-cli cat ARCHIVE PATH\n"},       // operands missing
+             Case{{"cat", "-h"}, "Usage: pellory-cli cat ARCHIVE PATH\n"},  // operands missing
              Case{{"test", archive, "--bogus", "--help"}, "Usage: pellory-cli test [--jobs=N] ARCHIVE\n"},
              Case{{"info", "--help", archive}, "Usage: pellory-cli info ARCHIVE\n"},
          }) {
@@ -35,13 +38,15 @@ TEST_F(CliTest, HelpIsPrintedOnStandardOutput) {
         EXPECT_TRUE(r.Err.empty()) << r.Err;
     }
     EXPECT_NE(RunCli({"list", "--help"}).Out.find("--json"), std::string::npos);
-    EXPECT_NE(RunCli({"extract", "--help"}).Out.find("DEST is the folder to write into"),
-              std::string::npos);
+    EXPECT_NE(RunCli({"extract", "--help"}).Out.find("DEST is the folder to write into"), std::string::npos);
 }
 
 TEST_F(CliTest, BadUsageExitsWithTwoAndAMessage) {
     const std::string archive = SaveArchive(TVornPlan{});
-    struct Case { std::vector<std::string> args; std::string message; };
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
     for (const Case& c : {
              Case{{}, "no command given"},
              Case{{"unpack", archive}, "unknown command 'unpack'"},
@@ -77,7 +82,10 @@ TEST_F(CliTest, ArchiveThatCannotBeOpenedExitsWithTwo) {
     const std::string fifo = PathOf("pipe.kvres");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
 
-    struct Case { std::vector<std::string> args; std::string err; };
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
     for (const Case& c : {
              Case{{"info", fifo}, "pellory-cli: Cannot open file " + fifo + "\n"},
              Case{{"info", missing}, "pellory-cli: Cannot open file " + missing + "\n"},

@@ -21,28 +21,24 @@ struct TRun {
     std::string Err;
 };
 
-TRun RunProgram(const QString& program, const QStringList& args, const QByteArray& input = {})
-{
+TRun RunProgram(const QString& program, const QStringList& args, const QByteArray& input = {}) {
     QProcess process;
     process.start(program, args);
     process.write(input);
     process.closeWriteChannel();
     process.waitForFinished(60000);
     TRun run;
-    if (process.exitStatus() == QProcess::NormalExit)
-        run.ExitStatus = process.exitCode();
+    if (process.exitStatus() == QProcess::NormalExit) run.ExitStatus = process.exitCode();
     run.Out = process.readAllStandardOutput().toStdString();
     run.Err = process.readAllStandardError().toStdString();
     return run;
 }
 
-TRun RunCli(const QStringList& args, const QByteArray& input = {})
-{
+TRun RunCli(const QStringList& args, const QByteArray& input = {}) {
     return RunProgram(PELLORY_CLI_BINARY, args, input);
 }
 
-TRun RunExtract(const QStringList& args, const QByteArray& input = {})
-{
+TRun RunExtract(const QStringList& args, const QByteArray& input = {}) {
     return RunCli(QStringList{"extract"} + args, input);
 }
 
@@ -55,8 +51,7 @@ protected:
     std::unique_ptr<TExtractScene> FScene;
 };
 
-TVornPlan TreePlan()
-{
+TVornPlan TreePlan() {
     TVornPlan plan;
     plan.Root.Name = "rootname";  // left out of the paths, as 'list' leaves it out
     plan.Root.Add("A/F/x", "x");
@@ -66,38 +61,33 @@ TVornPlan TreePlan()
     return plan;
 }
 
-TEST_F(CliExtract, WholeArchiveGoesBelowDestAtItsArchivePaths)
-{
+TEST_F(CliExtract, WholeArchiveGoesBelowDestAtItsArchivePaths) {
     Make(TreePlan());
     const TRun run = RunExtract({Archive(), Dest()});
     EXPECT_EQ(run.ExitStatus, 0) << run.Err;
     EXPECT_EQ(run.Out, "");
-    EXPECT_EQ(TreeContents(Dest()),
-              (TFiles{{"A/F/x", "x"}, {"A/F/G/y", "y"}, {"A/z", "z"}, {"top", "top"}}));
+    EXPECT_EQ(TreeContents(Dest()), (TFiles{{"A/F/x", "x"}, {"A/F/G/y", "y"}, {"A/z", "z"}, {"top", "top"}}));
     EXPECT_EQ(ModifiedSeconds(Dest() + "/top"), LocalSeconds(2003, 3, 3, 3, 3, 4));
 }
 
-TEST_F(CliExtract, NamedPathsBringEverythingBelowThem)
-{
+TEST_F(CliExtract, NamedPathsBringEverythingBelowThem) {
     Make(TreePlan());
     const TRun run = RunExtract({"-v", Archive(), Dest(), "A/F", "top", "A/F/x", "A/F"});
     EXPECT_EQ(run.ExitStatus, 0) << run.Err;
     EXPECT_EQ(TreeContents(Dest()), (TFiles{{"A/F/x", "x"}, {"A/F/G/y", "y"}, {"top", "top"}}));
     const std::string dest = Dest().toStdString();
-    EXPECT_EQ(run.Out, "extracted " + dest + "/A/F/x\nextracted " + dest + "/A/F/G/y\nextracted "
-                           + dest + "/top\n");
+    EXPECT_EQ(run.Out,
+              "extracted " + dest + "/A/F/x\nextracted " + dest + "/A/F/G/y\nextracted " + dest + "/top\n");
 }
 
-TEST_F(CliExtract, FlatWritesEveryFileIntoDest)
-{
+TEST_F(CliExtract, FlatWritesEveryFileIntoDest) {
     Make(TreePlan());
     const TRun run = RunExtract({"--flat", Archive(), Dest(), "A"});
     EXPECT_EQ(run.ExitStatus, 0) << run.Err;
     EXPECT_EQ(TreeContents(Dest()), (TFiles{{"x", "x"}, {"y", "y"}, {"z", "z"}}));
 }
 
-TEST_F(CliExtract, FailuresArePrintedPerEntryAndGiveStatusOne)
-{
+TEST_F(CliExtract, FailuresArePrintedPerEntryAndGiveStatusOne) {
     TVornPlan plan;
     plan.Root.Add("d/bad", "damaged").Zlib().ForceCrc = 1;
     plan.Root.AddFile("..", "evil");
@@ -105,18 +95,18 @@ TEST_F(CliExtract, FailuresArePrintedPerEntryAndGiveStatusOne)
     Make(plan);
     const TRun run = RunExtract({Archive(), Dest()});
     EXPECT_EQ(run.ExitStatus, 1);
-    EXPECT_EQ(run.Err, "d/bad: CRC-32 differs from header\n"
-                       "..: Unsafe name: \"..\" names the parent folder\n");
+    EXPECT_EQ(run.Err,
+              "d/bad: CRC-32 differs from header\n"
+              "..: Unsafe name: \"..\" names the parent folder\n");
     EXPECT_EQ(TreeContents(Dest()), (TFiles{{"good", "good"}}));
 }
 
-TEST_F(CliExtract, UsageAndOpeningErrorsGiveStatusTwo)
-{
+TEST_F(CliExtract, UsageAndOpeningErrorsGiveStatusTwo) {
     Make(TreePlan());
     const std::vector<QStringList> cases = {
-        {Archive()},                                  // no DEST
-        {Archive(), Dest(), "A/nothing"},             // no such entry
-        {"--overwrite=sometimes", Archive(), Dest()}, // unknown mode
+        {Archive()},                                   // no DEST
+        {Archive(), Dest(), "A/nothing"},              // no such entry
+        {"--overwrite=sometimes", Archive(), Dest()},  // unknown mode
         {FScene->Scratch() + "/missing.kvres", Dest()},
     };
     for (const QStringList& args : cases) {
@@ -139,8 +129,7 @@ struct TModeCase {
 
 class CliOverwrite : public testing::TestWithParam<TModeCase> {};
 
-TEST_P(CliOverwrite, DecidesExistingFilesAsTheModeSays)
-{
+TEST_P(CliOverwrite, DecidesExistingFilesAsTheModeSays) {
     const TModeCase& c = GetParam();
     const uint64_t stored = FileTimeOf(2004, 5, 26, 12, 0, 0);
     TVornPlan plan;
@@ -153,8 +142,8 @@ TEST_P(CliOverwrite, DecidesExistingFilesAsTheModeSays)
     WriteText(scene.Dest() + "/newer", "kept newer");
     SetModified(scene.Dest() + "/newer", LocalSeconds(2004, 5, 26, 13, 0, 0));
 
-    const TRun run = RunExtract(c.Options + QStringList{scene.Scratch() + "/test.kvres", scene.Dest()},
-                                c.Input);
+    const TRun run =
+        RunExtract(c.Options + QStringList{scene.Scratch() + "/test.kvres", scene.Dest()}, c.Input);
 
     EXPECT_EQ(run.ExitStatus, 0) << run.Err;
     EXPECT_EQ(TreeContents(scene.Dest()), c.Expected);
@@ -193,16 +182,15 @@ namespace {
 
 // pellory-cli extract run as the user "nobody" (uid 65534), so that
 // permission checks bite even when the tests run as root.
-TRun RunExtractAsNobody(const QStringList& args)
-{
-    return RunProgram(QStringLiteral("setpriv"),
-                      QStringList{"--reuid=65534", "--regid=65534", "--clear-groups",
-                                  PELLORY_CLI_BINARY, "extract"} + args);
+TRun RunExtractAsNobody(const QStringList& args) {
+    return RunProgram(
+        QStringLiteral("setpriv"),
+        QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", PELLORY_CLI_BINARY, "extract"} +
+            args);
 }
 
-mode_t ModeOf(const QString& path)
-{
-    struct stat st{};
+mode_t ModeOf(const QString& path) {
+    struct stat st {};
     ::stat(QFile::encodeName(path).constData(), &st);
     return st.st_mode & 07777;
 }
@@ -211,8 +199,7 @@ mode_t ModeOf(const QString& path)
 
 // A replaced file keeps its permission bits; one this user may not write is
 // not replaced ("Permission denied") and the run goes on.
-TEST_F(CliExtract, ReplacedFilesKeepTheirModeAndReadOnlyFilesStay)
-{
+TEST_F(CliExtract, ReplacedFilesKeepTheirModeAndReadOnlyFilesStay) {
     TVornPlan plan;
     plan.Root.AddFile("private", "new private");
     plan.Root.AddFile("readonly", "new readonly");
@@ -237,9 +224,8 @@ TEST_F(CliExtract, ReplacedFilesKeepTheirModeAndReadOnlyFilesStay)
 
     EXPECT_EQ(run.ExitStatus, 1);
     EXPECT_EQ(run.Err, "readonly: Permission denied\n");
-    EXPECT_EQ(TreeContents(Dest()), (TFiles{{"fresh", "fresh"},
-                                            {"private", "new private"},
-                                            {"readonly", "old readonly"}}));
+    EXPECT_EQ(TreeContents(Dest()),
+              (TFiles{{"fresh", "fresh"}, {"private", "new private"}, {"readonly", "old readonly"}}));
     EXPECT_EQ(ModeOf(Dest() + "/private"), 0600u);
     EXPECT_EQ(ModeOf(Dest() + "/readonly"), 0444u);
     const mode_t mask = ::umask(0);
@@ -251,8 +237,7 @@ namespace {
 
 // Sound, damaged and large entries, refused names, and with `loop` a folder
 // loop at the end (which ends an extraction before anything is written).
-TVornPlan DamagedPlan(bool loop)
-{
+TVornPlan DamagedPlan(bool loop) {
     TVornPlan plan;
     for (int i = 0; i < 60; ++i) {
         TEntryPlan& file = plan.Root.Add("d" + std::to_string(i % 4) + "/f" + std::to_string(i),
@@ -265,16 +250,14 @@ TVornPlan DamagedPlan(bool loop)
     plan.Root.AddFile("..", "refused");
     plan.Root.AddFile("ctl\x07", "refused");
     plan.Root.Add("z/loop/inner", "x");
-    if (loop)
-        plan.Root.Dir("z/loop").ForceChildPaths = std::vector<std::string>{"z"};
+    if (loop) plan.Root.Dir("z/loop").ForceChildPaths = std::vector<std::string>{"z"};
     return plan;
 }
 
 }  // namespace
 
 // Several threads print, write and exit exactly as one thread does.
-TEST_F(CliExtract, JobsChangeNothingButTheSpeed)
-{
+TEST_F(CliExtract, JobsChangeNothingButTheSpeed) {
     Make(DamagedPlan(true));
     const TRun oneTest = RunCli({"test", "--jobs=1", Archive()});
     EXPECT_EQ(oneTest.ExitStatus, 1);
@@ -302,14 +285,14 @@ TEST_F(CliExtract, JobsChangeNothingButTheSpeed)
             runs[jobs] = RunCli({"extract", "-v", jobs, mode, Archive(), dest}, "y\nn\no\ny\na\n");
             std::string tree;
             for (const auto& [name, bytes] : TreeContents(dest))
-                tree += name + " " + std::to_string(bytes.size()) + " " + bytes.substr(0, 8) + " "
-                        + std::to_string(ModifiedSeconds(dest + "/" + QString::fromStdString(name)))
-                        + "\n";
+                tree += name + " " + std::to_string(bytes.size()) + " " + bytes.substr(0, 8) + " " +
+                        std::to_string(ModifiedSeconds(dest + "/" + QString::fromStdString(name))) + "\n";
             trees[jobs] = tree;
         }
         const auto strip = [&](std::string text, const char* jobs) {
             const std::string dest = (FScene->Scratch() + "/" + jobs).toStdString();
-            for (size_t at; (at = text.find(dest)) != std::string::npos;) text.replace(at, dest.size(), "DEST");
+            for (size_t at; (at = text.find(dest)) != std::string::npos;)
+                text.replace(at, dest.size(), "DEST");
             return text;
         };
         EXPECT_EQ(runs["--jobs=3"].ExitStatus, runs["--jobs=1"].ExitStatus) << mode;

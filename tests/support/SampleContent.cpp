@@ -19,7 +19,8 @@ void Put32(TBytes& out, uint32_t v) {
 }  // namespace
 
 uint8_t Noise(int x, int y, uint32_t seed) {
-    uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u + seed * 2246822519u;
+    uint32_t h =
+        static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u + seed * 2246822519u;
     h = (h ^ (h >> 13)) * 1274126177u;
     return static_cast<uint8_t>(h ^ (h >> 16));
 }
@@ -36,11 +37,11 @@ TBytes MakeBitmap(int width, int height, const TPixelFunction& pixel) {
     Put32(out, 40);                    // BITMAPINFOHEADER
     Put32(out, static_cast<uint32_t>(width));
     Put32(out, static_cast<uint32_t>(height));  // positive: bottom-up
-    Put16(out, 1);                     // planes
-    Put16(out, 24);                    // bits per pixel
-    Put32(out, 0);                     // BI_RGB
+    Put16(out, 1);                              // planes
+    Put16(out, 24);                             // bits per pixel
+    Put32(out, 0);                              // BI_RGB
     Put32(out, pixelBytes);
-    Put32(out, 2835);                  // 72 dpi
+    Put32(out, 2835);  // 72 dpi
     Put32(out, 2835);
     Put32(out, 0);
     Put32(out, 0);
@@ -79,7 +80,8 @@ TBytes MakeHeightMap(int width, int height) {
     Put32(out, static_cast<uint32_t>(height));
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
-            const double hills = 96 + 60 * std::sin(x * 0.07) * std::cos(y * 0.05) + 30 * std::sin((x + y) * 0.021);
+            const double hills =
+                96 + 60 * std::sin(x * 0.07) * std::cos(y * 0.05) + 30 * std::sin((x + y) * 0.021);
             out.push_back(static_cast<uint8_t>(std::clamp(hills + (Noise(x, y, 7) & 7), 0.0, 255.0)));
         }
     return out;

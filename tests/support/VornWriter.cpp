@@ -14,7 +14,7 @@ namespace {
 // One entry of the plan while it is being laid out.
 struct TPlaced {
     const TEntryPlan* Plan = nullptr;
-    size_t Parent = SIZE_MAX;          // index into the placed list
+    size_t Parent = SIZE_MAX;  // index into the placed list
     TEntryLayout Layout;
     // Files.
     TBytes Stored;
@@ -80,8 +80,7 @@ void EncodeFile(TPlaced& file) {
     if (plan.EditChunks) plan.EditChunks(file.ChunkHeaders);
 }
 
-void Collect(const TEntryPlan& plan, const std::string& path, size_t parent,
-             std::vector<TPlaced>& placed) {
+void Collect(const TEntryPlan& plan, const std::string& path, size_t parent, std::vector<TPlaced>& placed) {
     TPlaced entry;
     entry.Plan = &plan;
     entry.Parent = parent;
@@ -143,9 +142,9 @@ TBuiltVorn BuildVorn(const TVornPlan& plan) {
         cursor += plan.JunkBeforeFiles;
         file->Layout.Offset = ToU32(cursor);
         file->Layout.ChunkCount = ToU32(file->ChunkHeaders.size());
-        file->Layout.RecordSize = ToU32(VornRecord::FileName + NameFieldSize(NameLength(*file->Plan)) +
-                                        (file->HasCompressionHeader ? 8 : 0) +
-                                        sizeof(TChunkHeader) * file->ChunkHeaders.size());
+        file->Layout.RecordSize =
+            ToU32(VornRecord::FileName + NameFieldSize(NameLength(*file->Plan)) +
+                  (file->HasCompressionHeader ? 8 : 0) + sizeof(TChunkHeader) * file->ChunkHeaders.size());
         cursor += file->Layout.RecordSize;
     }
     const uint32_t indexSize = ToU32(cursor);
@@ -166,7 +165,8 @@ TBuiltVorn BuildVorn(const TVornPlan& plan) {
             dir->ChildOffsets = *s.ForceChildOffsets;
         } else if (s.ForceChildPaths) {
             if (offsetOfPath.empty())
-                for (const TPlaced& entry : placed) offsetOfPath.emplace(entry.Layout.Path, entry.Layout.Offset);
+                for (const TPlaced& entry : placed)
+                    offsetOfPath.emplace(entry.Layout.Path, entry.Layout.Offset);
             for (const std::string& path : *s.ForceChildPaths) {
                 const auto it = offsetOfPath.find(path);
                 if (it == offsetOfPath.end()) throw std::out_of_range("no entry " + path);

@@ -59,7 +59,7 @@ struct TEntryPlan {
 
     // Directories.
     std::list<TEntryPlan> Children;
-    std::optional<uint32_t> ForceChildCount;      // m_ChildCount as written
+    std::optional<uint32_t> ForceChildCount;  // m_ChildCount as written
     // Replace the child list: entry paths below the root ("" is the root),
     // resolved after layout; e.g. {"a"} inside "a/b" makes a loop.
     std::optional<std::vector<std::string>> ForceChildPaths;
@@ -69,11 +69,11 @@ struct TEntryPlan {
     TBytes Contents;
     uint16_t Format = DATAFORMAT_RAW;
     int ZlibLevel = 6;
-    uint32_t ChunkSize = 0;                // 0: one stream
-    std::vector<TChunkPlan> Chunks;        // per chunk; missing ones are Auto, 0 extra
+    uint32_t ChunkSize = 0;          // 0: one stream
+    std::vector<TChunkPlan> Chunks;  // per chunk; missing ones are Auto, 0 extra
     uint16_t Flags = 0;
-    bool RecordCrc = true;                 // false: m_CRC32 = 0
-    bool RawCompressionHeader = true;      // a stored entry also carries the 8 bytes
+    bool RecordCrc = true;             // false: m_CRC32 = 0
+    bool RawCompressionHeader = true;  // a stored entry also carries the 8 bytes
 
     // Overrides of written values (both kinds of entry where it applies).
     std::optional<uint32_t> ForceParent;
@@ -105,11 +105,11 @@ struct TEntryPlan {
     TEntryPlan& Time(uint64_t fileTime);
     TEntryPlan& WithFlags(uint16_t flags);
     TEntryPlan& NoCrc();
-    TChunkPlan& Chunk(size_t index);       // grows Chunks as needed
+    TChunkPlan& Chunk(size_t index);  // grows Chunks as needed
 };
 
 struct THeaderPlan {
-    uint32_t HeaderVersion = 0x00010000;   // "1.0"
+    uint32_t HeaderVersion = 0x00010000;  // "1.0"
     uint16_t ProductVersion[6] = {1, 0, 0, 0, 0, 0};
     uint16_t MinimumVersion[6] = {1, 0, 0, 0, 0, 0};
     uint32_t Priority = 0;
@@ -126,9 +126,9 @@ struct THeaderPlan {
 struct TVornPlan {
     TVornPlan() { Root.IsDir = true; }
     THeaderPlan Header;
-    TEntryPlan Root;                     // a directory, named "" unless set
-    bool IndexAfterData = false;         // data area first, index last
-    uint32_t JunkBeforeFiles = 0;        // bytes of 0xCC ahead of each file entry
+    TEntryPlan Root;               // a directory, named "" unless set
+    bool IndexAfterData = false;   // data area first, index last
+    uint32_t JunkBeforeFiles = 0;  // bytes of 0xCC ahead of each file entry
     std::optional<uint32_t> ForceDirCount;
     // Called with the finished header (positions filled in) before it is written.
     std::function<void(TVornHeader&)> EditHeader;
@@ -136,28 +136,28 @@ struct TVornPlan {
 
 // Where one entry lies in the built archive. Positions are file positions.
 struct TEntryLayout {
-    std::string Path;                  // names below the root joined by "/"; "" root
+    std::string Path;  // names below the root joined by "/"; "" root
     bool IsDir = false;
-    uint32_t Offset = 0;               // entry offset
-    uint32_t RecordPos = 0;            // first byte of the record
-    uint32_t NamePos = 0;              // the name field's count word
-    uint32_t ChildListPos = 0;         // directories
-    uint32_t CompressionHeaderPos = 0; // files with one, else 0
-    uint32_t ChunkTablePos = 0;        // chunked files, else 0
-    uint32_t ChunkCount = 0;           // headers written
-    uint32_t DataPos = 0;              // m_DataOffset + m_DataStart
-    uint32_t StoredSize = 0;           // bytes written to the data area
+    uint32_t Offset = 0;                // entry offset
+    uint32_t RecordPos = 0;             // first byte of the record
+    uint32_t NamePos = 0;               // the name field's count word
+    uint32_t ChildListPos = 0;          // directories
+    uint32_t CompressionHeaderPos = 0;  // files with one, else 0
+    uint32_t ChunkTablePos = 0;         // chunked files, else 0
+    uint32_t ChunkCount = 0;            // headers written
+    uint32_t DataPos = 0;               // m_DataOffset + m_DataStart
+    uint32_t StoredSize = 0;            // bytes written to the data area
     uint32_t RecordSize = 0;
 };
 
 struct TBuiltVorn {
     TBytes Bytes;
-    TVornHeader Header{};              // as written
+    TVornHeader Header{};  // as written
     uint32_t DescriptionPos = 0;
-    uint32_t IndexPos = 0;             // m_DirSetOffset
-    uint32_t FileSetPos = 0;           // m_FileSetOffset
-    uint32_t DataPos = 0;              // m_DataOffset
-    std::vector<TEntryLayout> Entries; // depth-first, root first
+    uint32_t IndexPos = 0;              // m_DirSetOffset
+    uint32_t FileSetPos = 0;            // m_FileSetOffset
+    uint32_t DataPos = 0;               // m_DataOffset
+    std::vector<TEntryLayout> Entries;  // depth-first, root first
 
     // The nth entry with this path (several when names repeat); throws
     // std::out_of_range when there is none.
@@ -171,8 +171,7 @@ TBuiltVorn BuildVorn(const TVornPlan& plan);
 // A PE-wrapped file: "MZ", the section count at 70 (`declaredCount`, or the
 // number of names) and 40-byte section records from 312, followed by `payload`.
 TBytes BuildPeWrapped(const std::vector<std::string>& sectionNames,
-                      std::optional<uint16_t> declaredCount = std::nullopt,
-                      const TBytes& payload = {});
+                      std::optional<uint16_t> declaredCount = std::nullopt, const TBytes& payload = {});
 
 // Compression as the writer does it, for tests and benchmarks that need the
 // streams themselves.

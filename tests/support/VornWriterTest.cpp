@@ -69,9 +69,12 @@ TBytes DecodeCompressed(const TBuiltVorn& vorn, const TEntryLayout& e, uint16_t 
 }  // namespace
 
 TEST(VornWriter, NameFieldsArePaddedToFourWithAZeroByte) {
-    struct Case { std::string name; uint32_t fieldSize; };
-    for (const Case& c : {Case{"", 4}, Case{"a", 4}, Case{"ab", 8}, Case{"abcde", 8},
-                          Case{"abcdef", 12}, Case{"abcdefghi", 12}}) {
+    struct Case {
+        std::string name;
+        uint32_t fieldSize;
+    };
+    for (const Case& c : {Case{"", 4}, Case{"a", 4}, Case{"ab", 8}, Case{"abcde", 8}, Case{"abcdef", 12},
+                          Case{"abcdefghi", 12}}) {
         TVornPlan plan;
         plan.Root.AddDir(c.name).AddFile("f", "x");
         const TBuiltVorn vorn = BuildVorn(plan);
@@ -114,8 +117,10 @@ TEST(VornWriter, LayoutKeepsDirectoriesBeforeTheFileSetAndEverythingInsideTheInd
             EXPECT_EQ(e.RecordPos, h.m_DirSetOffset + e.Offset);
             const uint32_t parent = ReadU32(vorn.Bytes, e.RecordPos);
             const size_t slash = e.Path.rfind('/');
-            if (e.Path.empty()) EXPECT_EQ(parent, 0u);
-            else EXPECT_EQ(parent, vorn.OffsetOf(slash == std::string::npos ? "" : e.Path.substr(0, slash)));
+            if (e.Path.empty())
+                EXPECT_EQ(parent, 0u);
+            else
+                EXPECT_EQ(parent, vorn.OffsetOf(slash == std::string::npos ? "" : e.Path.substr(0, slash)));
         }
         EXPECT_EQ(vorn.Bytes[vorn.FileSetPos], 0xCC);  // junk ahead of the first file
         EXPECT_EQ(ReadU32(vorn.Bytes, vorn.At("empty").RecordPos + 4), 0u);

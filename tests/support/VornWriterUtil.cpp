@@ -80,35 +80,34 @@ uint32_t ReadU32(const TBytes& bytes, size_t pos) {
 
 void SaveBytes(const std::string& fileName, const TBytes& bytes) {
     std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     out.close();
     if (!out) throw std::runtime_error("cannot write " + fileName);
 }
 
-TBytes BuildPeWrapped(const std::vector<std::string>& sectionNames,
-                      std::optional<uint16_t> declaredCount, const TBytes& payload) {
+TBytes BuildPeWrapped(const std::vector<std::string>& sectionNames, std::optional<uint16_t> declaredCount,
+                      const TBytes& payload) {
     constexpr size_t kPeHeader = 64, kSectionTable = 312, kSectionRecord = 40;
     const size_t tableEnd = kSectionTable + kSectionRecord * sectionNames.size();
     const size_t payloadPos = (tableEnd + 511) / 512 * 512;
     TBytes bytes(std::max<size_t>(payloadPos + payload.size(), VORN_HEADER_SIZE), 0);
     bytes[0] = 'M';
     bytes[1] = 'Z';
-    PatchU32(bytes, 60, kPeHeader);                       // e_lfanew
+    PatchU32(bytes, 60, kPeHeader);  // e_lfanew
     std::memcpy(&bytes[kPeHeader], "PE\0\0", 4);
-    PatchU16(bytes, 68, 0x014C);                          // i386
+    PatchU16(bytes, 68, 0x014C);  // i386
     PatchU16(bytes, 70, declaredCount.value_or(static_cast<uint16_t>(sectionNames.size())));
-    PatchU16(bytes, 84, 224);                             // optional header size
-    PatchU16(bytes, 86, 0x0102);                          // executable, 32-bit
-    PatchU16(bytes, 88, 0x010B);                          // PE32 optional header
+    PatchU16(bytes, 84, 224);     // optional header size
+    PatchU16(bytes, 86, 0x0102);  // executable, 32-bit
+    PatchU16(bytes, 88, 0x010B);  // PE32 optional header
     for (size_t i = 0; i < sectionNames.size(); ++i) {
         const size_t record = kSectionTable + kSectionRecord * i;
         std::memcpy(&bytes[record], sectionNames[i].data(), std::min<size_t>(8, sectionNames[i].size()));
-        PatchU32(bytes, record + 8, static_cast<uint32_t>(payload.size()));   // virtual size
+        PatchU32(bytes, record + 8, static_cast<uint32_t>(payload.size()));  // virtual size
         PatchU32(bytes, record + 12, static_cast<uint32_t>(0x1000 * (i + 1)));
         PatchU32(bytes, record + 16, static_cast<uint32_t>(payload.size()));  // raw size
         PatchU32(bytes, record + 20, static_cast<uint32_t>(payloadPos));
-        PatchU32(bytes, record + 36, 0x40000040);         // initialised, readable
+        PatchU32(bytes, record + 36, 0x40000040);  // initialised, readable
     }
     std::copy(payload.begin(), payload.end(), bytes.begin() + payloadPos);
     return bytes;

@@ -27,7 +27,7 @@ namespace {
 
 using TTestFactory = QObject* (*)();
 const TTestFactory TestClasses[] = {NewOpenCloseTest, NewFileListTest, NewLifecycleTest,
-                                    NewExtractTest, NewDragOutTest, NewFindTest};
+                                    NewExtractTest,   NewDragOutTest,  NewFindTest};
 
 // The functions Qt Test runs: private slots without arguments, other than
 // the set-up and clean-up slots and the data functions.

@@ -40,7 +40,7 @@ private:
 };
 
 // Archive layouts used by several tests.
-TVornPlan MixedArchive();      // dirs b, A (A/sub/deep), files z.txt, B.TXT, $default.cfg, pic.bmp
+TVornPlan MixedArchive();  // dirs b, A (A/sub/deep), files z.txt, B.TXT, $default.cfg, pic.bmp
 TVornPlan SimpleArchive(const std::string& fileName);
 TVornPlan EmptyRootArchive();
 TVornPlan LoopArchive();

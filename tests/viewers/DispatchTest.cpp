@@ -69,8 +69,7 @@ TEST_F(Dispatch, ChoosesHandlerThenTextThenHex) {
         {"bitmap the reader rejects, as text", "broken.bmp", "not a bitmap", "text",
          "broken.bmp - Text Viewer"},
         {"texture", "map.raw", texture, "image", "map.raw - Image Viewer"},
-        {"texture without signature, as text", "notes.raw", "plain words", "text",
-         "notes.raw - Text Viewer"},
+        {"texture without signature, as text", "notes.raw", "plain words", "text", "notes.raw - Text Viewer"},
         {"binary texture without signature", "junk.raw", std::string("\x01\x02\x03\x04", 4), "hex",
          "junk.raw - Hex Viewer"},
         {"texture cut short", "short.raw", texture.substr(0, texture.size() - 4), "hex",
@@ -107,8 +106,7 @@ TEST_F(Dispatch, PluginsTakePrecedenceAndDecliningSkipsTheBuiltInHandler) {
         // entry goes on to the text test, not to another handler.
         {"valid texture declined by the probe", "map.raw", texture, "hex"},
         {"settings declined by the later-loaded probe", "game.cfg", "speed = 3\n", "text"},
-        {"bitmap still built in", "pic.bmp", MakeBitmapFile(Filled(2, 2)),
-         "image"},
+        {"bitmap still built in", "pic.bmp", MakeBitmapFile(Filled(2, 2)), "image"},
     };
     for (const auto& c : cases) {
         QWidget* window = View(c.name, c.bytes);

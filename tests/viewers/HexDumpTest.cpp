@@ -18,10 +18,9 @@ TEST(HexDumpLine, TwentyBytesFillOneRowThenFourThenOffsetsOnly) {
     std::vector<uint8_t> bytes;
     for (char c = 'A'; c <= 'T'; ++c) bytes.push_back(uint8_t(c));
 
-    EXPECT_EQ(Line(bytes, 0),
-              "00000000  41 42 43 44 45 46 47 48 49 4A 4B 4C 4D 4E 4F 50  ABCDEFGHIJKLMNOP");
-    EXPECT_EQ(Line(bytes, 1), "00000010  51 52 53 54 " + std::string(36, ' ') + " QRST" +
-                                  std::string(12, ' '));
+    EXPECT_EQ(Line(bytes, 0), "00000000  41 42 43 44 45 46 47 48 49 4A 4B 4C 4D 4E 4F 50  ABCDEFGHIJKLMNOP");
+    EXPECT_EQ(Line(bytes, 1),
+              "00000010  51 52 53 54 " + std::string(36, ' ') + " QRST" + std::string(12, ' '));
     EXPECT_EQ(Line(bytes, 2), "00000020" + std::string(67, ' '));
     EXPECT_EQ(Line(bytes, 0x0FFFFFFF).substr(0, 8), "FFFFFFF0");
     for (uint32_t row : {0u, 1u, 2u, 500u}) EXPECT_EQ(Line(bytes, row).size(), 75u) << row;
@@ -64,11 +63,10 @@ TEST(HexDumpScroll, RangeFollowsFullRowsAgainstVisibleRows) {
         int maximum;
         bool enabled;
     } cases[] = {
-        {528, 33, 1, true},     // 33 full rows: the empty row after them can be reached
-        {527, 33, 0, false},    // everything fits
-        {0, 33, 0, false},      // empty entry
-        {16, 1, 1, true},
-        {1u << 30, 35, (1 << 26) - 35 + 1, true},
+        {528, 33, 1, true},   // 33 full rows: the empty row after them can be reached
+        {527, 33, 0, false},  // everything fits
+        {0, 33, 0, false},    // empty entry
+        {16, 1, 1, true},    {1u << 30, 35, (1 << 26) - 35 + 1, true},
     };
     for (const auto& c : cases) {
         const THexScrollRange range = ComputeHexScrollRange(c.size, c.rows);

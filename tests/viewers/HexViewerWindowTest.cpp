@@ -110,10 +110,18 @@ TEST_F(HexViewerWindow, KeysMoveTheScrollPosition) {
         Qt::Key key;
         int position;
     } steps[] = {
-        {Qt::Key_Down, 1},        {Qt::Key_Down, 2},           {Qt::Key_Up, 1},
-        {Qt::Key_PageDown, 1 + rows}, {Qt::Key_PageUp, 1},     {Qt::Key_PageUp, 0},
-        {Qt::Key_Up, 0},          {Qt::Key_End, maximum},      {Qt::Key_PageDown, maximum},
-        {Qt::Key_Down, maximum},  {Qt::Key_Left, maximum},     {Qt::Key_Home, 0},
+        {Qt::Key_Down, 1},
+        {Qt::Key_Down, 2},
+        {Qt::Key_Up, 1},
+        {Qt::Key_PageDown, 1 + rows},
+        {Qt::Key_PageUp, 1},
+        {Qt::Key_PageUp, 0},
+        {Qt::Key_Up, 0},
+        {Qt::Key_End, maximum},
+        {Qt::Key_PageDown, maximum},
+        {Qt::Key_Down, maximum},
+        {Qt::Key_Left, maximum},
+        {Qt::Key_Home, 0},
     };
     for (const auto& step : steps) {
         Press(hex, step.key);

@@ -82,9 +82,8 @@ TEST_F(PluginLoading, LaterPluginWinsAndMissingExportsTakeDefaults) {
 
 TEST_F(PluginLoading, SkipsWhatIsNoPluginWithoutComplaint) {
     QTemporaryDir dir;
-    MakePluginFolder(dir, {{kNoView, "noview.so"},
-                           {kBlindView, "blindview.so"},
-                           {kCfgView, "cfgview.so.off"}});
+    MakePluginFolder(dir,
+                     {{kNoView, "noview.so"}, {kBlindView, "blindview.so"}, {kCfgView, "cfgview.so.off"}});
     QFile text(dir.filePath("broken.so"));
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.write("not a library");

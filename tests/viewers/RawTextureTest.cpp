@@ -20,7 +20,7 @@ std::string DecodeError(const std::string& bytes) {
     return "(decoded)";
 }
 
-constexpr uint32_t kRed = 0xFFFF0000;   // bytes 00 00 FF FF: blue, green, red, alpha
+constexpr uint32_t kRed = 0xFFFF0000;  // bytes 00 00 FF FF: blue, green, red, alpha
 constexpr uint32_t kBlue = 0xFF0000FF;
 
 }  // namespace

@@ -68,7 +68,9 @@ TEST(TextRows, LongLinesWrapAfterTheLastSpaceThatFits) {
         {"a word longer than the row", "abcdefghijkl xy", 5, {"abcde", "fghij", "kl xy"}},
         {"a space at the edge stays on the row", "abcde fgh", 5, {"abcde ", "fgh"}},
         {"tabs to the next eighth cell", "a\tb\tc", 10, {"a       ", "b       c"}},
-        {"characters, not bytes", "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 3,
+        {"characters, not bytes",
+         "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9",
+         3,
          {QString::fromUtf8("\xC3\xA9\xC3\xA9\xC3\xA9"), QString::fromUtf8("\xC3\xA9")}},
     };
     for (const auto& c : cases) EXPECT_EQ(AllRows(Rows(c.bytes, c.width)), c.rows) << c.what;

@@ -9,8 +9,8 @@
 
 namespace {
 
-const char* const ColumnCaptions[FileColumnCount] = {
-    "Name", "Type", "Size", "Last Modified", "Ratio", "Format", "CRC"};
+const char* const ColumnCaptions[FileColumnCount] = {"Name",  "Type",   "Size", "Last Modified",
+                                                     "Ratio", "Format", "CRC"};
 
 // Archive times are wall-clock times without a zone, so the zone part of the
 // user's long time format is dropped.
@@ -75,8 +75,7 @@ void CompleteRows(const TVornFile& vorn, TRows& rows, int first, int last) {
 }
 
 QString FileColumnCaption(int column) {
-    return column >= 0 && column < FileColumnCount ? QString::fromLatin1(ColumnCaptions[column])
-                                                   : QString();
+    return column >= 0 && column < FileColumnCount ? QString::fromLatin1(ColumnCaptions[column]) : QString();
 }
 
 TDateTimeFormat::TDateTimeFormat(const QLocale& locale)
@@ -104,25 +103,25 @@ QString SizeText(const TVornChildItem& row) {
 
 QString ColumnText(const TVornChildItem& row, int column, const TDateTimeFormat& dates) {
     switch (column) {
-    case ColName:
-        return DecodeArchiveText(row.Name);
-    case ColType:
-        return DecodeArchiveText(row.TypeName);
-    case ColSize:
-        return SizeText(row);
-    case ColModified:
-        return row.Modified ? dates.Format(*row.Modified) : QString();
-    case ColRatio:
-        if (row.IsDirectory || row.Size == 0 || row.Format == DATAFORMAT_RAW) return {};
-        return QString::fromStdString(CompressionRatioToStr(row.Size, row.CompressedSize));
-    case ColFormat:
-        return row.IsDirectory ? QString() : QString::fromStdString(row.FormatName);
-    case ColCRC:
-        if (row.IsDirectory) return {};
-        return row.CRC == 0 ? QStringLiteral("-")
-                            : QStringLiteral("%1").arg(row.CRC, 8, 16, QChar('0')).toUpper();
-    default:
-        return {};
+        case ColName:
+            return DecodeArchiveText(row.Name);
+        case ColType:
+            return DecodeArchiveText(row.TypeName);
+        case ColSize:
+            return SizeText(row);
+        case ColModified:
+            return row.Modified ? dates.Format(*row.Modified) : QString();
+        case ColRatio:
+            if (row.IsDirectory || row.Size == 0 || row.Format == DATAFORMAT_RAW) return {};
+            return QString::fromStdString(CompressionRatioToStr(row.Size, row.CompressedSize));
+        case ColFormat:
+            return row.IsDirectory ? QString() : QString::fromStdString(row.FormatName);
+        case ColCRC:
+            if (row.IsDirectory) return {};
+            return row.CRC == 0 ? QStringLiteral("-")
+                                : QStringLiteral("%1").arg(row.CRC, 8, 16, QChar('0')).toUpper();
+        default:
+            return {};
     }
 }
 
@@ -165,6 +164,6 @@ int FindRowByPrefix(int count, const std::function<std::string_view(int)>& nameA
 
 int FindRowByPrefix(const TRows& rows, const QString& text, int start, bool wrap) {
     return FindRowByPrefix(
-        static_cast<int>(rows.size()), [&rows](int i) -> std::string_view { return rows[i].Name; }, text, start,
-        wrap);
+        static_cast<int>(rows.size()), [&rows](int i) -> std::string_view { return rows[i].Name; }, text,
+        start, wrap);
 }

@@ -18,17 +18,17 @@
 #include <vector>
 
 struct TVornChildItem {
-    bool Pending = true;              // detail fields not read yet
-    uint32_t Offset = 0;              // entry offset
-    uint32_t CRC = 0;                 // detail; 0 = none
-    uint32_t CompressedSize = 0;      // detail
-    std::string Name;                 // raw bytes from the index
-    std::string TypeName;             // "Folder" or the registry's type text
+    bool Pending = true;          // detail fields not read yet
+    uint32_t Offset = 0;          // entry offset
+    uint32_t CRC = 0;             // detail; 0 = none
+    uint32_t CompressedSize = 0;  // detail
+    std::string Name;             // raw bytes from the index
+    std::string TypeName;         // "Folder" or the registry's type text
     uint32_t Size = 0;
-    uint16_t IconIndex = 0;           // list picture; 0 and 1 are folders
+    uint16_t IconIndex = 0;  // list picture; 0 and 1 are folders
     uint16_t Flags = 0;
-    std::string FormatName;           // detail: at most 4 characters
-    uint16_t Format = 0;              // detail: the data format code
+    std::string FormatName;  // detail: at most 4 characters
+    uint16_t Format = 0;     // detail: the data format code
     bool IsDirectory = false;
     std::optional<TDosDateTime> Modified;  // none for a time outside the DOS range
 };
@@ -50,7 +50,9 @@ void CompleteRow(const TVornFile& vorn, TVornChildItem& row);
 void CompleteRows(const TVornFile& vorn, TRows& rows, int first, int last);
 
 // Rows with picture 0 or 1 are entered as folders when activated.
-inline bool IsFolderForActivation(const TVornChildItem& row) { return row.IconIndex <= ListIconIndex::Folder; }
+inline bool IsFolderForActivation(const TVornChildItem& row) {
+    return row.IconIndex <= ListIconIndex::Folder;
+}
 
 enum TFileColumn { ColName, ColType, ColSize, ColModified, ColRatio, ColFormat, ColCRC, FileColumnCount };
 QString FileColumnCaption(int column);

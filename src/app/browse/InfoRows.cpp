@@ -15,16 +15,13 @@ QString HeaderText(const std::u16string& text) {
 }
 
 // Header bytes shown as characters; a text control ends at the first zero byte.
-QString HeaderBytes(const std::string& bytes) {
-    return DecodeArchiveText(bytes.substr(0, bytes.find('\0')));
-}
+QString HeaderBytes(const std::string& bytes) { return DecodeArchiveText(bytes.substr(0, bytes.find('\0'))); }
 
 }  // namespace
 
 THeaderTexts HeaderTexts(const TVornFile& vorn) {
-    return {HeaderText(vorn.GetTitle()), HeaderText(vorn.GetCopyright()),
-            HeaderText(vorn.GetAuthor()), HeaderText(vorn.GetBuildInfo()),
-            HeaderText(vorn.Description())};
+    return {HeaderText(vorn.GetTitle()), HeaderText(vorn.GetCopyright()), HeaderText(vorn.GetAuthor()),
+            HeaderText(vorn.GetBuildInfo()), HeaderText(vorn.Description())};
 }
 
 TInfoRows HeaderInfoRows(const TVornHeader& h) {
@@ -48,8 +45,7 @@ TInfoRows HeaderInfoRows(const TVornHeader& h) {
     };
 }
 
-TInfoRows EntryPropertyRows(const TVornFile& vorn, uint32_t offset,
-                            const TTypeDescription& typeDescription) {
+TInfoRows EntryPropertyRows(const TVornFile& vorn, uint32_t offset, const TTypeDescription& typeDescription) {
     const std::string name = vorn.GetName(offset);
     const QString path = DecodeArchiveText(vorn.GetPath(offset));
     if (vorn.IsDirectory(offset))

@@ -37,5 +37,4 @@ using TTypeDescription = std::function<std::string(const std::string& name)>;
 // Name, Type, Path for a directory; Name, Type, Path, Size, Compression,
 // Compression Ratio, Compressed size for a file. Raises EVornError for an
 // offset the index does not hold.
-TInfoRows EntryPropertyRows(const TVornFile& vorn, uint32_t offset,
-                            const TTypeDescription& typeDescription);
+TInfoRows EntryPropertyRows(const TVornFile& vorn, uint32_t offset, const TTypeDescription& typeDescription);

@@ -35,8 +35,8 @@ public:
 private:
     struct TItem {
         std::unique_ptr<TVornFile> Vorn;
-        QString Path;       // as opened
-        QString FileKey;    // canonical path, for recognising the same file
+        QString Path;     // as opened
+        QString FileKey;  // canonical path, for recognising the same file
     };
     std::vector<TItem> FItems;
 };

@@ -70,10 +70,14 @@ using TCompare = int (*)(const TVornChildItem&, const TVornChildItem&);
 
 TCompare CompareFor(TSortKey key) {
     switch (key) {
-    case TSortKey::Type: return CompareByType;
-    case TSortKey::Size: return CompareBySize;
-    case TSortKey::Date: return CompareByDate;
-    default: return CompareByName;
+        case TSortKey::Type:
+            return CompareByType;
+        case TSortKey::Size:
+            return CompareBySize;
+        case TSortKey::Date:
+            return CompareByDate;
+        default:
+            return CompareByName;
     }
 }
 }  // namespace

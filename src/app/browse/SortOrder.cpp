@@ -11,8 +11,8 @@
 namespace {
 
 struct TKeyedRow {
-    uint32_t Group;       // 0 for folder rows, 1 for the others; 0 for all in the date order
-    uint64_t Primary;     // ordered as the key's own field; 0 where that field does not decide
+    uint32_t Group;         // 0 for folder rows, 1 for the others; 0 for all in the date order
+    uint64_t Primary;       // ordered as the key's own field; 0 where that field does not decide
     uint64_t NameStart[2];  // the first 16 name bytes, letters a to z as capitals, zero-padded
     uint32_t NameLength;
     const TVornChildItem* Row;
@@ -36,8 +36,8 @@ uint64_t PackTime(const std::optional<TDosDateTime>& time) {
     if (!time) return 0;
     const TDosDateTime& t = *time;
     return uint64_t{1} << 56 | uint64_t(uint16_t(t.Year)) << 40 | uint64_t(uint8_t(t.Month)) << 32 |
-           uint64_t(uint8_t(t.Day)) << 24 | uint64_t(uint8_t(t.Hour)) << 16 | uint64_t(uint8_t(t.Minute)) << 8 |
-           uint64_t(uint8_t(t.Second));
+           uint64_t(uint8_t(t.Day)) << 24 | uint64_t(uint8_t(t.Hour)) << 16 |
+           uint64_t(uint8_t(t.Minute)) << 8 | uint64_t(uint8_t(t.Second));
 }
 
 // Each distinct type text's place among all of them, texts equal to
@@ -58,7 +58,8 @@ std::unordered_map<std::string, uint64_t> TypeRanks(const std::vector<const TVor
 
 }  // namespace
 
-std::vector<uint32_t> StableSortOrder(const std::vector<const TVornChildItem*>& rows, const TSortOrder& order) {
+std::vector<uint32_t> StableSortOrder(const std::vector<const TVornChildItem*>& rows,
+                                      const TSortOrder& order) {
     const TSortKey key = order.Key == TSortKey::None ? TSortKey::Name : order.Key;
     const TSortOrder exact{key, order.Descending};
     std::unordered_map<std::string, uint64_t> typeRanks;
@@ -69,16 +70,25 @@ std::vector<uint32_t> StableSortOrder(const std::vector<const TVornChildItem*>& 
         const TVornChildItem& row = *rows[i];
         const bool folder = row.IconIndex == ListIconIndex::Folder;  // as the compare functions decide
         TKeyedRow& k = keyed[i];
-        k = {folder ? 0u : 1u, 0, {NameBytes(row.Name, 0), NameBytes(row.Name, 8)},
-             static_cast<uint32_t>(std::min<size_t>(row.Name.size(), UINT32_MAX)), &row, static_cast<uint32_t>(i)};
+        k = {folder ? 0u : 1u,
+             0,
+             {NameBytes(row.Name, 0), NameBytes(row.Name, 8)},
+             static_cast<uint32_t>(std::min<size_t>(row.Name.size(), UINT32_MAX)),
+             &row,
+             static_cast<uint32_t>(i)};
         switch (key) {
-        case TSortKey::Type: k.Primary = folder ? 0 : typeRanks[row.TypeName]; break;
-        case TSortKey::Size: k.Primary = folder ? 0 : row.Size; break;
-        case TSortKey::Date:
-            k.Group = 0;
-            k.Primary = PackTime(row.Modified);
-            break;
-        default: break;
+            case TSortKey::Type:
+                k.Primary = folder ? 0 : typeRanks[row.TypeName];
+                break;
+            case TSortKey::Size:
+                k.Primary = folder ? 0 : row.Size;
+                break;
+            case TSortKey::Date:
+                k.Group = 0;
+                k.Primary = PackTime(row.Modified);
+                break;
+            default:
+                break;
         }
     }
     // Past the primary key every order compares names. Names hold no zero
@@ -86,13 +96,18 @@ std::vector<uint32_t> StableSortOrder(const std::vector<const TVornChildItem*>& 
     // the other one: the shorter comes first, and equal lengths mean equal names.
     std::stable_sort(keyed.begin(), keyed.end(), [&exact](const TKeyedRow& a, const TKeyedRow& b) {
         int result;
-        if (a.Group != b.Group) result = a.Group < b.Group ? -1 : 1;
-        else if (a.Primary != b.Primary) result = a.Primary < b.Primary ? -1 : 1;
-        else if (a.NameStart[0] != b.NameStart[0]) result = a.NameStart[0] < b.NameStart[0] ? -1 : 1;
-        else if (a.NameStart[1] != b.NameStart[1]) result = a.NameStart[1] < b.NameStart[1] ? -1 : 1;
+        if (a.Group != b.Group)
+            result = a.Group < b.Group ? -1 : 1;
+        else if (a.Primary != b.Primary)
+            result = a.Primary < b.Primary ? -1 : 1;
+        else if (a.NameStart[0] != b.NameStart[0])
+            result = a.NameStart[0] < b.NameStart[0] ? -1 : 1;
+        else if (a.NameStart[1] != b.NameStart[1])
+            result = a.NameStart[1] < b.NameStart[1] ? -1 : 1;
         else if (std::min(a.NameLength, b.NameLength) <= 16)
             result = a.NameLength == b.NameLength ? 0 : a.NameLength < b.NameLength ? -1 : 1;
-        else return CompareRows(exact, *a.Row, *b.Row) < 0;
+        else
+            return CompareRows(exact, *a.Row, *b.Row) < 0;
         return exact.Descending ? result > 0 : result < 0;
     });
     std::vector<uint32_t> positions(keyed.size());

@@ -10,4 +10,5 @@
 
 // Positions into `rows` in the order of `order` (by name when it has no
 // key); rows that compare equal keep their relative places.
-std::vector<uint32_t> StableSortOrder(const std::vector<const TVornChildItem*>& rows, const TSortOrder& order);
+std::vector<uint32_t> StableSortOrder(const std::vector<const TVornChildItem*>& rows,
+                                      const TSortOrder& order);

@@ -11,12 +11,12 @@
 
 // An existing file met by a file entry, as the overwrite question shows it.
 struct TOverwriteQuestion {
-    QString ExistingPath;                    // full path of the file on disk
-    uint64_t ExistingSize = 0;               // its length in bytes
-    std::optional<QDateTime> ExistingTime;   // its last-write time (local); none when unreadable
-    uint32_t Entry = 0;                      // the file entry's offset
-    uint32_t EntrySize = 0;                  // GetSize of the entry
-    uint64_t EntryFileTime = 0;              // GetFileTime of the entry (FILETIME)
+    QString ExistingPath;                   // full path of the file on disk
+    uint64_t ExistingSize = 0;              // its length in bytes
+    std::optional<QDateTime> ExistingTime;  // its last-write time (local); none when unreadable
+    uint32_t Entry = 0;                     // the file entry's offset
+    uint32_t EntrySize = 0;                 // GetSize of the entry
+    uint64_t EntryFileTime = 0;             // GetFileTime of the entry (FILETIME)
 };
 
 // One entry that could not be extracted. The run goes on after it.
@@ -59,8 +59,7 @@ public:
     virtual void ReportProgress(const TExtractProgress& progress) { (void)progress; }
 
     // One file entry is finished; `targetPath` is where it went (or would have).
-    virtual void EntryFinished(const QString& targetPath, TEntryOutcome outcome)
-    {
+    virtual void EntryFinished(const QString& targetPath, TEntryOutcome outcome) {
         (void)targetPath;
         (void)outcome;
     }

@@ -23,23 +23,20 @@ struct TDecodeAhead::THeld {
     std::exception_ptr Error;
 };
 
-int TDecodeAhead::DefaultWorkers()
-{
-    return std::max(1, QThread::idealThreadCount());
-}
+int TDecodeAhead::DefaultWorkers() { return std::max(1, QThread::idealThreadCount()); }
 
 TDecodeAhead::TDecodeAhead(const TVornFile& archive, int workers, bool keepData)
-    : FArchive(archive), FWorkers(std::max(1, workers)), FKeepData(keepData),
-      FStopping(std::make_shared<std::atomic<bool>>(false))
-{
+    : FArchive(archive),
+      FWorkers(std::max(1, workers)),
+      FKeepData(keepData),
+      FStopping(std::make_shared<std::atomic<bool>>(false)) {
     if (FWorkers > 1) {
         FPool = std::make_unique<QThreadPool>();
         FPool->setMaxThreadCount(FWorkers);
     }
 }
 
-TDecodeAhead::~TDecodeAhead()
-{
+TDecodeAhead::~TDecodeAhead() {
     if (FPool) {
         *FStopping = true;
         FPool->clear();
@@ -47,20 +44,16 @@ TDecodeAhead::~TDecodeAhead()
     }
 }
 
-void TDecodeAhead::Expect(std::vector<uint32_t> entries)
-{
+void TDecodeAhead::Expect(std::vector<uint32_t> entries) {
     FExpected = std::move(entries);
     FNext = 0;
     FWindow.clear();
     FHeldBytes = 0;
 }
 
-bool TDecodeAhead::DecodesAhead(uint32_t entry, uint64_t size) const
-{
-    if (size <= HeldEntryLimit)
-        return true;
-    if (FKeepData)
-        return false;
+bool TDecodeAhead::DecodesAhead(uint32_t entry, uint64_t size) const {
+    if (size <= HeldEntryLimit) return true;
+    if (FKeepData) return false;
     // Only checked, nothing held: a large entry goes ahead too, unless its
     // chunks can be shared among the workers in its turn.
     try {
@@ -72,20 +65,16 @@ bool TDecodeAhead::DecodesAhead(uint32_t entry, uint64_t size) const
 
 // Consecutive entries go to one task until it has about BatchBytes to
 // decode, so that tiny entries do not each pay for a task.
-void TDecodeAhead::FillWindow()
-{
+void TDecodeAhead::FillWindow() {
     std::vector<uint32_t> batch;
     std::vector<size_t> reserved;
     uint64_t batchBytes = 0;
     size_t firstSlot = 0;
     const auto submit = [&] {
-        if (batch.empty())
-            return;
+        if (batch.empty()) return;
         auto task = std::make_shared<std::packaged_task<std::shared_ptr<THeldBatch>()>>(
-            [&archive = FArchive, keep = FKeepData, entries = batch, reserved,
-             stopping = FStopping] {
-                if (*stopping)
-                    throw TAbandoned();
+            [&archive = FArchive, keep = FKeepData, entries = batch, reserved, stopping = FStopping] {
+                if (*stopping) throw TAbandoned();
                 auto held = std::make_shared<THeldBatch>(entries.size());
                 for (size_t i = 0; i < entries.size() && !*stopping; ++i) {
                     THeld& one = (*held)[i];
@@ -93,10 +82,8 @@ void TDecodeAhead::FillWindow()
                         one.Data.reserve(reserved[i]);
                         DecodeEntry(archive, entries[i], [&](const uint8_t* data, size_t count) {
                             // A cancelled run waits for this task: stop between pieces.
-                            if (*stopping)
-                                throw TAbandoned();
-                            if (keep)
-                                one.Data.insert(one.Data.end(), data, data + count);
+                            if (*stopping) throw TAbandoned();
+                            if (keep) one.Data.insert(one.Data.end(), data, data + count);
                         });
                     } catch (...) {
                         one.Data = {};
@@ -127,12 +114,9 @@ void TDecodeAhead::FillWindow()
         }
         if (DecodesAhead(slot.Entry, size)) {
             slot.Bytes = FKeepData ? size + 1 : 1;
-            if (FHeldBytes > 0 && FHeldBytes + slot.Bytes > HeldBytesBudget)
-                break;
-            if (!batch.empty() && batchBytes + size > BatchBytes)
-                submit();
-            if (batch.empty())
-                firstSlot = FWindow.size();
+            if (FHeldBytes > 0 && FHeldBytes + slot.Bytes > HeldBytesBudget) break;
+            if (!batch.empty() && batchBytes + size > BatchBytes) submit();
+            if (batch.empty()) firstSlot = FWindow.size();
             FHeldBytes += slot.Bytes;
             batch.push_back(slot.Entry);
             reserved.push_back(FKeepData ? static_cast<size_t>(size) : 0);
@@ -146,15 +130,14 @@ void TDecodeAhead::FillWindow()
     submit();
 }
 
-void TDecodeAhead::Decode(uint32_t entry, const TByteSink& sink)
-{
+void TDecodeAhead::Decode(uint32_t entry, const TByteSink& sink) {
     if (!FPool) {
         DecodeEntry(FArchive, entry, sink);
         return;
     }
     // Entries before this one were skipped by the run: drop them.
-    const auto inWindow = std::find_if(FWindow.begin(), FWindow.end(),
-                                       [&](const TSlot& s) { return s.Entry == entry; });
+    const auto inWindow =
+        std::find_if(FWindow.begin(), FWindow.end(), [&](const TSlot& s) { return s.Entry == entry; });
     if (inWindow == FWindow.end()) {
         const auto later = std::find(FExpected.begin() + FNext, FExpected.end(), entry);
         if (later == FExpected.end()) {
@@ -170,23 +153,19 @@ void TDecodeAhead::Decode(uint32_t entry, const TByteSink& sink)
             FWindow.pop_front();
         }
     }
-    if (FWindow.empty())
-        FillWindow();
+    if (FWindow.empty()) FillWindow();
     TSlot slot = std::move(FWindow.front());
     FWindow.pop_front();
     FHeldBytes -= slot.Bytes;
     // Refilled in large steps, so that batches stay large.
-    if (FWindow.size() < MaxEntriesAhead / 2 && FHeldBytes < HeldBytesBudget / 2)
-        FillWindow();
+    if (FWindow.size() < MaxEntriesAhead / 2 && FHeldBytes < HeldBytesBudget / 2) FillWindow();
 
     if (slot.Bytes > 0) {
         const std::shared_ptr<THeldBatch> batch = slot.Result.get();
         THeld& held = (*batch)[slot.Index];
-        if (held.Error)
-            std::rethrow_exception(held.Error);
+        if (held.Error) std::rethrow_exception(held.Error);
         const std::vector<uint8_t> data = std::move(held.Data);  // freed once written
-        if (!data.empty())
-            sink(data.data(), data.size());
+        if (!data.empty()) sink(data.data(), data.size());
         return;
     }
     const TEntryDecoder decoder(FArchive, entry);
@@ -196,18 +175,15 @@ void TDecodeAhead::Decode(uint32_t entry, const TByteSink& sink)
         DecodeStreamOnWorker(decoder, sink);
 }
 
-void TDecodeAhead::DecodeChunksInParallel(const TEntryDecoder& decoder, const TByteSink& sink)
-{
+void TDecodeAhead::DecodeChunksInParallel(const TEntryDecoder& decoder, const TByteSink& sink) {
     const size_t ahead = size_t(FWorkers) * 2 + 2;
     std::deque<std::future<std::vector<uint8_t>>> chunks;
     // Workers hold the decoder: wait for every started chunk on every way out.
     struct TWaitAll {
         std::deque<std::future<std::vector<uint8_t>>>& Chunks;
-        ~TWaitAll()
-        {
+        ~TWaitAll() {
             for (auto& chunk : Chunks)
-                if (chunk.valid())
-                    chunk.wait();
+                if (chunk.valid()) chunk.wait();
         }
     } waitAll{chunks};
 
@@ -231,14 +207,12 @@ void TDecodeAhead::DecodeChunksInParallel(const TEntryDecoder& decoder, const TB
     decoder.Verify(counter);
 }
 
-void TDecodeAhead::DecodeStreamOnWorker(const TEntryDecoder& decoder, const TByteSink& sink)
-{
+void TDecodeAhead::DecodeStreamOnWorker(const TEntryDecoder& decoder, const TByteSink& sink) {
     auto queue = std::make_shared<TPieceQueue>();
     FPool->start([queue, &decoder] {
         try {
             decoder.Stream([&](const uint8_t* data, size_t count) {
-                if (!queue->Push(data, count))
-                    throw TAbandoned();
+                if (!queue->Push(data, count)) throw TAbandoned();
             });
             queue->Finish(nullptr);
         } catch (const TAbandoned&) {

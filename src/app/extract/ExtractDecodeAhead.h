@@ -49,9 +49,9 @@ private:
     using THeldBatch = std::vector<THeld>;
     struct TSlot {
         uint32_t Entry = 0;
-        uint64_t Bytes = 0;                    // 0: not decoded ahead
+        uint64_t Bytes = 0;  // 0: not decoded ahead
         std::shared_future<std::shared_ptr<THeldBatch>> Result;
-        size_t Index = 0;                      // this entry's place in the batch
+        size_t Index = 0;  // this entry's place in the batch
     };
 
     bool DecodesAhead(uint32_t entry, uint64_t size) const;
@@ -65,7 +65,7 @@ private:
     std::unique_ptr<QThreadPool> FPool;
     std::shared_ptr<std::atomic<bool>> FStopping;
     std::vector<uint32_t> FExpected;
-    size_t FNext = 0;                 // next entry of FExpected to start
+    size_t FNext = 0;  // next entry of FExpected to start
     std::deque<TSlot> FWindow;
     uint64_t FHeldBytes = 0;
 };

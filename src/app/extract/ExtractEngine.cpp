@@ -15,8 +15,7 @@
 namespace {
 
 // An entry whose stored time cannot be converted is never shown to be newer.
-bool IsStrictlyOlder(int64_t existingSeconds, uint64_t entryFileTime)
-{
+bool IsStrictlyOlder(int64_t existingSeconds, uint64_t entryFileTime) {
     const std::optional<TDosDateTime> stored = FileTimeToDateTime(entryFileTime);
     return stored && LocalDosTimeOf(existingSeconds) < *stored;
 }
@@ -24,14 +23,11 @@ bool IsStrictlyOlder(int64_t existingSeconds, uint64_t entryFileTime)
 }  // namespace
 
 TExtractor::TExtractor(TVornFile& archive, IExtractionClient& client)
-    : FArchive(archive), FClient(client), FWorkers(TDecodeAhead::DefaultWorkers())
-{
-}
+    : FArchive(archive), FClient(client), FWorkers(TDecodeAhead::DefaultWorkers()) {}
 
 TExtractor::~TExtractor() = default;
 
-TDestinationTree& TExtractor::Tree(const QString& root)
-{
+TDestinationTree& TExtractor::Tree(const QString& root) {
     if (!FTree || FTreeRoot != root) {
         FTree = std::make_unique<TDestinationTree>(root);
         FTreeRoot = root;
@@ -40,18 +36,15 @@ TDestinationTree& TExtractor::Tree(const QString& root)
 }
 
 TExtractSummary TExtractor::ExtractEntries(const QString& destination, ExtractOptions& options,
-                                           const TExtractSource& source)
-{
+                                           const TExtractSource& source) {
     return Run(PlanExtraction(FArchive, destination, options, source), options);
 }
 
-std::vector<uint32_t> TExtractor::CountJobs(const TExtractPlan& plan)
-{
+std::vector<uint32_t> TExtractor::CountJobs(const TExtractPlan& plan) {
     std::vector<uint32_t> files;
     for (const TExtractJob& job : plan.Jobs) {
         const auto count = [&](uint32_t offset) {
-            if (FArchive.IsDirectory(offset))
-                return;
+            if (FArchive.IsDirectory(offset)) return;
             files.push_back(offset);
             ++FProgress.EntriesTotal;
             FProgress.BytesTotal += FArchive.GetSize(offset);
@@ -66,8 +59,7 @@ std::vector<uint32_t> TExtractor::CountJobs(const TExtractPlan& plan)
     return files;
 }
 
-TExtractSummary TExtractor::Run(const TExtractPlan& plan, ExtractOptions& options)
-{
+TExtractSummary TExtractor::Run(const TExtractPlan& plan, ExtractOptions& options) {
     FSummary = TExtractSummary();
     FProgress = TExtractProgress();
     FTree.reset();
@@ -80,8 +72,7 @@ TExtractSummary TExtractor::Run(const TExtractPlan& plan, ExtractOptions& option
     FDecoder = std::make_unique<TDecodeAhead>(FArchive, FWorkers);
     FDecoder->Expect(CountJobs(plan));
     try {
-        for (const TExtractJob& job : plan.Jobs)
-            ExtractEntry(job.Destination, job.Entry, options);
+        for (const TExtractJob& job : plan.Jobs) ExtractEntry(job.Destination, job.Entry, options);
     } catch (const TCancelled&) {
         FSummary.Cancelled = true;
     } catch (...) {
@@ -95,32 +86,26 @@ TExtractSummary TExtractor::Run(const TExtractPlan& plan, ExtractOptions& option
     return FSummary;
 }
 
-void TExtractor::BeforeEntry()
-{
+void TExtractor::BeforeEntry() {
     FClient.ReportProgress(FProgress);
-    if (FClient.CancelRequested())
-        throw TCancelled();
+    if (FClient.CancelRequested()) throw TCancelled();
 }
 
-void TExtractor::Fail(const QString& targetPath, uint32_t entry, const QString& message)
-{
+void TExtractor::Fail(const QString& targetPath, uint32_t entry, const QString& message) {
     ++FSummary.Failed;
     FClient.ReportError({targetPath, ArchivePathOf(FArchive, entry), message});
 }
 
 bool TExtractor::EnterFolder(const TExtractLocation& parent, uint32_t directory,
-                             const ExtractOptions& options, TExtractLocation& folder)
-{
+                             const ExtractOptions& options, TExtractLocation& folder) {
     folder = parent;
     if (options.FolderNames != fnNone) {
         const QString name = EntryName(FArchive, directory);
-        if (const std::optional<QString> reason = name.isEmpty() ? std::nullopt
-                                                                 : UnsafeNameReason(name)) {
+        if (const std::optional<QString> reason = name.isEmpty() ? std::nullopt : UnsafeNameReason(name)) {
             Fail(parent.PathOf(PrintableName(name)), directory, *reason);
             return false;
         }
-        if (!name.isEmpty())
-            folder.Folders << name;
+        if (!name.isEmpty()) folder.Folders << name;
     }
     try {
         Tree(folder.Root).OpenFolder(folder.Folders, true);
@@ -130,9 +115,7 @@ bool TExtractor::EnterFolder(const TExtractLocation& parent, uint32_t directory,
     return true;
 }
 
-void TExtractor::ExtractEntry(const TExtractLocation& destination, uint32_t entry,
-                              ExtractOptions& options)
-{
+void TExtractor::ExtractEntry(const TExtractLocation& destination, uint32_t entry, ExtractOptions& options) {
     BeforeEntry();
     if (!FArchive.IsDirectory(entry)) {
         ExtractFile(destination, entry, options);
@@ -140,8 +123,7 @@ void TExtractor::ExtractEntry(const TExtractLocation& destination, uint32_t entr
     }
     // Folders by depth below `entry`: [0] is the entry's own folder.
     std::vector<TExtractLocation> folders(1);
-    if (!EnterFolder(destination, entry, options, folders[0]))
-        return;
+    if (!EnterFolder(destination, entry, options, folders[0])) return;
     WalkTree(FArchive, entry, [&](uint32_t offset, const std::vector<uint32_t>& ancestors) {
         BeforeEntry();
         const size_t depth = ancestors.size();
@@ -151,32 +133,27 @@ void TExtractor::ExtractEntry(const TExtractLocation& destination, uint32_t entr
             return false;
         }
         TExtractLocation folder;
-        if (!EnterFolder(folders[depth - 1], offset, options, folder))
-            return false;
+        if (!EnterFolder(folders[depth - 1], offset, options, folder)) return false;
         folders.push_back(std::move(folder));
         return true;
     });
 }
 
-TOverwriteAnswer TExtractor::AskOverwrite(int folderFd, const QString& existingPath,
-                                          const QByteArray& name, uint32_t entry)
-{
+TOverwriteAnswer TExtractor::AskOverwrite(int folderFd, const QString& existingPath, const QByteArray& name,
+                                          uint32_t entry) {
     TOverwriteQuestion question;
     question.ExistingPath = existingPath;
     question.ExistingSize = ExistingFileSize(folderFd, name);
     const TExistingEntry existing = StatEntry(folderFd, name);
     if (existing.Kind == TExistingEntry::File)
-        question.ExistingTime = QDateTime::fromSecsSinceEpoch(existing.ModifiedSeconds,
-                                                              Qt::LocalTime);
+        question.ExistingTime = QDateTime::fromSecsSinceEpoch(existing.ModifiedSeconds, Qt::LocalTime);
     question.Entry = entry;
     question.EntrySize = FArchive.GetSize(entry);
     question.EntryFileTime = FArchive.GetFileTime(entry);
     return ToOverwriteAnswer(FClient.AskOverwrite(question));
 }
 
-void TExtractor::ExtractFile(const TExtractLocation& folder, uint32_t entry,
-                             ExtractOptions& options)
-{
+void TExtractor::ExtractFile(const TExtractLocation& folder, uint32_t entry, ExtractOptions& options) {
     QString target = folder.PathOf(QStringLiteral("<entry at offset %1>").arg(entry));
     TEntryOutcome outcome = TEntryOutcome::Failed;
     uint32_t size = 0;
@@ -184,43 +161,39 @@ void TExtractor::ExtractFile(const TExtractLocation& folder, uint32_t entry,
         size = FArchive.GetSize(entry);
         const QString name = EntryName(FArchive, entry);
         target = folder.PathOf(PrintableName(name));
-        if (const std::optional<QString> reason = UnsafeNameReason(name))
-            throw EExtractError(*reason);
+        if (const std::optional<QString> reason = UnsafeNameReason(name)) throw EExtractError(*reason);
         const QByteArray fileName = FileSystemName(name);
         TDestinationTree& tree = Tree(folder.Root);
 
         int folderFd = tree.OpenFolder(folder.Folders, false);
-        const TExistingEntry existing =
-            folderFd >= 0 ? StatEntry(folderFd, fileName) : TExistingEntry();
+        const TExistingEntry existing = folderFd >= 0 ? StatEntry(folderFd, fileName) : TExistingEntry();
         if (existing.Kind == TExistingEntry::SymbolicLink)
             throw EExtractError(QStringLiteral("The file is a symbolic link; it is not replaced"));
-        if (existing.Kind == TExistingEntry::Directory)
-            throw EExtractError(SystemErrorText(EISDIR));
+        if (existing.Kind == TExistingEntry::Directory) throw EExtractError(SystemErrorText(EISDIR));
         const bool exists = existing.Kind == TExistingEntry::File;
 
         bool write = true;
         if (exists && options.Overwrite != opYesToAll) {
             bool ageTest = options.Overwrite == opOnlyOlder;
-            if (options.Overwrite == opNoToAll)
-                write = false;
+            if (options.Overwrite == opNoToAll) write = false;
             if (options.Overwrite == opAsk) {
                 switch (AskOverwrite(folderFd, target, fileName, entry)) {
-                case oaYes:
-                    break;
-                case oaNo:
-                    write = false;
-                    break;
-                case oaYesToAll:
-                    options.Overwrite = opYesToAll;
-                    break;
-                case oaNoToAll:
-                    options.Overwrite = opNoToAll;
-                    write = false;
-                    break;
-                case oaOnlyOlder:
-                    options.Overwrite = opOnlyOlder;
-                    ageTest = true;
-                    break;
+                    case oaYes:
+                        break;
+                    case oaNo:
+                        write = false;
+                        break;
+                    case oaYesToAll:
+                        options.Overwrite = opYesToAll;
+                        break;
+                    case oaNoToAll:
+                        options.Overwrite = opNoToAll;
+                        write = false;
+                        break;
+                    case oaOnlyOlder:
+                        options.Overwrite = opOnlyOlder;
+                        ageTest = true;
+                        break;
                 }
             }
             if (write && ageTest)
@@ -230,8 +203,9 @@ void TExtractor::ExtractFile(const TExtractLocation& folder, uint32_t entry,
         if (write) {
             folderFd = tree.OpenFolder(folder.Folders, true);
             FClient.SetStatusText(QStringLiteral("Extracting ") + name);
-            PublishFile(folderFd, fileName, [&](int fd) { WriteEntryData(fd, entry); },
-                        StoredTimeToEpoch(FArchive.GetFileTime(entry)), exists);
+            PublishFile(
+                folderFd, fileName, [&](int fd) { WriteEntryData(fd, entry); },
+                StoredTimeToEpoch(FArchive.GetFileTime(entry)), exists);
             outcome = TEntryOutcome::Written;
             ++FSummary.Written;
         } else {
@@ -251,13 +225,11 @@ void TExtractor::ExtractFile(const TExtractLocation& folder, uint32_t entry,
 // The entry's bytes into the file as they are decoded. Cancel lets an
 // ordinary entry finish; one too large to decode ahead is heeded between its
 // pieces, and its unfinished file is dropped.
-void TExtractor::WriteEntryData(int fd, uint32_t entry)
-{
+void TExtractor::WriteEntryData(int fd, uint32_t entry) {
     const bool large = FArchive.GetSize(entry) > TDecodeAhead::HeldEntryLimit;
     const auto write = [&](const uint8_t* data, size_t count) {
         WriteToFile(fd, data, count);
-        if (large && FClient.CancelRequested())
-            throw TCancelled();
+        if (large && FClient.CancelRequested()) throw TCancelled();
     };
     if (FDecoder) {
         FDecoder->Decode(entry, write);

@@ -31,9 +31,9 @@ struct TExtractRow {
 // What the main window shows when a run starts, taken once so that
 // navigating during the run cannot change what is extracted.
 struct TExtractSource {
-    uint32_t CurrentFolder = 0;            // the listed directory's entry offset
-    size_t RowCount = 0;                   // rows in the file list
-    std::vector<TExtractRow> SelectedRows; // in display order
+    uint32_t CurrentFolder = 0;             // the listed directory's entry offset
+    size_t RowCount = 0;                    // rows in the file list
+    std::vector<TExtractRow> SelectedRows;  // in display order
 };
 
 // A folder on disk: the destination as the user gave it, and folder names
@@ -76,14 +76,14 @@ TExtractPlan PlanExtraction(const TVornFile& archive, const QString& destination
 // then with fnFull the folder's archive path, then with esSelected (and not
 // fnRelative) the folder's own name. Raises EExtractError naming an unsafe
 // folder name.
-TExtractLocation BaseLocation(const TVornFile& archive, const QString& destination,
-                              uint32_t folder, const ExtractOptions& options);
+TExtractLocation BaseLocation(const TVornFile& archive, const QString& destination, uint32_t folder,
+                              const ExtractOptions& options);
 
 // The destination followed by the archive path of `folder` down to its own
 // name; the root directory's name only `withRoot`. Empty names add nothing.
 // Raises EExtractError naming an unsafe folder name.
-TExtractLocation ArchiveFolderLocation(const TVornFile& archive, const QString& destination,
-                                       uint32_t folder, bool withRoot);
+TExtractLocation ArchiveFolderLocation(const TVornFile& archive, const QString& destination, uint32_t folder,
+                                       bool withRoot);
 
 class TExtractor {
 public:
@@ -107,13 +107,12 @@ public:
 
     // Extracts one entry into `destination`; a directory with everything
     // below it.
-    void ExtractEntry(const TExtractLocation& destination, uint32_t entry,
-                      ExtractOptions& options);
+    void ExtractEntry(const TExtractLocation& destination, uint32_t entry, ExtractOptions& options);
 
     // Asks about the existing file `name` in the folder `folderFd`; returns
     // one of the five answer codes.
-    TOverwriteAnswer AskOverwrite(int folderFd, const QString& existingPath,
-                                  const QByteArray& name, uint32_t entry);
+    TOverwriteAnswer AskOverwrite(int folderFd, const QString& existingPath, const QByteArray& name,
+                                  uint32_t entry);
 
 private:
     struct TCancelled {};
@@ -121,8 +120,8 @@ private:
     void BeforeEntry();
     void ExtractFile(const TExtractLocation& folder, uint32_t entry, ExtractOptions& options);
     // The folder a directory entry's contents go into; false when its name is refused.
-    bool EnterFolder(const TExtractLocation& parent, uint32_t directory,
-                     const ExtractOptions& options, TExtractLocation& folder);
+    bool EnterFolder(const TExtractLocation& parent, uint32_t directory, const ExtractOptions& options,
+                     TExtractLocation& folder);
     // Counts the work for the progress and lists its file entries in order.
     std::vector<uint32_t> CountJobs(const TExtractPlan& plan);
     void WriteEntryData(int fd, uint32_t entry);

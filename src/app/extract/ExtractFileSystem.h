@@ -18,8 +18,7 @@
 // A failure of one file-system step; the message is shown to the user.
 class EExtractError : public std::runtime_error {
 public:
-    explicit EExtractError(const QString& message)
-        : std::runtime_error(message.toStdString()) {}
+    explicit EExtractError(const QString& message) : std::runtime_error(message.toStdString()) {}
 };
 
 // What lies at a name inside a folder, without following a symbolic link.

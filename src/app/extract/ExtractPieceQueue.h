@@ -16,12 +16,10 @@ public:
     static constexpr size_t Capacity = 4;
 
     // False when the caller has stopped taking pieces.
-    bool Push(const uint8_t* data, size_t count)
-    {
+    bool Push(const uint8_t* data, size_t count) {
         std::unique_lock<std::mutex> lock(FMutex);
         FChanged.wait(lock, [&] { return FClosed || FPieces.size() < Capacity; });
-        if (FClosed)
-            return false;
+        if (FClosed) return false;
         // Pieces handed back are used again: their pages are in place.
         std::vector<uint8_t> piece;
         if (!FSpare.empty()) {
@@ -36,8 +34,7 @@ public:
         return true;
     }
 
-    void Finish(std::exception_ptr error)
-    {
+    void Finish(std::exception_ptr error) {
         std::lock_guard<std::mutex> lock(FMutex);
         FFinished = true;
         FError = error;
@@ -45,8 +42,7 @@ public:
     }
 
     // The next piece; false after the last one. Raises the worker's error.
-    bool Pop(std::vector<uint8_t>& piece)
-    {
+    bool Pop(std::vector<uint8_t>& piece) {
         std::unique_lock<std::mutex> lock(FMutex);
         FChanged.wait(lock, [&] { return !FPieces.empty() || FFinished; });
         if (!FPieces.empty()) {
@@ -55,22 +51,18 @@ public:
             FChanged.notify_all();
             return true;
         }
-        if (FError)
-            std::rethrow_exception(FError);
+        if (FError) std::rethrow_exception(FError);
         return false;
     }
 
     // A piece the caller is done with, for the worker to fill again.
-    void GiveBack(std::vector<uint8_t>&& piece)
-    {
+    void GiveBack(std::vector<uint8_t>&& piece) {
         std::lock_guard<std::mutex> lock(FMutex);
-        if (FSpare.size() < Capacity)
-            FSpare.push_back(std::move(piece));
+        if (FSpare.size() < Capacity) FSpare.push_back(std::move(piece));
     }
 
     // Stops the worker and waits until it has let go of the decoder.
-    void CloseAndWait()
-    {
+    void CloseAndWait() {
         std::unique_lock<std::mutex> lock(FMutex);
         FClosed = true;
         FChanged.notify_all();

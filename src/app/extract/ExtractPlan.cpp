@@ -14,77 +14,62 @@
 
 namespace {
 
-QString JoinPath(const QString& folder, const QString& name)
-{
+QString JoinPath(const QString& folder, const QString& name) {
     return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
 }
 
 // The directories from the root down to the parent of `offset`.
-std::vector<uint32_t> AncestorsOf(const TVornFile& archive, uint32_t offset)
-{
+std::vector<uint32_t> AncestorsOf(const TVornFile& archive, uint32_t offset) {
     std::vector<uint32_t> ancestors;
     std::unordered_set<uint32_t> seen{offset};
     for (uint32_t p = archive.GetParentOffset(offset); p != 0; p = archive.GetParentOffset(p)) {
         if (!seen.insert(p).second)
-            throw EVornError(FormatMessage("Error in directory structure! (Parent loop above %u)",
-                                           offset));
+            throw EVornError(FormatMessage("Error in directory structure! (Parent loop above %u)", offset));
         ancestors.insert(ancestors.begin(), p);
     }
     return ancestors;
 }
 
 // Appends a folder named by the archive; empty names add nothing.
-void AppendFolder(TExtractLocation& location, const QString& name)
-{
-    if (name.isEmpty())
-        return;
-    if (const std::optional<QString> reason = UnsafeNameReason(name))
-        throw EExtractError(*reason);
+void AppendFolder(TExtractLocation& location, const QString& name) {
+    if (name.isEmpty()) return;
+    if (const std::optional<QString> reason = UnsafeNameReason(name)) throw EExtractError(*reason);
     location.Folders << name;
 }
 
 }  // namespace
 
-TOverwriteAnswer ToOverwriteAnswer(int modalResult)
-{
+TOverwriteAnswer ToOverwriteAnswer(int modalResult) {
     switch (modalResult) {
-    case oaOnlyOlder:
-    case oaYes:
-    case oaNo:
-    case oaNoToAll:
-    case oaYesToAll:
-        return static_cast<TOverwriteAnswer>(modalResult);
-    default:
-        return oaNo;
+        case oaOnlyOlder:
+        case oaYes:
+        case oaNo:
+        case oaNoToAll:
+        case oaYesToAll:
+            return static_cast<TOverwriteAnswer>(modalResult);
+        default:
+            return oaNo;
     }
 }
 
-QString CantExtractText(const TExtractFailure& failure)
-{
-    return QStringLiteral("Can't extract: ") + failure.TargetPath + QStringLiteral("\r\nError: ")
-           + failure.Message;
+QString CantExtractText(const TExtractFailure& failure) {
+    return QStringLiteral("Can't extract: ") + failure.TargetPath + QStringLiteral("\r\nError: ") +
+           failure.Message;
 }
 
-QString TExtractLocation::Path() const
-{
+QString TExtractLocation::Path() const {
     QString path = Root.isEmpty() ? QStringLiteral("/") : Root;
-    for (const QString& folder : Folders)
-        path = JoinPath(path, PrintableName(folder));
+    for (const QString& folder : Folders) path = JoinPath(path, PrintableName(folder));
     return path;
 }
 
-QString TExtractLocation::PathOf(const QString& name) const
-{
-    return JoinPath(Path(), name);
-}
+QString TExtractLocation::PathOf(const QString& name) const { return JoinPath(Path(), name); }
 
-QString EntryName(const TVornFile& archive, uint32_t entry)
-{
+QString EntryName(const TVornFile& archive, uint32_t entry) {
     return DecodeArchiveText(archive.GetName(entry));
 }
 
-QString ArchivePathOf(const TVornFile& archive, uint32_t entry)
-{
+QString ArchivePathOf(const TVornFile& archive, uint32_t entry) {
     QString path;
     try {
         for (uint32_t dir : AncestorsOf(archive, entry))
@@ -96,9 +81,8 @@ QString ArchivePathOf(const TVornFile& archive, uint32_t entry)
     }
 }
 
-TExtractLocation ArchiveFolderLocation(const TVornFile& archive, const QString& destination,
-                                       uint32_t folder, bool withRoot)
-{
+TExtractLocation ArchiveFolderLocation(const TVornFile& archive, const QString& destination, uint32_t folder,
+                                       bool withRoot) {
     TExtractLocation location{destination, {}};
     std::vector<uint32_t> folders = AncestorsOf(archive, folder);
     folders.push_back(folder);
@@ -107,24 +91,19 @@ TExtractLocation ArchiveFolderLocation(const TVornFile& archive, const QString& 
     return location;
 }
 
-TExtractLocation BaseLocation(const TVornFile& archive, const QString& destination,
-                              uint32_t folder, const ExtractOptions& options)
-{
+TExtractLocation BaseLocation(const TVornFile& archive, const QString& destination, uint32_t folder,
+                              const ExtractOptions& options) {
     const uint32_t parent = archive.GetParentOffset(folder);
-    if (options.FolderNames != fnFull || parent == 0)
-        return TExtractLocation{destination, {}};
+    if (options.FolderNames != fnFull || parent == 0) return TExtractLocation{destination, {}};
     // The current folder's ancestor path, and with esSelected its own name.
-    return ArchiveFolderLocation(archive, destination,
-                                 options.Scope == esSelected ? folder : parent, true);
+    return ArchiveFolderLocation(archive, destination, options.Scope == esSelected ? folder : parent, true);
 }
 
 TExtractPlan PlanExtraction(const TVornFile& archive, const QString& destination,
-                            const ExtractOptions& options, const TExtractSource& source)
-{
+                            const ExtractOptions& options, const TExtractSource& source) {
     TExtractPlan plan;
     const bool selectedRun = options.Scope == esSelected && !source.SelectedRows.empty();
-    if (!selectedRun && source.RowCount == 0)
-        return plan;
+    if (!selectedRun && source.RowCount == 0) return plan;
     if (!selectedRun && options.Scope != esCurrentDir) {
         plan.Jobs.push_back({TExtractLocation{destination, {}}, archive.GetRootOffset()});
         return plan;
@@ -155,7 +134,8 @@ TExtractPlan PlanExtraction(const TVornFile& archive, const QString& destination
             continue;
         }
         try {
-            plan.Jobs.push_back({ArchiveFolderLocation(archive, destination, *row.FoundIn, false), row.Offset});
+            plan.Jobs.push_back(
+                {ArchiveFolderLocation(archive, destination, *row.FoundIn, false), row.Offset});
         } catch (const EExtractError& error) {
             TExtractLocation shown{destination, {}};
             plan.Refused.push_back({shown.PathOf(ArchivePathOf(archive, row.Offset)),
@@ -164,4 +144,3 @@ TExtractPlan PlanExtraction(const TVornFile& archive, const QString& destination
     }
     return plan;
 }
-

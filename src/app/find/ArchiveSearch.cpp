@@ -36,7 +36,7 @@ private:
         TFolderText Text;       // for path patterns only
         QString Path;           // filled when a result first needs it
         bool PathKnown = false;
-        int64_t Number = -1;    // its number among the folders sent; -1: not sent yet
+        int64_t Number = -1;  // its number among the folders sent; -1: not sent yet
     };
 
     void EnterFolder(uint32_t dir, std::string_view name);
@@ -222,8 +222,7 @@ TFindSummary SearchArchive(const TVornFile& vorn, const TFindPattern& pattern, c
     return TSearchRun(vorn, pattern, deliver, cancel, sizes).Run();
 }
 
-bool TWalkMatcher::Matches(const TVornFile& vorn, uint32_t offset,
-                           const std::vector<uint32_t>& ancestors) {
+bool TWalkMatcher::Matches(const TVornFile& vorn, uint32_t offset, const std::vector<uint32_t>& ancestors) {
     const std::string_view name = vorn.GetNameView(offset);
     static const TFolderText root;
     if (!FMatcher.Pattern().OnPath()) return FMatcher.Matches(root, name);
@@ -232,8 +231,7 @@ bool TWalkMatcher::Matches(const TVornFile& vorn, uint32_t offset,
     FDirs.resize(same);
     FTexts.resize(same);
     for (size_t i = same; i < ancestors.size(); ++i) {
-        FTexts.push_back(i == 0 ? TFolderText()
-                                : FTexts.back().Child(vorn.GetNameView(ancestors[i])));
+        FTexts.push_back(i == 0 ? TFolderText() : FTexts.back().Child(vorn.GetNameView(ancestors[i])));
         FDirs.push_back(ancestors[i]);
     }
     return FMatcher.Matches(FTexts.empty() ? root : FTexts.back(), name);

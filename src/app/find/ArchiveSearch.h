@@ -92,8 +92,8 @@ public:
 
 private:
     TFindMatcher FMatcher;
-    std::vector<uint32_t> FDirs;       // the ancestors last seen
-    std::vector<TFolderText> FTexts;   // their path texts
+    std::vector<uint32_t> FDirs;      // the ancestors last seen
+    std::vector<TFolderText> FTexts;  // their path texts
 };
 
 // The matching entries of a walk from the root, in walk order. Nothing below

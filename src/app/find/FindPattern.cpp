@@ -77,8 +77,7 @@ TFindPattern::TFindPattern(const QString& text) : FText(text) {
         FAscii = FAscii && c < 0x80;
         FCodes.push_back(c);
     }
-    if (FOnPath && FWildcard && FCodes.front() != Separator)
-        FCodes.insert(FCodes.begin(), Separator);
+    if (FOnPath && FWildcard && FCodes.front() != Separator) FCodes.insert(FCodes.begin(), Separator);
     if (FAscii)
         for (const char32_t c : FCodes) FBytes.push_back(static_cast<char>(c));
 }

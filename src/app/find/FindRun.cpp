@@ -54,7 +54,8 @@ void TFindRun::Finish(uint64_t generation, const TFindSummary& summary) {
 void TFindRun::ForgetEndedWorkers() {
     FWorkers.erase(std::remove_if(FWorkers.begin(), FWorkers.end(),
                                   [](std::future<void>& worker) {
-                                      return worker.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+                                      return worker.wait_for(std::chrono::seconds(0)) ==
+                                             std::future_status::ready;
                                   }),
                    FWorkers.end());
 }

@@ -76,12 +76,9 @@ QString TFileTypeInfo::MimeType() const {
 
 const std::vector<TFileTypeInfo>& FileTypeTable() {
     static const std::vector<TFileTypeInfo> table = {
-        {".kvres", "vorn_res", "Karvold Resource"},
-        {".kvmap", "vorn_map", "Karvold Map"},
-        {".kvsave", "vorn_save", "Karvold Save"},
-        {".kvasave", "vorn_asave", "Karvold Autosave"},
-        {".kvqsave", "vorn_qsave", "Karvold Quicksave"},
-        {".kvparty", "vorn_party", "Karvold Party"},
+        {".kvres", "vorn_res", "Karvold Resource"},      {".kvmap", "vorn_map", "Karvold Map"},
+        {".kvsave", "vorn_save", "Karvold Save"},        {".kvasave", "vorn_asave", "Karvold Autosave"},
+        {".kvqsave", "vorn_qsave", "Karvold Quicksave"}, {".kvparty", "vorn_party", "Karvold Party"},
         {".plc", "vorn_plc", "Pellory Collection"},
     };
     return table;
@@ -116,11 +113,16 @@ QString DesktopExecArgument(const QString& argument) {
     quoted.replace('%', QLatin1String("%%"));
     QString value;
     for (const QChar c : quoted) {
-        if (c == '\\') value += QLatin1String("\\\\");
-        else if (c == '\n') value += QLatin1String("\\n");
-        else if (c == '\t') value += QLatin1String("\\t");
-        else if (c == '\r') value += QLatin1String("\\r");
-        else value += c;
+        if (c == '\\')
+            value += QLatin1String("\\\\");
+        else if (c == '\n')
+            value += QLatin1String("\\n");
+        else if (c == '\t')
+            value += QLatin1String("\\t");
+        else if (c == '\r')
+            value += QLatin1String("\\r");
+        else
+            value += c;
     }
     return value;
 }

@@ -22,9 +22,7 @@ bool TBuiltinFormat::CanView(const std::string& extension) { return extension ==
 int32_t TBuiltinFormat::GetIconIndex(const std::string&) { return FType.IconIndex; }
 std::string TBuiltinFormat::GetDescription(const std::string&) { return FType.Description; }
 
-void RegisterFormat(std::unique_ptr<TAbstractFormat> handler) {
-    Registry().push_back(std::move(handler));
-}
+void RegisterFormat(std::unique_ptr<TAbstractFormat> handler) { Registry().push_back(std::move(handler)); }
 
 void ClearFormatsForTesting() { Registry().clear(); }
 

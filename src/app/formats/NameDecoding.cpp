@@ -11,10 +11,9 @@ namespace {
 // Code points of the bytes 0x80 to 0x9F; the rest of Windows-1252 equals
 // Latin-1. Undefined bytes keep their own value.
 const char16_t Windows1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
 bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
@@ -55,8 +54,7 @@ bool IsValidUtf8(std::string_view bytes) {
             if (!IsContinuation(p[i])) return false;
             code = (code << 6) | (p[i] & 0x3F);
         }
-        if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-            return false;
+        if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
         p += length;
     }
     return true;
@@ -67,8 +65,7 @@ QString DecodeWindows1252(const std::string& bytes) {
     QChar* out = text.data();
     for (const char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
-        *out++ = (byte >= 0x80 && byte < 0xA0) ? QChar(Windows1252High[byte - 0x80])
-                                               : QChar(byte);
+        *out++ = (byte >= 0x80 && byte < 0xA0) ? QChar(Windows1252High[byte - 0x80]) : QChar(byte);
     }
     return text;
 }
@@ -76,8 +73,8 @@ QString DecodeWindows1252(const std::string& bytes) {
 QString DecodeArchiveText(const std::string& bytes) {
     if (!IsValidUtf8(bytes)) return DecodeWindows1252(bytes);
     // A leading byte order mark is part of the name: QString::fromUtf8 would drop it.
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
-                                                    QStringConverter::Flag::ConvertInitialBom);
+    QStringDecoder utf8(QStringConverter::Utf8,
+                        QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
     return utf8.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
 
@@ -86,8 +83,7 @@ void DecodeArchiveCodePoints(std::string_view bytes, std::u32string& out) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* end = p + bytes.size();
     if (!IsValidUtf8(bytes)) {
-        for (; p < end; ++p)
-            out.push_back((*p >= 0x80 && *p < 0xA0) ? Windows1252High[*p - 0x80] : *p);
+        for (; p < end; ++p) out.push_back((*p >= 0x80 && *p < 0xA0) ? Windows1252High[*p - 0x80] : *p);
         return;
     }
     while (p < end) {

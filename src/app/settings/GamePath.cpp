@@ -24,8 +24,10 @@ int HexDigit(QChar c) {
 // (the character after the opening quote), or -1.
 qsizetype EndOfQuoted(const QString& line, qsizetype start, QChar quote) {
     for (qsizetype i = start; i < line.size(); ++i) {
-        if (line[i] == '\\') ++i;
-        else if (line[i] == quote) return i + 1;
+        if (line[i] == '\\')
+            ++i;
+        else if (line[i] == quote)
+            return i + 1;
     }
     return -1;
 }
@@ -77,33 +79,49 @@ QString UnescapeWineRegString(const QString& escaped) {
         }
         const QChar c = escaped[++i];
         switch (c.unicode()) {
-        case 'a': out += QChar(0x07); break;
-        case 'b': out += QChar(0x08); break;
-        case 'e': out += QChar(0x1B); break;
-        case 'f': out += QChar(0x0C); break;
-        case 'n': out += QChar('\n'); break;
-        case 'r': out += QChar('\r'); break;
-        case 't': out += QChar('\t'); break;
-        case 'v': out += QChar(0x0B); break;
-        case 'x': {
-            uint code = 0;
-            int digits = 0;
-            while (digits < 4 && i + 1 < escaped.size() && HexDigit(escaped[i + 1]) >= 0)
-                code = code * 16 + HexDigit(escaped[++i]), ++digits;
-            out += digits ? QChar(static_cast<char16_t>(code)) : QChar('x');
-            break;
-        }
-        default:
-            if (c >= '0' && c <= '7') {
-                uint code = c.unicode() - '0';
-                for (int digits = 1; digits < 3 && i + 1 < escaped.size() && escaped[i + 1] >= '0' &&
-                                     escaped[i + 1] <= '7';
-                     ++digits)
-                    code = code * 8 + (escaped[++i].unicode() - '0');
-                out += QChar(static_cast<char16_t>(code));
-            } else {
-                out += c;  // \\, \", \[, \] and anything else stand for themselves
+            case 'a':
+                out += QChar(0x07);
+                break;
+            case 'b':
+                out += QChar(0x08);
+                break;
+            case 'e':
+                out += QChar(0x1B);
+                break;
+            case 'f':
+                out += QChar(0x0C);
+                break;
+            case 'n':
+                out += QChar('\n');
+                break;
+            case 'r':
+                out += QChar('\r');
+                break;
+            case 't':
+                out += QChar('\t');
+                break;
+            case 'v':
+                out += QChar(0x0B);
+                break;
+            case 'x': {
+                uint code = 0;
+                int digits = 0;
+                while (digits < 4 && i + 1 < escaped.size() && HexDigit(escaped[i + 1]) >= 0)
+                    code = code * 16 + HexDigit(escaped[++i]), ++digits;
+                out += digits ? QChar(static_cast<char16_t>(code)) : QChar('x');
+                break;
             }
+            default:
+                if (c >= '0' && c <= '7') {
+                    uint code = c.unicode() - '0';
+                    for (int digits = 1; digits < 3 && i + 1 < escaped.size() && escaped[i + 1] >= '0' &&
+                                         escaped[i + 1] <= '7';
+                         ++digits)
+                        code = code * 8 + (escaped[++i].unicode() - '0');
+                    out += QChar(static_cast<char16_t>(code));
+                } else {
+                    out += c;  // \\, \", \[, \] and anything else stand for themselves
+                }
         }
     }
     return out;
@@ -124,8 +142,10 @@ QString MapWinePath(const QString& prefixFolder, const QString& windowsPath) {
         QString name = component;
         if (resolving) {
             const QString found = FindEntry(QDir(path), component);
-            if (found.isEmpty()) resolving = false;
-            else name = found;
+            if (found.isEmpty())
+                resolving = false;
+            else
+                name = found;
         }
         if (!path.endsWith('/')) path += '/';
         path += name;

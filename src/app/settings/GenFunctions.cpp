@@ -25,8 +25,7 @@ QString GetTempFolder() {
 }
 
 QString ExpandLongPath(const QString& path) {
-    if (path.contains(QLatin1String("\\\\")) || path.contains('*') || path.contains('?'))
-        return path;
+    if (path.contains(QLatin1String("\\\\")) || path.contains('*') || path.contains('?')) return path;
     if (path.isEmpty()) return {};
     QString remaining = QDir::cleanPath(QDir::current().absoluteFilePath(path));
     if (remaining.size() > 1 && remaining.endsWith('/')) remaining.chop(1);

@@ -55,8 +55,8 @@ QString TSettingsFile::ReadString(const QString& section, const QString& key,
     const QVariant value = FSettings->value(KeyPath(section, key));
     if (!value.isValid()) return defaultValue;
     // An unquoted comma makes the INI reader split the value into a list.
-    QString text = value.userType() == QMetaType::QStringList ? value.toStringList().join(',')
-                                                               : value.toString();
+    QString text =
+        value.userType() == QMetaType::QStringList ? value.toStringList().join(',') : value.toString();
     text.truncate(MaxValueLength);
     return text;
 }

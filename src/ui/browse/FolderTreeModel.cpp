@@ -134,12 +134,12 @@ QVariant TFolderTreeModel::data(const QModelIndex& index, int role) const {
     if (!ref.Tree) return {};
     const bool topLevel = ref.Node == 0;
     switch (role) {
-    case Qt::DisplayRole:
-        return topLevel ? ref.Tree->Text : DecodeArchiveText(ref.Tree->Nodes[ref.Node].Name);
-    case Qt::DecorationRole:
-        return topLevel ? FArchiveIcon : FFolderIcon;
-    default:
-        return {};
+        case Qt::DisplayRole:
+            return topLevel ? ref.Tree->Text : DecodeArchiveText(ref.Tree->Nodes[ref.Node].Name);
+        case Qt::DecorationRole:
+            return topLevel ? FArchiveIcon : FFolderIcon;
+        default:
+            return {};
     }
 }
 

@@ -34,7 +34,9 @@ void TPathLabel::setText(const QString& text) {
 
 QString TPathLabel::ShownText() const { return ElidePathLabel(FText, fontMetrics(), contentsRect().width()); }
 
-QSize TPathLabel::sizeHint() const { return {fontMetrics().horizontalAdvance(FText), fontMetrics().height()}; }
+QSize TPathLabel::sizeHint() const {
+    return {fontMetrics().horizontalAdvance(FText), fontMetrics().height()};
+}
 
 // Any width will do: the text is elided to it.
 QSize TPathLabel::minimumSizeHint() const { return {0, fontMetrics().height()}; }

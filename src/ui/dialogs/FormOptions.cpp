@@ -151,7 +151,8 @@ void TfrmOptions::CreateControls() {
 
     // The controls are the live preferences: typing changes them at once.
     connect(Edit1, &QLineEdit::textEdited, this, [this](const QString& text) { FOptions.OpenFolder = text; });
-    connect(Edit2, &QLineEdit::textEdited, this, [this](const QString& text) { FOptions.ExtractFolder = text; });
+    connect(Edit2, &QLineEdit::textEdited, this,
+            [this](const QString& text) { FOptions.ExtractFolder = text; });
     connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) { FOptions.OpenLast = on; });
     connect(CheckBox2, &QCheckBox::toggled, this, [this](bool on) { FOptions.ExtractLast = on; });
     connect(Button1, &QPushButton::clicked, this, &TfrmOptions::Button1Click);

@@ -122,7 +122,8 @@ void TfrmVornProperties::Fill(const TVornFile& vorn) {
     LabeledEdit3->setText(texts.Author);
     LabeledEdit4->setText(texts.BuildInfo);
     Memo1->setPlainText(texts.Description);
-    for (QLineEdit* edit : {LabeledEdit1, LabeledEdit2, LabeledEdit3, LabeledEdit4}) edit->setCursorPosition(0);
+    for (QLineEdit* edit : {LabeledEdit1, LabeledEdit2, LabeledEdit3, LabeledEdit4})
+        edit->setCursorPosition(0);
     SetKeyValueRows(ValueListEditor1, HeaderInfoRows(vorn.Header()));
     FitValues();
 }

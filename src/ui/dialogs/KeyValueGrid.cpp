@@ -24,9 +24,10 @@ QTableWidget* CreateKeyValueGrid(int keyWidth, int valueWidth, bool valuesEditab
     grid->setSelectionBehavior(QAbstractItemView::SelectItems);
     grid->setWordWrap(false);
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
-    grid->setEditTriggers(valuesEditable ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                                               QAbstractItemView::AnyKeyPressed
-                                         : QAbstractItemView::NoEditTriggers);
+    grid->setEditTriggers(valuesEditable
+                              ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                    QAbstractItemView::AnyKeyPressed
+                              : QAbstractItemView::NoEditTriggers);
     grid->setProperty(ValuesEditableProperty, valuesEditable);
     grid->setProperty(KeyWidthProperty, keyWidth);
     return grid;

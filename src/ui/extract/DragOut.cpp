@@ -81,8 +81,8 @@ TDragFolder::~TDragFolder() {
 int RemoveStaleDragFolders(const QString& tempFolder) {
     const QDir temp(tempFolder);
     int removed = 0;
-    const QFileInfoList items =
-        temp.entryInfoList({FolderPrefix + "*"}, QDir::Dirs | QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QFileInfoList items = temp.entryInfoList(
+        {FolderPrefix + "*"}, QDir::Dirs | QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QFileInfo& item : items) {
         if (item.isSymLink() || !OwnedByThisUser(item)) continue;
         if (item.isDir()) {
@@ -142,8 +142,8 @@ void TDragOutRun::ShowFailuresWhenDue() {
     if (!FDropped || FExtractions == 0 || FFailures.isEmpty() || !FReceiver || !FShowFailures) return;
     // Queued: the box waits until Qt has finished the call it is in (a data
     // request, the end of a drag).
-    QMetaObject::invokeMethod(FReceiver, [show = FShowFailures, failures = FFailures] { show(failures); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        FReceiver, [show = FShowFailures, failures = FFailures] { show(failures); }, Qt::QueuedConnection);
     FFailures.clear();
 }
 

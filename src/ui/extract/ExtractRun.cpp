@@ -47,7 +47,11 @@ private:
 
 TExtractRun::TExtractRun(std::unique_ptr<TVornFile> archive, const QString& destination,
                          const ExtractOptions& options, const TExtractSource& source, QObject* parent)
-    : QObject(parent), FArchive(std::move(archive)), FDestination(destination), FOptions(options), FSource(source) {}
+    : QObject(parent),
+      FArchive(std::move(archive)),
+      FDestination(destination),
+      FOptions(options),
+      FSource(source) {}
 
 TExtractRun::~TExtractRun() {
     if (!FThread) return;

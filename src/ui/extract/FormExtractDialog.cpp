@@ -53,7 +53,8 @@ void TfrmExtractDialog::CreateControls() {
     ShellTree->setFixedWidth(TreeWidth);
     // Folders are read in the background: keep the selected one in view as they come.
     const auto keepInView = [this] {
-        if (FFollowSelection) ShellTree->scrollTo(ShellTree->currentIndex(), QAbstractItemView::PositionAtCenter);
+        if (FFollowSelection)
+            ShellTree->scrollTo(ShellTree->currentIndex(), QAbstractItemView::PositionAtCenter);
     };
     connect(FFolders, &QFileSystemModel::directoryLoaded, this, keepInView);
     connect(FFolders, &QFileSystemModel::layoutChanged, this, keepInView);
@@ -136,9 +137,15 @@ QString TfrmExtractDialog::SelectedFolder() const {
 
 void TfrmExtractDialog::SetScope(TExtractScope scope) {
     switch (scope) {
-    case esAll: rbnExtractAll->setChecked(true); break;
-    case esCurrentDir: rbnCurrentDir->setChecked(true); break;
-    case esSelected: rbnExtractSelected->setChecked(true); break;
+        case esAll:
+            rbnExtractAll->setChecked(true);
+            break;
+        case esCurrentDir:
+            rbnCurrentDir->setChecked(true);
+            break;
+        case esSelected:
+            rbnExtractSelected->setChecked(true);
+            break;
     }
 }
 

@@ -119,8 +119,11 @@ void TfrmOverwriteDlg::CreateControls() {
     btnYesToAll = new QPushButton("Yes to &All");
     btnNoToAll = new QPushButton("No &to All");
     btnOnlyOlder = new QPushButton("&Only Older");
-    const std::pair<QPushButton*, int> answers[] = {
-        {btnYes, oaYes}, {btnNo, oaNo}, {btnYesToAll, oaYesToAll}, {btnNoToAll, oaNoToAll}, {btnOnlyOlder, oaOnlyOlder}};
+    const std::pair<QPushButton*, int> answers[] = {{btnYes, oaYes},
+                                                    {btnNo, oaNo},
+                                                    {btnYesToAll, oaYesToAll},
+                                                    {btnNoToAll, oaNoToAll},
+                                                    {btnOnlyOlder, oaOnlyOlder}};
     const char* const names[] = {"btnYes", "btnNo", "btnYesToAll", "btnNoToAll", "btnOnlyOlder"};
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

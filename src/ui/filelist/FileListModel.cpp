@@ -76,7 +76,8 @@ std::vector<uint32_t> TFileListModel::OrderByFolder(bool descending) const {
     for (const TFoundEntry& entry : FFound) ++start[rank[entry.Folder] + 1];
     for (size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
     std::vector<uint32_t> order(FFound.size());
-    for (size_t i = 0; i < FFound.size(); ++i) order[start[rank[FFound[i].Folder]]++] = static_cast<uint32_t>(i);
+    for (size_t i = 0; i < FFound.size(); ++i)
+        order[start[rank[FFound[i].Folder]]++] = static_cast<uint32_t>(i);
     return order;
 }
 
@@ -172,21 +173,22 @@ QVariant TFileListModel::data(const QModelIndex& index, int role) const {
     const int column = index.column();
     const TVornChildItem& row = Row(index.row());
     switch (role) {
-    case Qt::DisplayRole:
-        if (column == ColFolder) return FShowsResults ? FoundFolderText(FolderOf(index.row())) : QVariant();
-        if (column >= ColRatio) return ColumnText(Completed(index.row()), column, FDates);
-        return ColumnText(row, column, FDates);
-    case Qt::DecorationRole:
-        return column == ColName ? ListIcon(row.IconIndex) : QVariant();
-    case Qt::TextAlignmentRole:
-        return static_cast<int>(FileColumnAlignment(column));
-    case Qt::FontRole:
-        return Font(row, column);
-    case Qt::ForegroundRole:
-        if (column == ColName && !row.Name.empty() && row.Name[0] == '$') return QColor(0, 0, 255);
-        return {};
-    default:
-        return {};
+        case Qt::DisplayRole:
+            if (column == ColFolder)
+                return FShowsResults ? FoundFolderText(FolderOf(index.row())) : QVariant();
+            if (column >= ColRatio) return ColumnText(Completed(index.row()), column, FDates);
+            return ColumnText(row, column, FDates);
+        case Qt::DecorationRole:
+            return column == ColName ? ListIcon(row.IconIndex) : QVariant();
+        case Qt::TextAlignmentRole:
+            return static_cast<int>(FileColumnAlignment(column));
+        case Qt::FontRole:
+            return Font(row, column);
+        case Qt::ForegroundRole:
+            if (column == ColName && !row.Name.empty() && row.Name[0] == '$') return QColor(0, 0, 255);
+            return {};
+        default:
+            return {};
     }
 }
 

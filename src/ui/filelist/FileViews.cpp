@@ -23,8 +23,8 @@ void TTypeAhead::Search(QAbstractItemView* view, const QString& typed) {
     const int row = model->FindByPrefix(FText, start, true);
     if (row < 0) return;
     const QModelIndex found = model->index(row, 0);
-    view->selectionModel()->setCurrentIndex(
-        found, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    view->selectionModel()->setCurrentIndex(found,
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     view->scrollTo(found);
 }
 
@@ -32,13 +32,13 @@ TListKey ClassifyListKey(const QKeyEvent* event) {
     const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
     if (modifiers != Qt::NoModifier) return TListKey::None;
     switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return TListKey::Activate;
-    case Qt::Key_Backspace:
-        return TListKey::Parent;
-    default:
-        return TListKey::None;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return TListKey::Activate;
+        case Qt::Key_Backspace:
+            return TListKey::Parent;
+        default:
+            return TListKey::None;
     }
 }
 
@@ -196,9 +196,15 @@ void TFileDetailsView::keyboardSearch(const QString& search) { FTypeAhead.Search
 
 void TFileDetailsView::keyPressEvent(QKeyEvent* event) {
     switch (ClassifyListKey(event)) {
-    case TListKey::Activate: emit activateRequested(); return;
-    case TListKey::Parent: emit parentRequested(); return;
-    case TListKey::None: QTreeView::keyPressEvent(event); return;
+        case TListKey::Activate:
+            emit activateRequested();
+            return;
+        case TListKey::Parent:
+            emit parentRequested();
+            return;
+        case TListKey::None:
+            QTreeView::keyPressEvent(event);
+            return;
     }
 }
 
@@ -237,9 +243,15 @@ QStyleOptionViewItem TFileIconView::CaptionOption(const QModelIndex& index) cons
 
 void TFileIconView::keyPressEvent(QKeyEvent* event) {
     switch (ClassifyListKey(event)) {
-    case TListKey::Activate: emit activateRequested(); return;
-    case TListKey::Parent: emit parentRequested(); return;
-    case TListKey::None: QListView::keyPressEvent(event); return;
+        case TListKey::Activate:
+            emit activateRequested();
+            return;
+        case TListKey::Parent:
+            emit parentRequested();
+            return;
+        case TListKey::None:
+            QListView::keyPressEvent(event);
+            return;
     }
 }
 
@@ -259,7 +271,8 @@ void TFileDetailsView::mouseMoveEvent(QMouseEvent* event) {
 
 void TFileDetailsView::mouseReleaseEvent(QMouseEvent* event) {
     QTreeView::mouseReleaseEvent(event);
-    if (const std::optional<QPoint> menuAt = FDragOut.Release(event)) emit customContextMenuRequested(*menuAt);
+    if (const std::optional<QPoint> menuAt = FDragOut.Release(event))
+        emit customContextMenuRequested(*menuAt);
 }
 
 bool TFileDetailsView::viewportEvent(QEvent* event) {
@@ -283,7 +296,8 @@ void TFileIconView::mouseMoveEvent(QMouseEvent* event) {
 
 void TFileIconView::mouseReleaseEvent(QMouseEvent* event) {
     QListView::mouseReleaseEvent(event);
-    if (const std::optional<QPoint> menuAt = FDragOut.Release(event)) emit customContextMenuRequested(*menuAt);
+    if (const std::optional<QPoint> menuAt = FDragOut.Release(event))
+        emit customContextMenuRequested(*menuAt);
 }
 
 bool TFileIconView::viewportEvent(QEvent* event) {

@@ -20,10 +20,21 @@ static void EnsurePictures() {
 namespace {
 
 // The picture file of each list index; several indices share a picture.
-const char* const ListPictureFiles[ListImageCount] = {
-    "folder_up", "folder", "folder_open", "archive", "document",
-    "document_letter", "document_letter", "document_letter", "picture", "jigsaw",
-    "sound", "picture", "box", "box", "sound"};
+const char* const ListPictureFiles[ListImageCount] = {"folder_up",
+                                                      "folder",
+                                                      "folder_open",
+                                                      "archive",
+                                                      "document",
+                                                      "document_letter",
+                                                      "document_letter",
+                                                      "document_letter",
+                                                      "picture",
+                                                      "jigsaw",
+                                                      "sound",
+                                                      "picture",
+                                                      "box",
+                                                      "box",
+                                                      "sound"};
 
 // Renders an SVG resource at an exact pixel size (at the device pixel ratio
 // of the screen, so the pictures stay sharp on high-density displays).

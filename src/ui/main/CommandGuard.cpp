@@ -6,5 +6,6 @@
 
 void PostCommandError(const std::exception* error) {
     const QString text = error ? ExceptionText(*error) : QStringLiteral("Unknown error");
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [text] { ShowErrorBox(text); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [text] { ShowErrorBox(text); }, Qt::QueuedConnection);
 }

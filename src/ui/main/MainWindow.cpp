@@ -41,8 +41,7 @@ TfrmMain::TfrmMain(const TMainWindowOptions& options, QWidget* parent) : QMainWi
     CreatePopupMenu();
     const double scale = DesignScale(fontMetrics());
     resize(Scaled(696, scale), Scaled(480, scale));
-    if (const QScreen* screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    if (const QScreen* screen = this->screen()) move(screen->availableGeometry().center() - rect().center());
 
     FFileHistory->IfExistsPlaceFirst = true;
     connect(FFileHistory, &THistory::changed, this, &TfrmMain::FileHistoryChange);

@@ -70,9 +70,9 @@ int Scaled(int designPixels, double scale);
 enum TViewStyle { vsBigIcons = 0, vsSmallIcons = 1, vsList = 2, vsDetails = 3 };
 
 struct TMainWindowOptions {
-    QString SettingsFileName;   // empty: the settings file's usual place
-    QStringList Arguments;      // command-line paths
-    QString PluginFolder;       // empty: "plugins/" beside the program
+    QString SettingsFileName;  // empty: the settings file's usual place
+    QStringList Arguments;     // command-line paths
+    QString PluginFolder;      // empty: "plugins/" beside the program
 };
 
 class TfrmMain : public QMainWindow, private IBrowseView {

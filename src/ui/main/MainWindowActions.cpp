@@ -28,7 +28,8 @@ QAction* MakeAction(QObject* owner, const char* objectName, const QString& capti
 }  // namespace
 
 void TfrmMain::CreateActions() {
-    mniOpenVorn = MakeAction(this, "mniOpenVorn", "&Open", QKeySequence("Ctrl+O"), "Open an existing vorn file.");
+    mniOpenVorn =
+        MakeAction(this, "mniOpenVorn", "&Open", QKeySequence("Ctrl+O"), "Open an existing vorn file.");
     mniOpenVorn->setIcon(ToolbarIcon("open"));
     connect(mniOpenVorn, &QAction::triggered, this, Guarded(this, &TfrmMain::mniOpenVornClick));
     actSavePLC = MakeAction(this, "actSavePLC", "Save PLC", {}, "Save a list of vorn files for easy access");
@@ -47,8 +48,9 @@ void TfrmMain::CreateActions() {
     actView = MakeAction(this, "actView", "View", QKeySequence("Shift+V"), "View selected file");
     actView->setIcon(ToolbarIcon("view"));
     connect(actView, &QAction::triggered, this, Guarded([this] { ActivateSelection(); }));
-    actOpenWith = MakeAction(this, "actOpenWith", "Open &With Default Application", QKeySequence("Shift+Return"),
-                             "Open the selected files with the desktop's application for their type");
+    actOpenWith =
+        MakeAction(this, "actOpenWith", "Open &With Default Application", QKeySequence("Shift+Return"),
+                   "Open the selected files with the desktop's application for their type");
     actOpenWith->setShortcuts({QKeySequence("Shift+Return"), QKeySequence("Shift+Enter")});
     connect(actOpenWith, &QAction::triggered, this, Guarded([this] { OpenWithDefaultApplication(); }));
     mniVornInfo = MakeAction(this, "mniVornInfo", "Vorn Info", QKeySequence("F1"),
@@ -56,7 +58,8 @@ void TfrmMain::CreateActions() {
     connect(mniVornInfo, &QAction::triggered, this, Guarded(this, &TfrmMain::actVornInfoExecute));
     mniSelectAll = MakeAction(this, "mniSelectAll", "Select All", QKeySequence("Ctrl+A"));
     connect(mniSelectAll, &QAction::triggered, this, Guarded([this] { SelectAll(); }));
-    mniInvertSelection = MakeAction(this, "mniInvertSelection", "Invert Selection", QKeySequence("Ctrl+Shift+I"));
+    mniInvertSelection =
+        MakeAction(this, "mniInvertSelection", "Invert Selection", QKeySequence("Ctrl+Shift+I"));
     connect(mniInvertSelection, &QAction::triggered, this, Guarded([this] { InvertSelection(); }));
 
     actFind = MakeAction(this, "actFind", "&Find...", QKeySequence::Find,
@@ -70,11 +73,14 @@ void TfrmMain::CreateActions() {
     mniViewHideFolderView = MakeAction(this, "mniViewHideFolderView", "Folder tree", QKeySequence("F4"),
                                        "Show / Hide the folder tree");
     mniViewHideFolderView->setCheckable(true);
-    connect(mniViewHideFolderView, &QAction::triggered, this, Guarded([this] { mniViewHideFolderViewClick(false); }));
+    connect(mniViewHideFolderView, &QAction::triggered, this,
+            Guarded([this] { mniViewHideFolderViewClick(false); }));
     mniToolbar = MakeAction(this, "mniToolbar", "Toolbar", {}, "Show / Hide the toolbar");
     mniToolbar->setCheckable(true);
-    connect(mniToolbar, &QAction::triggered, this, Guarded([this] { tbrMain->setVisible(tbrMain->isHidden()); }));
-    mniPreferences = MakeAction(this, "mniPreferences", "Options", {}, "Change various options for this application");
+    connect(mniToolbar, &QAction::triggered, this,
+            Guarded([this] { tbrMain->setVisible(tbrMain->isHidden()); }));
+    mniPreferences =
+        MakeAction(this, "mniPreferences", "Options", {}, "Change various options for this application");
     connect(mniPreferences, &QAction::triggered, this, Guarded(this, &TfrmMain::mniPreferencesClick));
     mniAbout = MakeAction(this, "mniAbout", "About");
     connect(mniAbout, &QAction::triggered, this, Guarded(this, &TfrmMain::mniAboutClick));
@@ -167,12 +173,15 @@ void TfrmMain::CreatePopupMenu() {
     popmniView = MakeAction(mnuPopupMain, "popmniView", "View", QKeySequence(Qt::Key_Enter));
     popmniExtract = MakeAction(mnuPopupMain, "popmniExtract", "Extract", QKeySequence("Ctrl+E"));
     popmniProperties = MakeAction(mnuPopupMain, "popmniProperties", "Properties");
-    popmniProperties->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Enter), QKeySequence(Qt::CTRL | Qt::Key_Return)});
+    popmniProperties->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Enter), QKeySequence(Qt::CTRL | Qt::Key_Return)});
     connect(popmniView, &QAction::triggered, this, Guarded([this] { ActivateSelection(); }));
     connect(popmniExtract, &QAction::triggered, this, Guarded(this, &TfrmMain::actExtractExecute));
     connect(popmniProperties, &QAction::triggered, this, Guarded(this, &TfrmMain::popmniPropertiesClick));
-    popmniOpenContainingFolder = MakeAction(mnuPopupMain, "popmniOpenContainingFolder", "Open Containing &Folder");
-    connect(popmniOpenContainingFolder, &QAction::triggered, this, Guarded([this] { OpenContainingFolder(); }));
+    popmniOpenContainingFolder =
+        MakeAction(mnuPopupMain, "popmniOpenContainingFolder", "Open Containing &Folder");
+    connect(popmniOpenContainingFolder, &QAction::triggered, this,
+            Guarded([this] { OpenContainingFolder(); }));
 
     mnuPopupMain->addAction(new TPopupBannerAction("Actions", mnuPopupMain));
     mnuPopupMain->addAction(popmniView);

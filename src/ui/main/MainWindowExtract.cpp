@@ -33,7 +33,8 @@ void TfrmMain::actExtractExecute() {
     if (SelectedRowCountUpTo(1) > 0)
         FExtractDialog->SetScope(esSelected);
     else
-        FExtractDialog->SetScope(FSession->Current()->GetParentOffset(FSession->CurrentFolder()) == 0 ? esAll : esCurrentDir);
+        FExtractDialog->SetScope(
+            FSession->Current()->GetParentOffset(FSession->CurrentFolder()) == 0 ? esAll : esCurrentDir);
     if (FExtractDialog->exec() != QDialog::Accepted) return;
     // The dialog's loop may have let the archive go or another run start.
     if (!FSession->Current() || FSession->Busy()) return;
@@ -50,32 +51,40 @@ TExtractRun* TfrmMain::StartExtraction(const QString& destination, const Extract
     FExtractRun = run;
     // Queued: the worker waits for the answer, and the dialog and the box run
     // from the window's event loop, never inside another call of Qt.
-    connect(run, &TExtractRun::overwriteAsked, this, [this, run](const TOverwriteQuestion& question) {
-        TfrmOverwriteDlg dialog(this);
-        dialog.SetQuestion(question);
-        run->Answer(ToOverwriteAnswer(dialog.exec()));
-    }, Qt::QueuedConnection);
-    connect(run, &TExtractRun::entryFailed, this, [run](const TExtractFailure& failure) {
-        ShowMessageBox(CantExtractText(failure));
-        run->Answer(0);
-    }, Qt::QueuedConnection);
-    connect(run, &TExtractRun::progressed, this, [this](const QString& status, const TExtractProgress& progress) {
-        ShowExtractProgress(status, progress, false);
-    });
-    connect(run, &TExtractRun::finished, this, [this, run, destination, rememberFolder](bool ok, const QString& error) {
-        FExtractRun = nullptr;
-        run->deleteLater();
-        FProgressPanel->Finish();
-        unsetCursor();
-        SetExtracting(false);
-        if (ok) {
-            SetStatusText(QString());
-            if (rememberFolder) FFolderOptions.RememberExtractFolder(destination);
-        } else {
-            ShowErrorBox(error);
-        }
-        emit extractionFinished();
-    });
+    connect(
+        run, &TExtractRun::overwriteAsked, this,
+        [this, run](const TOverwriteQuestion& question) {
+            TfrmOverwriteDlg dialog(this);
+            dialog.SetQuestion(question);
+            run->Answer(ToOverwriteAnswer(dialog.exec()));
+        },
+        Qt::QueuedConnection);
+    connect(
+        run, &TExtractRun::entryFailed, this,
+        [run](const TExtractFailure& failure) {
+            ShowMessageBox(CantExtractText(failure));
+            run->Answer(0);
+        },
+        Qt::QueuedConnection);
+    connect(run, &TExtractRun::progressed, this,
+            [this](const QString& status, const TExtractProgress& progress) {
+                ShowExtractProgress(status, progress, false);
+            });
+    connect(run, &TExtractRun::finished, this,
+            [this, run, destination, rememberFolder](bool ok, const QString& error) {
+                FExtractRun = nullptr;
+                run->deleteLater();
+                FProgressPanel->Finish();
+                unsetCursor();
+                SetExtracting(false);
+                if (ok) {
+                    SetStatusText(QString());
+                    if (rememberFolder) FFolderOptions.RememberExtractFolder(destination);
+                } else {
+                    ShowErrorBox(error);
+                }
+                emit extractionFinished();
+            });
     connect(FProgressPanel, &TExtractProgressPanel::cancelRequested, run, &TExtractRun::Cancel);
     // The window stays usable: the busy pointer, not the hourglass.
     setCursor(Qt::BusyCursor);

@@ -36,7 +36,8 @@ void TfrmMain::CreateFindBar() {
     edtFind->installEventFilter(this);
     layout->addWidget(edtFind, 1);
     pnlFind->hide();
-    connect(edtFind, &QLineEdit::textChanged, this, Guarded([this](const QString& text) { SetFindText(text); }));
+    connect(edtFind, &QLineEdit::textChanged, this,
+            Guarded([this](const QString& text) { SetFindText(text); }));
 
     connect(&FSession->Find(), &TFindRun::batchFound, this, &TfrmMain::FindBatchFound);
     connect(&FSession->Find(), &TFindRun::finished, this, &TfrmMain::FindFinished);
@@ -99,8 +100,9 @@ void TfrmMain::PutListingBack() {
     const int lastColumn = FFileModel->columnCount() - 1;
     int runStart = -1;
     for (int row = 0; row <= FFileModel->rowCount(); ++row) {
-        const bool inRun = row < FFileModel->rowCount() &&
-                           std::binary_search(mark.Selected.begin(), mark.Selected.end(), FFileModel->Row(row).Offset);
+        const bool inRun =
+            row < FFileModel->rowCount() &&
+            std::binary_search(mark.Selected.begin(), mark.Selected.end(), FFileModel->Row(row).Offset);
         if (inRun && runStart < 0) runStart = row;
         if (!inRun && runStart >= 0) {
             selected.select(FFileModel->index(runStart, 0), FFileModel->index(row - 1, lastColumn));
@@ -131,7 +133,8 @@ void TfrmMain::FindFinished(const TFindSummary&) {
 
 void TfrmMain::ShowFindStatus() {
     const qulonglong count = FFileModel->rowCount();
-    QString text = count == 1 ? QStringLiteral("1 entry matched") : QStringLiteral("%1 entries matched").arg(count);
+    QString text =
+        count == 1 ? QStringLiteral("1 entry matched") : QStringLiteral("%1 entries matched").arg(count);
     if (FindRunning()) text += QStringLiteral(" so far...");
     SetStatusText(text);
 }

@@ -128,7 +128,8 @@ void TfrmMain::CreateFolderPane() {
     btnHideFilderView->setIconSize(QSize(12, 12));
     btnHideFilderView->setFixedSize(17, 17);
     btnHideFilderView->setStatusTip(QStringLiteral("Show / Hide the folder tree"));
-    connect(btnHideFilderView, &QToolButton::clicked, this, Guarded([this] { mniViewHideFolderViewClick(true); }));
+    connect(btnHideFilderView, &QToolButton::clicked, this,
+            Guarded([this] { mniViewHideFolderViewClick(true); }));
     headerLayout->addWidget(btnHideFilderView);
     layout->addWidget(header);
 
@@ -172,19 +173,21 @@ void TfrmMain::CreateFileViews() {
     lsvMain->addWidget(lsvIcons);
     lsvMain->setCurrentWidget(lsvDetails);
 
-    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(lsvDetails),
-                                    static_cast<QAbstractItemView*>(lsvIcons)}) {
+    for (QAbstractItemView* view :
+         {static_cast<QAbstractItemView*>(lsvDetails), static_cast<QAbstractItemView*>(lsvIcons)}) {
         connect(view, &QAbstractItemView::doubleClicked, this, Guarded([this] { ActivateSelection(); }));
         connect(view, &QWidget::customContextMenuRequested, this, &TfrmMain::lsvMainContextPopup);
     }
     connect(lsvDetails, &TFileDetailsView::activateRequested, this, Guarded([this] { ActivateSelection(); }));
     connect(lsvIcons, &TFileIconView::activateRequested, this, Guarded([this] { ActivateSelection(); }));
-    connect(lsvDetails, &TFileDetailsView::dragOutRequested, this, Guarded(this, &TfrmMain::lsvMainStartDrag));
+    connect(lsvDetails, &TFileDetailsView::dragOutRequested, this,
+            Guarded(this, &TfrmMain::lsvMainStartDrag));
     connect(lsvIcons, &TFileIconView::dragOutRequested, this, Guarded(this, &TfrmMain::lsvMainStartDrag));
     connect(lsvDetails, &TFileDetailsView::parentRequested, this, Guarded([this] { GoToParentFolder(); }));
     connect(lsvIcons, &TFileIconView::parentRequested, this, Guarded([this] { GoToParentFolder(); }));
     connect(lsvDetails->header(), &QHeaderView::sectionClicked, this,
             Guarded([this](int column) { ColumnClick(column); }));
-    connect(lsvDetails->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TfrmMain::UpdateActions);
+    connect(lsvDetails->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TfrmMain::UpdateActions);
     connect(FFileModel, &QAbstractItemModel::modelReset, this, &TfrmMain::UpdateActions);
 }

@@ -87,8 +87,8 @@ bool TfrmMain::FindOpenArchive(const QString& path, bool select) {
 void TfrmMain::AddArchiveNode() {
     // The whole tree is built first, so a damaged index fails before any node shows.
     std::vector<TFolderNode> nodes = BuildFolderNodes(*FSession->Current());
-    const QModelIndex node =
-        FFolderModel->InsertArchive(FSession->Current(), QFileInfo(FSession->CurrentPath()).fileName(), std::move(nodes));
+    const QModelIndex node = FFolderModel->InsertArchive(
+        FSession->Current(), QFileInfo(FSession->CurrentPath()).fileName(), std::move(nodes));
     trvFolders->setCurrentIndex(node);
     FCurrentRootNode = node;
 }
@@ -119,7 +119,8 @@ void TfrmMain::trvFoldersChange() {
         lblVornPath->setText(FolderPathLabel(*FSession->Current(), FSession->CurrentPath(), folder));
         // Row 0 gets the focus mark but is not selected.
         if (FFileModel->rowCount() > 0)
-            ListView()->selectionModel()->setCurrentIndex(FFileModel->index(0, 0), QItemSelectionModel::NoUpdate);
+            ListView()->selectionModel()->setCurrentIndex(FFileModel->index(0, 0),
+                                                          QItemSelectionModel::NoUpdate);
     }
 }
 
@@ -198,7 +199,8 @@ void TfrmMain::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
     // Opened once the drop has been delivered: the source is not kept
     // waiting, and no box opens inside the drop.
-    QMetaObject::invokeMethod(this, [this, paths] { RunCommand([&] { DropFiles(paths); }); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, paths] { RunCommand([&] { DropFiles(paths); }); }, Qt::QueuedConnection);
 }
 
 void TfrmMain::FileHistoryChange() {

@@ -37,7 +37,8 @@ void TfrmMain::OpenWithDefaultApplication() {
                               }),
                rows.end());
     if (rows.empty()) return;
-    if (!FOpenWithFolder || !FOpenWithFolder->IsValid()) FOpenWithFolder = std::make_unique<TDragFolder>(FTempFolder);
+    if (!FOpenWithFolder || !FOpenWithFolder->IsValid())
+        FOpenWithFolder = std::make_unique<TDragFolder>(FTempFolder);
     if (!FOpenWithFolder->IsValid())
         throw std::runtime_error("Can't create a folder in " + FTempFolder.toStdString());
     const QString destination = FOpenWithFolder->Path() + "/" + QString::number(++FOpenWithRuns);
@@ -59,8 +60,8 @@ void TfrmMain::OpenWithDefaultApplication() {
         for (const TExtractRow& row : rows) {
             const QString path = QDir::cleanPath(destination + "/" + row.Name);
             if (failed->contains(path) || !QFileInfo::exists(path)) continue;
-            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadUser | QFileDevice::ReadGroup |
-                                            QFileDevice::ReadOther);
+            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadUser |
+                                            QFileDevice::ReadGroup | QFileDevice::ReadOther);
             QDesktopServices::openUrl(QUrl::fromLocalFile(path));
         }
     });

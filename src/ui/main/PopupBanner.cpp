@@ -45,7 +45,8 @@ int BannerWidth(const QMenu* menu, const QFontMetrics& metrics) {
     int widest = 0;
     for (const QAction* action : menu->actions()) {
         if (action->isSeparator()) continue;
-        const QString text = action->text().remove('&') + action->shortcut().toString(QKeySequence::NativeText);
+        const QString text =
+            action->text().remove('&') + action->shortcut().toString(QKeySequence::NativeText);
         widest = std::max(widest, metrics.horizontalAdvance(text) + 20);
     }
     return widest;
@@ -56,6 +57,4 @@ TPopupBannerAction::TPopupBannerAction(const QString& caption, QMenu* menu)
     setText(caption);
 }
 
-QWidget* TPopupBannerAction::createWidget(QWidget* parent) {
-    return new TPopupBanner(text(), FMenu, parent);
-}
+QWidget* TPopupBannerAction::createWidget(QWidget* parent) { return new TPopupBanner(text(), FMenu, parent); }

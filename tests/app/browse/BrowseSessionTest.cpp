@@ -62,9 +62,11 @@ TEST(BrowseSession, OpensListsInTheSortOrderAndNamesAnOpenArchiveAgain) {
     EXPECT_EQ(history.GetItem(0), second);  // named again: not opened, not added
 
     const uint32_t root = session.Current()->GetRootOffset();
-    EXPECT_EQ(Names(session.ListFolder(root, TestTypes)), (std::vector<std::string>{"maps", "a.txt", "b.txt"}));
+    EXPECT_EQ(Names(session.ListFolder(root, TestTypes)),
+              (std::vector<std::string>{"maps", "a.txt", "b.txt"}));
     EXPECT_TRUE(session.HeaderClicked("Name"));
-    EXPECT_EQ(Names(session.ListFolder(root, TestTypes)), (std::vector<std::string>{"b.txt", "a.txt", "maps"}));
+    EXPECT_EQ(Names(session.ListFolder(root, TestTypes)),
+              (std::vector<std::string>{"b.txt", "a.txt", "maps"}));
     EXPECT_FALSE(session.HeaderClicked("CRC"));
     EXPECT_EQ(session.CurrentFolder(), root);
 

@@ -97,7 +97,8 @@ TEST(CollectionRead, OpensExistingPathsAndSkipsTheRestSilently) {
     QDir(folder).mkdir("sub.kvres");
     const QString set = folder + "/SET.PLC";
     // LF only, a missing file, an empty line, a folder, a failing archive.
-    WriteBytes(set, (folder + "/gone.kvres\n" + a + "\n\n" + folder + "/sub.kvres\n" + bad + "\n" + b).toUtf8());
+    WriteBytes(set,
+               (folder + "/gone.kvres\n" + a + "\n\n" + folder + "/sub.kvres\n" + bad + "\n" + b).toUtf8());
 
     TSessionUnderTest recorder;
     recorder.OpenFile(set);

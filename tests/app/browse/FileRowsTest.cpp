@@ -11,12 +11,14 @@
 namespace {
 
 // Stands in for the format registry: ".bmp" is a picture, the rest documents.
-const TFileTypeLookup TestTypes{
-    [](const std::string& name) {
-        return name.size() > 4 && name.substr(name.size() - 4) == ".bmp" ? std::string("Bitmap")
-                                                                          : std::string("Some File");
-    },
-    [](const std::string& name) { return name.size() > 4 && name.substr(name.size() - 4) == ".bmp" ? 8 : 4; }};
+const TFileTypeLookup TestTypes{[](const std::string& name) {
+                                    return name.size() > 4 && name.substr(name.size() - 4) == ".bmp"
+                                               ? std::string("Bitmap")
+                                               : std::string("Some File");
+                                },
+                                [](const std::string& name) {
+                                    return name.size() > 4 && name.substr(name.size() - 4) == ".bmp" ? 8 : 4;
+                                }};
 
 TVornPlan MixedFolder() {
     TVornPlan plan;
@@ -190,21 +192,24 @@ TEST(TypeAhead, FindsTheFirstRowFromTheStartWhoseNameBeginsWithTheText) {
         bool wrap;
         int expected;
     } cases[] = {
-        {"be", 0, true, 1},  {"BE", 2, true, 2},   {"bETA2", 0, true, 2}, {"al", 1, true, 0},
-        {"al", 1, false, -1}, {"al", 3, true, 0},  {"al", 3, false, -1},  {"x", 0, true, -1},
-        {"", 1, true, 1},    {"alphabet", 0, true, -1},
+        {"be", 0, true, 1},   {"BE", 2, true, 2},        {"bETA2", 0, true, 2}, {"al", 1, true, 0},
+        {"al", 1, false, -1}, {"al", 3, true, 0},        {"al", 3, false, -1},  {"x", 0, true, -1},
+        {"", 1, true, 1},     {"alphabet", 0, true, -1},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(FindRowByPrefix(rows, c.text, c.start, c.wrap), c.expected) << c.text << " from " << c.start;
+        EXPECT_EQ(FindRowByPrefix(rows, c.text, c.start, c.wrap), c.expected)
+            << c.text << " from " << c.start;
     EXPECT_EQ(FindRowByPrefix(TRows(), "a", 0, true), -1);
 }
 
 TEST(TypeAhead, NamesInEitherEncodingMatchAsTheyAreShown) {
     TRows rows(4);
     rows[0].Name = "\xC3\xA4pfel";  // UTF-8
-    rows[1].Name = "\xE4x";          // Windows-1252
-    rows[2].Name = "a\xE4" "b";
-    rows[3].Name = "\xC3";           // a broken UTF-8 start: Windows-1252
+    rows[1].Name = "\xE4x";         // Windows-1252
+    rows[2].Name =
+        "a\xE4"
+        "b";
+    rows[3].Name = "\xC3";  // a broken UTF-8 start: Windows-1252
     EXPECT_EQ(FindRowByPrefix(rows, QString::fromUtf8("\xC3\xA4p"), 0, true), 0);
     EXPECT_EQ(FindRowByPrefix(rows, QString::fromUtf8("\xC3\xA4x"), 0, true), 1);
     EXPECT_EQ(FindRowByPrefix(rows, QString::fromUtf8("A\xC3\xA4"), 0, true), 2);

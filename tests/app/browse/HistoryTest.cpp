@@ -104,8 +104,16 @@ TEST(History, ErrorsCarryTheirMessages) {
         {[&] { history.GetItem(-1); }, "Index out of bounds (-1)"},
         {[&] { history.LoadFromIni(nullptr, "history"); }, "IniFile not assigned"},
         {[&] { history.SaveToIni(nullptr, "history"); }, "IniFile not assigned"},
-        {[&] { TSettingsFile f("/tmp/x.ini"); history.LoadFromIni(&f, ""); }, "Section is not set!"},
-        {[&] { TSettingsFile f("/tmp/x.ini"); history.SaveToIni(&f, ""); }, "Section is not set!"},
+        {[&] {
+             TSettingsFile f("/tmp/x.ini");
+             history.LoadFromIni(&f, "");
+         },
+         "Section is not set!"},
+        {[&] {
+             TSettingsFile f("/tmp/x.ini");
+             history.SaveToIni(&f, "");
+         },
+         "Section is not set!"},
     };
     for (const auto& c : cases) {
         try {

@@ -116,9 +116,8 @@ TEST_F(EntryRows, DirectoryHasNameTypeAndPathOnly) {
 
 TEST_F(EntryRows, StoredFileShowsRawNoRatioAndTheValueAfterItsName) {
     const TInfoRows expected = {
-        {"Name", "readme.txt"},      {"Type", "type of readme.txt"}, {"Path", "\\docs\\"},
-        {"Size", "12"},              {"Compression", "Raw"},         {"Compression Ratio", "None"},
-        {"Compressed size", "1234"},
+        {"Name", "readme.txt"}, {"Type", "type of readme.txt"}, {"Path", "\\docs\\"},        {"Size", "12"},
+        {"Compression", "Raw"}, {"Compression Ratio", "None"},  {"Compressed size", "1234"},
     };
     EXPECT_EQ(RowsOf("docs/readme.txt"), expected);
 }
@@ -130,7 +129,8 @@ TEST_F(EntryRows, CompressedFileShowsItsRatio) {
     const uint32_t stored = built.At("big.dat").StoredSize;
     EXPECT_EQ(ValueOf(rows, "Compression"), "Zlib");
     EXPECT_EQ(ValueOf(rows, "Compressed size"), QString::number(stored));
-    EXPECT_EQ(ValueOf(rows, "Compression Ratio"), QString::fromStdString(CompressionRatioToStr(1000, stored)));
+    EXPECT_EQ(ValueOf(rows, "Compression Ratio"),
+              QString::fromStdString(CompressionRatioToStr(1000, stored)));
     EXPECT_NE(ValueOf(rows, "Compression Ratio"), "None");
 }
 

@@ -32,9 +32,8 @@ TVornChildItem File(const std::string& name, const std::string& type, uint32_t s
 
 // Folders b and A; files of three types, two sizes shared, days spread.
 TRows Sample() {
-    return {File("z.txt", "TXT File", 10, 5),      Dir("b", 3),
-            File("B2.TXT", "TXT File", 10, 1),     File("map.raw", "Texture", 5000, 2),
-            Dir("A", 6),                           File("logo.bmp", "Bitmap", 7, 4),
+    return {File("z.txt", "TXT File", 10, 5),    Dir("b", 3), File("B2.TXT", "TXT File", 10, 1),
+            File("map.raw", "Texture", 5000, 2), Dir("A", 6), File("logo.bmp", "Bitmap", 7, 4),
             File("_under.cfg", "CFG File", 3, 4)};
 }
 
@@ -55,7 +54,7 @@ TEST(CompareText, LettersAToZIgnoreCaseEverythingElseByCode) {
         const char* b;
         int sign;
     } cases[] = {{"B.TXT", "b.txt", 0}, {"abc", "ABD", -1}, {"ab", "abc", -1}, {"_x", "zz", 1},
-                 {"", "", 0},           {"a", "", 1},       {"\xE4", "a", 1}, {"\xE4", "\xC4", 1}};
+                 {"", "", 0},           {"a", "", 1},       {"\xE4", "a", 1},  {"\xE4", "\xC4", 1}};
     for (const auto& c : cases) {
         const int result = CompareText(c.a, c.b);
         EXPECT_EQ((result > 0) - (result < 0), c.sign) << c.a << " vs " << c.b;
@@ -121,17 +120,33 @@ TEST(HeaderClick, SameHeaderReversesOtherHeaderStartsAscendingInertHeadersChange
 // sharing their first 8 or 16 bytes or differing only in case, folder rows and a
 // file with the folder picture, types equal but for case, missing times.
 TEST(StableSortOrder, AgreesWithAStableSortByTheCompareFunctions) {
-    const char* const names[] = {"LongName_0001", "longname_0001", "LongName_0002", "a", "A", "B", "",
-                                 "_x", "obj00001.dat", "OBJ00001.DAT", "\xE4z", "zz", "a_very_long_name",
-                                 "A_VERY_LONG_NAME_two", "a_very_long_name_one", "a_very_long_name_ONE"};
+    const char* const names[] = {"LongName_0001",
+                                 "longname_0001",
+                                 "LongName_0002",
+                                 "a",
+                                 "A",
+                                 "B",
+                                 "",
+                                 "_x",
+                                 "obj00001.dat",
+                                 "OBJ00001.DAT",
+                                 "\xE4z",
+                                 "zz",
+                                 "a_very_long_name",
+                                 "A_VERY_LONG_NAME_two",
+                                 "a_very_long_name_one",
+                                 "a_very_long_name_ONE"};
     const char* const types[] = {"DAT File", "dat file", "Bitmap", "Texture"};
     const uint32_t sizes[] = {0, 7, 7, 3000000000u, 4294967295u};
     TRows rows;
     uint32_t seed = 12345;
-    const auto next = [&seed](uint32_t below) { return (seed = seed * 1103515245u + 12345u) / 65536 % below; };
+    const auto next = [&seed](uint32_t below) {
+        return (seed = seed * 1103515245u + 12345u) / 65536 % below;
+    };
     for (int i = 0; i < 600; ++i) {
-        TVornChildItem row = next(6) == 0 ? Dir(names[next(std::size(names))], 1 + next(3))
-                                          : File(names[next(std::size(names))], types[next(4)], sizes[next(5)], 1 + next(3));
+        TVornChildItem row =
+            next(6) == 0 ? Dir(names[next(std::size(names))], 1 + next(3))
+                         : File(names[next(std::size(names))], types[next(4)], sizes[next(5)], 1 + next(3));
         if (next(9) == 0) row.Modified.reset();
         if (next(15) == 0) row.IconIndex = 1;  // a file shown with the folder picture sorts as a folder
         if (next(15) == 0) row.IconIndex = 0;
@@ -139,14 +154,16 @@ TEST(StableSortOrder, AgreesWithAStableSortByTheCompareFunctions) {
     }
     std::vector<const TVornChildItem*> pointers;
     for (const TVornChildItem& row : rows) pointers.push_back(&row);
-    for (const TSortKey key : {TSortKey::None, TSortKey::Name, TSortKey::Type, TSortKey::Size, TSortKey::Date})
+    for (const TSortKey key :
+         {TSortKey::None, TSortKey::Name, TSortKey::Type, TSortKey::Size, TSortKey::Date})
         for (const bool descending : {false, true}) {
             const TSortOrder order{key, descending};
             const TSortOrder named{key == TSortKey::None ? TSortKey::Name : key, descending};
             std::vector<uint32_t> expected(rows.size());
             std::iota(expected.begin(), expected.end(), 0u);
-            std::stable_sort(expected.begin(), expected.end(),
-                             [&](uint32_t a, uint32_t b) { return CompareRows(named, rows[a], rows[b]) < 0; });
+            std::stable_sort(expected.begin(), expected.end(), [&](uint32_t a, uint32_t b) {
+                return CompareRows(named, rows[a], rows[b]) < 0;
+            });
             EXPECT_EQ(StableSortOrder(pointers, order), expected)
                 << static_cast<int>(key) << (descending ? " descending" : "");
         }

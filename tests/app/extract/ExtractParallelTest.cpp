@@ -18,8 +18,7 @@ namespace {
 using TFiles = std::map<std::string, std::string>;
 
 // Bytes that compress, different for every seed.
-std::string Contents(size_t size, int seed)
-{
+std::string Contents(size_t size, int seed) {
     std::string text;
     text.reserve(size);
     for (size_t i = 0; text.size() < size; ++i)
@@ -30,8 +29,7 @@ std::string Contents(size_t size, int seed)
 
 // Well-formed entries of every layout, one larger than what is decoded
 // ahead whole, damaged entries and names that are refused.
-TVornPlan MixedPlan()
-{
+TVornPlan MixedPlan() {
     TVornPlan plan;
     for (int folder = 0; folder < 6; ++folder) {
         TEntryPlan& dir = plan.Root.AddDir("d" + std::to_string(folder));
@@ -64,29 +62,25 @@ struct TRun {
     std::string Tree;  // every file with its bytes' hash, size and time
 };
 
-std::string Describe(const TRun& run, const QString& dest)
-{
+std::string Describe(const TRun& run, const QString& dest) {
     std::ostringstream out;
     const auto path = [&](const QString& p) { return QString(p).replace(dest, "DEST").toStdString(); };
-    out << "summary " << run.Summary.Written << " " << run.Summary.Skipped << " "
-        << run.Summary.Failed << " " << run.Summary.Cancelled << "\n";
+    out << "summary " << run.Summary.Written << " " << run.Summary.Skipped << " " << run.Summary.Failed << " "
+        << run.Summary.Cancelled << "\n";
     for (const auto& q : run.Client.Questions)
         out << "ask " << path(q.ExistingPath) << " " << q.ExistingSize << " " << q.Entry << "\n";
     for (const auto& f : run.Client.Failures)
         out << "fail " << path(f.TargetPath) << " | " << f.ArchivePath.toStdString() << " | "
             << f.Message.toStdString() << "\n";
-    for (const auto& s : run.Client.StatusTexts)
-        out << "status " << s.toStdString() << "\n";
+    for (const auto& s : run.Client.StatusTexts) out << "status " << s.toStdString() << "\n";
     for (const auto& p : run.Client.Progress)
         out << "progress " << p.EntriesDone << "/" << p.EntriesTotal << " " << p.BytesDone << "/"
             << p.BytesTotal << "\n";
-    for (const auto& f : run.Client.Finished)
-        out << "done " << path(f.first) << " " << int(f.second) << "\n";
+    for (const auto& f : run.Client.Finished) out << "done " << path(f.first) << " " << int(f.second) << "\n";
     return out.str() + run.Tree;
 }
 
-std::string TreeOf(const QString& root)
-{
+std::string TreeOf(const QString& root) {
     std::ostringstream out;
     for (const auto& [name, bytes] : TreeContents(root))
         out << name << " " << std::hash<std::string>()(bytes) << " " << bytes.size() << " "
@@ -96,8 +90,7 @@ std::string TreeOf(const QString& root)
 
 // Existing files for the answers to be asked about: every fourth entry of
 // the first folders, one older and one newer than its entry.
-void PlaceExistingFiles(const QString& dest)
-{
+void PlaceExistingFiles(const QString& dest) {
     for (int folder = 0; folder < 3; ++folder)
         for (int i = 0; i < 40; i += 4) {
             const QString path = QStringLiteral("%1/d%2/f%3").arg(dest).arg(folder).arg(i);
@@ -111,8 +104,7 @@ void PlaceExistingFiles(const QString& dest)
 }
 
 TRun RunWith(TExtractScene& scene, int workers, const QString& dest, TOverwritePolicy policy,
-             const std::deque<int>& answers)
-{
+             const std::deque<int>& answers) {
     QDir(dest).removeRecursively();
     PlaceExistingFiles(dest);
     TRun run;
@@ -131,8 +123,7 @@ struct TAnswerCase {
     std::deque<int> Answers;
 };
 
-TEST(ParallelExtraction, DoesWhatOneThreadDoesUnderEveryAnswer)
-{
+TEST(ParallelExtraction, DoesWhatOneThreadDoesUnderEveryAnswer) {
     const TAnswerCase cases[] = {
         {"ask: yes, no, only older, yes", opAsk, {oaYes, oaNo, oaYes, oaNo, oaOnlyOlder}},
         {"ask: no, yes to all", opAsk, {oaNo, oaNo, oaYesToAll}},
@@ -165,8 +156,7 @@ private:
     bool FArmed = false;
 };
 
-TEST(ParallelExtraction, CancelDuringALargeEntryLeavesNoPartialFile)
-{
+TEST(ParallelExtraction, CancelDuringALargeEntryLeavesNoPartialFile) {
     TVornPlan plan;
     plan.Root.AddFile("small", "first");
     plan.Root.AddFile("big", Contents(9 << 20, 8)).Zlib(1);
@@ -186,8 +176,7 @@ TEST(ParallelExtraction, CancelDuringALargeEntryLeavesNoPartialFile)
 
 // An entry decoded as it is written whose CRC fails: nothing is published,
 // an existing file keeps its bytes and time, no temporary file stays.
-TEST(StreamedEntry, FailingCrcLeavesNoFileAndKeepsTheExistingOne)
-{
+TEST(StreamedEntry, FailingCrcLeavesNoFileAndKeepsTheExistingOne) {
     TVornPlan plan;
     plan.Root.AddFile("new-stream", Contents(9 << 20, 1)).Zlib(1).ForceCrc = 1;
     plan.Root.AddFile("old-stream", Contents(9 << 20, 2)).Zlib(1).ForceCrc = 1;

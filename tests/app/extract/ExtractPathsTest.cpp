@@ -13,8 +13,7 @@ namespace {
 using TFiles = std::map<std::string, std::string>;
 
 // The current folder F lies in the top-level folder A.
-TVornPlan NestedPlan(const std::string& rootName = "")
-{
+TVornPlan NestedPlan(const std::string& rootName = "") {
     TVornPlan plan;
     plan.Root.Name = rootName;
     plan.Root.Add("A/F/x", "x");
@@ -36,8 +35,7 @@ struct TPathCase {
 
 class BasePath : public testing::TestWithParam<TPathCase> {};
 
-TEST_P(BasePath, WritesFilesWhereTheOptionsSay)
-{
+TEST_P(BasePath, WritesFilesWhereTheOptionsSay) {
     const TPathCase& c = GetParam();
     TExtractScene scene(NestedPlan(c.RootName));
     TScriptedClient client;
@@ -55,19 +53,30 @@ TEST_P(BasePath, WritesFilesWhereTheOptionsSay)
 const TPathCase PathCases[] = {
     {"FullSelectedFile", fnFull, esSelected, "A/F", {"A/F/x"}, {{"A/F/x", "x"}}},
     {"FullCurrentDir", fnFull, esCurrentDir, "A/F", {}, {{"A/F/x", "x"}, {"A/F/G/y", "y"}}},
-    {"FullAll", fnFull, esAll, "A/F", {},
-     {{"A/F/x", "x"}, {"A/F/G/y", "y"}, {"A/z", "z"}, {"top", "top"}}},
+    {"FullAll", fnFull, esAll, "A/F", {}, {{"A/F/x", "x"}, {"A/F/G/y", "y"}, {"A/z", "z"}, {"top", "top"}}},
     {"FullSelectedFolder", fnFull, esSelected, "A/F", {"A/F/G"}, {{"A/F/G/y", "y"}}},
-    {"FullSelectedAtRoot", fnFull, esSelected, "", {"top", "A"},
+    {"FullSelectedAtRoot",
+     fnFull,
+     esSelected,
+     "",
+     {"top", "A"},
      {{"top", "top"}, {"A/F/x", "x"}, {"A/F/G/y", "y"}, {"A/z", "z"}}},
     {"NoneCurrentDir", fnNone, esCurrentDir, "A/F", {}, {{"x", "x"}, {"y", "y"}}},
     {"NoneSelectedFolder", fnNone, esSelected, "A", {"A/F"}, {{"x", "x"}, {"y", "y"}}},
     {"RelativeSelectedFolder", fnRelative, esSelected, "A/F", {"A/F/G"}, {{"G/y", "y"}}},
     {"RelativeCurrentDir", fnRelative, esCurrentDir, "A/F", {}, {{"F/x", "x"}, {"F/G/y", "y"}}},
-    {"SelectedWithoutSelectionIsAll", fnFull, esSelected, "A/F", {},
+    {"SelectedWithoutSelectionIsAll",
+     fnFull,
+     esSelected,
+     "A/F",
+     {},
      {{"A/F/x", "x"}, {"A/F/G/y", "y"}, {"A/z", "z"}, {"top", "top"}}},
     {"NamedRootFullSelected", fnFull, esSelected, "A/F", {"A/F/x"}, {{"data/A/F/x", "x"}}, "data"},
-    {"NamedRootFullAll", fnFull, esAll, "A", {},
+    {"NamedRootFullAll",
+     fnFull,
+     esAll,
+     "A",
+     {},
      {{"data/A/F/x", "x"}, {"data/A/F/G/y", "y"}, {"data/A/z", "z"}, {"data/top", "top"}},
      "data"},
     {"NamedRootRelativeSelected", fnRelative, esSelected, "A/F", {"A/F/x"}, {{"x", "x"}}, "data"},
@@ -76,8 +85,7 @@ const TPathCase PathCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, BasePath, testing::ValuesIn(PathCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-TEST(ExtractRows, RowsWithIconIndexZeroAreNeverExtracted)
-{
+TEST(ExtractRows, RowsWithIconIndexZeroAreNeverExtracted) {
     TExtractScene scene(NestedPlan());
     TExtractSource source = scene.Source("", {"top", "A"});
     source.SelectedRows[1].IconIndex = 0;
@@ -89,8 +97,7 @@ TEST(ExtractRows, RowsWithIconIndexZeroAreNeverExtracted)
     EXPECT_EQ(TreeContents(scene.Dest()), (TFiles{{"top", "top"}}));
 }
 
-TEST(ExtractRows, AnEmptyFileListWritesNothingForAnyScope)
-{
+TEST(ExtractRows, AnEmptyFileListWritesNothingForAnyScope) {
     TVornPlan plan = NestedPlan();
     plan.Root.Dir("A/empty");
     TExtractScene scene(plan);
@@ -102,8 +109,7 @@ TEST(ExtractRows, AnEmptyFileListWritesNothingForAnyScope)
     }
 }
 
-TEST(ExtractRows, MissingDestinationIsCreatedWithItsParents)
-{
+TEST(ExtractRows, MissingDestinationIsCreatedWithItsParents) {
     TExtractScene scene(NestedPlan());
     TScriptedClient client;
     ExtractOptions options{fnNone, opAsk, esSelected};
@@ -115,8 +121,7 @@ TEST(ExtractRows, MissingDestinationIsCreatedWithItsParents)
 }
 
 // Folders of the archive are made even when they hold no files.
-TEST(ExtractRows, EmptyFoldersAreCreated)
-{
+TEST(ExtractRows, EmptyFoldersAreCreated) {
     TVornPlan plan;
     plan.Root.Dir("a/b");
     TExtractScene scene(plan);
@@ -130,8 +135,7 @@ TEST(ExtractRows, EmptyFoldersAreCreated)
 
 // Written files carry the stored wall-clock time as local time, odd seconds
 // rounded down. The test runs in a zone away from UTC (see CMakeLists.txt).
-TEST(ExtractTimes, StoredTimeBecomesTheLocalLastWriteTime)
-{
+TEST(ExtractTimes, StoredTimeBecomesTheLocalLastWriteTime) {
     TVornPlan plan;
     plan.Root.AddFile("summer", "s").Time(FileTimeOf(2004, 7, 1, 13, 45, 31));
     plan.Root.AddFile("winter", "w").Time(FileTimeOf(1999, 12, 31, 23, 59, 58));
@@ -149,8 +153,7 @@ TEST(ExtractTimes, StoredTimeBecomesTheLocalLastWriteTime)
     EXPECT_GE(ModifiedSeconds(scene.Dest() + "/undated"), before);
 }
 
-TEST(ExtractReports, StatusTextAndProgressFollowTheRun)
-{
+TEST(ExtractReports, StatusTextAndProgressFollowTheRun) {
     TVornPlan plan;
     plan.Root.Add("d/one", "1");
     plan.Root.Add("d/two", "22");
@@ -173,8 +176,7 @@ TEST(ExtractReports, StatusTextAndProgressFollowTheRun)
     EXPECT_EQ(client.Progress.front().EntriesTotal, 3u);
 }
 
-TEST(ExtractReports, CancelStopsAfterTheCurrentEntry)
-{
+TEST(ExtractReports, CancelStopsAfterTheCurrentEntry) {
     TVornPlan plan;
     plan.Root.AddFile("a", "a");
     plan.Root.AddFile("b", "b");

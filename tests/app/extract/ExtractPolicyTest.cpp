@@ -9,8 +9,7 @@ namespace {
 const uint64_t EntryTime = FileTimeOf(2004, 5, 26, 12, 0, 0);
 const int64_t EntrySeconds = LocalSeconds(2004, 5, 26, 12, 0, 0);
 
-TVornPlan OneFilePlan()
-{
+TVornPlan OneFilePlan() {
     TVornPlan plan;
     plan.Root.AddFile("a.txt", "new").Time(EntryTime);
     return plan;
@@ -29,8 +28,7 @@ struct TPolicyCase {
 
 class OverwritePolicy : public testing::TestWithParam<TPolicyCase> {};
 
-TEST_P(OverwritePolicy, DecidesTheExistingFileAndMovesTheState)
-{
+TEST_P(OverwritePolicy, DecidesTheExistingFileAndMovesTheState) {
     const TPolicyCase& c = GetParam();
     TExtractScene scene(OneFilePlan());
     const QString target = scene.Dest() + "/a.txt";
@@ -41,8 +39,7 @@ TEST_P(OverwritePolicy, DecidesTheExistingFileAndMovesTheState)
         SetModified(target, EntrySeconds + offset);
     }
     TScriptedClient client;
-    if (c.Answer >= 0)
-        client.Answers.push_back(c.Answer);
+    if (c.Answer >= 0) client.Answers.push_back(c.Answer);
     ExtractOptions options{fnFull, c.Start, esAll};
 
     scene.Extract(client, options, scene.Source(""));
@@ -79,8 +76,7 @@ INSTANTIATE_TEST_SUITE_P(Table, OverwritePolicy, testing::ValuesIn(PolicyCases),
 // Three files, two of them on disk already: No to All on the first question
 // keeps both existing files without a second question and still writes the
 // new one.
-TEST(OverwriteRun, NoToAllKeepsLaterFilesButWritesNewOnes)
-{
+TEST(OverwriteRun, NoToAllKeepsLaterFilesButWritesNewOnes) {
     TVornPlan plan;
     plan.Root.AddFile("a", "new a");
     plan.Root.AddFile("b", "new b");
@@ -103,8 +99,7 @@ TEST(OverwriteRun, NoToAllKeepsLaterFilesButWritesNewOnes)
 
 // Without folder names two files called x from different folders meet: the
 // second one is asked about, and the answer Yes to All is kept for the run.
-TEST(OverwriteRun, SameNameFromTwoFoldersIsAskedAboutWithoutFolderNames)
-{
+TEST(OverwriteRun, SameNameFromTwoFoldersIsAskedAboutWithoutFolderNames) {
     TVornPlan plan;
     plan.Root.Add("one/x", "first");
     plan.Root.Add("two/x", "second");
@@ -119,13 +114,11 @@ TEST(OverwriteRun, SameNameFromTwoFoldersIsAskedAboutWithoutFolderNames)
 
     ASSERT_EQ(client.Questions.size(), 1u);
     EXPECT_EQ(client.Questions[0].ExistingPath, scene.Dest() + "/x");
-    EXPECT_EQ(TreeContents(scene.Dest()),
-              (std::map<std::string, std::string>{{"x", "second"}, {"y", "y"}}));
+    EXPECT_EQ(TreeContents(scene.Dest()), (std::map<std::string, std::string>{{"x", "second"}, {"y", "y"}}));
 }
 
 // The question carries what the dialog shows of both files.
-TEST(OverwriteRun, QuestionDescribesTheExistingFileAndTheEntry)
-{
+TEST(OverwriteRun, QuestionDescribesTheExistingFileAndTheEntry) {
     TExtractScene scene(OneFilePlan());
     const QString target = scene.Dest() + "/a.txt";
     WriteText(target, "old text");
@@ -148,8 +141,7 @@ TEST(OverwriteRun, QuestionDescribesTheExistingFileAndTheEntry)
 
 // A stored time outside the DOS range cannot prove the entry newer: Only
 // Older keeps the file, while a new file is still written.
-TEST(OverwriteRun, OnlyOlderKeepsFilesWhenTheEntryTimeCannotBeConverted)
-{
+TEST(OverwriteRun, OnlyOlderKeepsFilesWhenTheEntryTimeCannotBeConverted) {
     TVornPlan plan;
     plan.Root.AddFile("a", "new a").Time(0);
     plan.Root.AddFile("b", "new b").Time(0);

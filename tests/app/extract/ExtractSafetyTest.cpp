@@ -16,8 +16,7 @@ namespace {
 using TFiles = std::map<std::string, std::string>;
 
 // Everything in the scratch folder except the archive.
-TFiles ScratchContents(TExtractScene& scene)
-{
+TFiles ScratchContents(TExtractScene& scene) {
     TFiles files = TreeContents(scene.Scratch());
     files.erase("test.kvres");
     return files;
@@ -26,14 +25,13 @@ TFiles ScratchContents(TExtractScene& scene)
 struct TNameCase {
     const char* Label;
     std::string Name;
-    const char* Shown;   // the name as the message shows it
+    const char* Shown;  // the name as the message shows it
     const char* Reason;
 };
 
 class UnsafeFileName : public testing::TestWithParam<TNameCase> {};
 
-TEST_P(UnsafeFileName, IsRefusedAndTheRunGoesOn)
-{
+TEST_P(UnsafeFileName, IsRefusedAndTheRunGoesOn) {
     const TNameCase& c = GetParam();
     TVornPlan plan;
     plan.Root.AddFile(c.Name, "evil");
@@ -45,8 +43,8 @@ TEST_P(UnsafeFileName, IsRefusedAndTheRunGoesOn)
 
     scene.Extract(client, options, scene.Source(""));
 
-    const std::string expected = "Can't extract: " + scene.Dest().toStdString() + "/" + c.Shown
-                                 + "\r\nError: Unsafe name: " + c.Reason;
+    const std::string expected = "Can't extract: " + scene.Dest().toStdString() + "/" + c.Shown +
+                                 "\r\nError: Unsafe name: " + c.Reason;
     EXPECT_EQ(client.FailureTexts(), std::vector<std::string>{expected});
     EXPECT_EQ(ScratchContents(scene), (TFiles{{"dest/ok", "fine"}, {"sentinel", "keep"}}));
 }
@@ -68,8 +66,7 @@ INSTANTIATE_TEST_SUITE_P(Table, UnsafeFileName, testing::ValuesIn(NameCases),
                          [](const auto& info) { return std::string(info.param.Label); });
 
 // A refused folder is skipped with everything below it; the rest goes on.
-TEST(UnsafeFolderName, IsSkippedWithEverythingBelowIt)
-{
+TEST(UnsafeFolderName, IsSkippedWithEverythingBelowIt) {
     TVornPlan plan;
     plan.Root.Add("../x", "evil");
     plan.Root.Add("../deeper/y", "evil");
@@ -81,15 +78,14 @@ TEST(UnsafeFolderName, IsSkippedWithEverythingBelowIt)
     scene.Extract(client, options, scene.Source(""));
 
     EXPECT_EQ(client.FailureTexts(),
-              std::vector<std::string>{"Can't extract: " + scene.Dest().toStdString()
-                                       + "/..\r\nError: Unsafe name: \"..\" names the parent folder"});
+              std::vector<std::string>{"Can't extract: " + scene.Dest().toStdString() +
+                                       "/..\r\nError: Unsafe name: \"..\" names the parent folder"});
     EXPECT_EQ(ScratchContents(scene), (TFiles{{"dest/good/z", "z"}}));
 }
 
 // Folder names that are not used for paths cannot do harm; an empty folder
 // name adds nothing.
-TEST(UnsafeFolderName, UnusedOrEmptyFolderNamesAreHarmless)
-{
+TEST(UnsafeFolderName, UnusedOrEmptyFolderNamesAreHarmless) {
     TVornPlan plan;
     plan.Root.Add("../x", "x");
     TEntryPlan& unnamed = plan.Root.AddDir("");
@@ -103,8 +99,7 @@ TEST(UnsafeFolderName, UnusedOrEmptyFolderNamesAreHarmless)
     EXPECT_EQ(ScratchContents(scene), (TFiles{{"dest/x", "x"}, {"dest/y", "y"}}));
 }
 
-TEST(UnsafeFolderName, UnsafeFolderAboveTheExtractedItemsRefusesTheRun)
-{
+TEST(UnsafeFolderName, UnsafeFolderAboveTheExtractedItemsRefusesTheRun) {
     TVornPlan plan;
     plan.Root.Add("a:b/F/x", "x");
     TExtractScene scene(plan);
@@ -118,8 +113,7 @@ TEST(UnsafeFolderName, UnsafeFolderAboveTheExtractedItemsRefusesTheRun)
     EXPECT_TRUE(ScratchContents(scene).empty());
 }
 
-TEST(SymbolicLinks, FolderLinkInsideTheDestinationIsNotFollowed)
-{
+TEST(SymbolicLinks, FolderLinkInsideTheDestinationIsNotFollowed) {
     TVornPlan plan;
     plan.Root.Add("A/x", "evil");
     plan.Root.Add("B/y", "y");
@@ -139,8 +133,7 @@ TEST(SymbolicLinks, FolderLinkInsideTheDestinationIsNotFollowed)
     EXPECT_EQ(ReadText(scene.Dest() + "/B/y"), "y");
 }
 
-TEST(SymbolicLinks, FileLinkIsNeitherFollowedNorReplaced)
-{
+TEST(SymbolicLinks, FileLinkIsNeitherFollowedNorReplaced) {
     TVornPlan plan;
     plan.Root.AddFile("x", "evil");
     TExtractScene scene(plan);
@@ -164,8 +157,7 @@ TEST(SymbolicLinks, FileLinkIsNeitherFollowedNorReplaced)
 
 // A CRC failure writes nothing: the existing file stays, no temporary file
 // is left, and the next entry is written.
-TEST(ExistingFiles, DecodingErrorLeavesTheExistingFileUntouched)
-{
+TEST(ExistingFiles, DecodingErrorLeavesTheExistingFileUntouched) {
     TVornPlan plan;
     plan.Root.AddFile("bad", "damaged contents").Zlib().ForceCrc = 0x12345678;
     plan.Root.AddFile("new", "fresh").Zlib();
@@ -177,17 +169,15 @@ TEST(ExistingFiles, DecodingErrorLeavesTheExistingFileUntouched)
 
     scene.Extract(client, options, scene.Source(""));
 
-    EXPECT_EQ(client.FailureTexts(),
-              std::vector<std::string>{"Can't extract: " + scene.Dest().toStdString()
-                                       + "/bad\r\nError: CRC-32 differs from header"});
+    EXPECT_EQ(client.FailureTexts(), std::vector<std::string>{"Can't extract: " + scene.Dest().toStdString() +
+                                                              "/bad\r\nError: CRC-32 differs from header"});
     EXPECT_EQ(TreeContents(scene.Dest()), (TFiles{{"bad", "old"}, {"new", "fresh"}}));
     EXPECT_EQ(ModifiedSeconds(scene.Dest() + "/bad"), 1000000000);
 }
 
 // A write that fails half-way (here: the file size limit, as a full disk
 // would) keeps the old file and leaves no partial file.
-TEST(ExistingFiles, FailedWriteKeepsTheOldFileAndLeavesNothingBehind)
-{
+TEST(ExistingFiles, FailedWriteKeepsTheOldFileAndLeavesNothingBehind) {
     TVornPlan plan;
     plan.Root.AddFile("big", std::string(256 * 1024, 'n'));
     plan.Root.AddFile("fresh", std::string(256 * 1024, 'f'));
@@ -211,8 +201,7 @@ TEST(ExistingFiles, FailedWriteKeepsTheOldFileAndLeavesNothingBehind)
     EXPECT_EQ(TreeContents(scene.Dest()), (TFiles{{"big", "old"}}));
 }
 
-TEST(ExistingFiles, FolderOrFileInTheWayFailsOnlyThatEntry)
-{
+TEST(ExistingFiles, FolderOrFileInTheWayFailsOnlyThatEntry) {
     TVornPlan plan;
     plan.Root.AddFile("x", "x");
     plan.Root.Add("f/y", "y");
@@ -236,8 +225,7 @@ TEST(ExistingFiles, FolderOrFileInTheWayFailsOnlyThatEntry)
 
 // A child list that leads back to an ancestor ends the run with the loop
 // error before anything is written.
-TEST(DamagedTree, DirectoryLoopEndsTheRunWithAnError)
-{
+TEST(DamagedTree, DirectoryLoopEndsTheRunWithAnError) {
     TVornPlan plan;
     plan.Root.Add("a/first", "1");
     plan.Root.Dir("a/b").ForceChildPaths = std::vector<std::string>{"a"};
@@ -257,11 +245,9 @@ TEST(DamagedTree, DirectoryLoopEndsTheRunWithAnError)
 }  // namespace
 
 // The replacing file takes the permission bits of the file it replaces.
-TEST(ExistingFiles, ReplacedFileKeepsItsPermissionBits)
-{
+TEST(ExistingFiles, ReplacedFileKeepsItsPermissionBits) {
     TVornPlan plan;
-    for (const char* name : {"p600", "p640", "p755"})
-        plan.Root.AddFile(name, "new");
+    for (const char* name : {"p600", "p640", "p755"}) plan.Root.AddFile(name, "new");
     TExtractScene scene(plan);
     const std::pair<const char*, mode_t> modes[] = {{"p600", 0600}, {"p640", 0640}, {"p755", 0755}};
     for (const auto& [name, mode] : modes) {
@@ -274,7 +260,7 @@ TEST(ExistingFiles, ReplacedFileKeepsItsPermissionBits)
 
     EXPECT_TRUE(client.Failures.empty());
     for (const auto& [name, mode] : modes) {
-        struct stat st{};
+        struct stat st {};
         ::stat(QFile::encodeName(scene.Dest() + "/" + name).constData(), &st);
         EXPECT_EQ(st.st_mode & 07777, mode) << name;
         EXPECT_EQ(ReadText(scene.Dest() + "/" + name), "new") << name;

@@ -31,12 +31,10 @@ public:
     void ReportError(const TExtractFailure& failure) override { Failures.push_back(failure); }
     void SetStatusText(const QString& text) override { StatusTexts.push_back(text); }
     void ReportProgress(const TExtractProgress& progress) override { Progress.push_back(progress); }
-    void EntryFinished(const QString& targetPath, TEntryOutcome outcome) override
-    {
+    void EntryFinished(const QString& targetPath, TEntryOutcome outcome) override {
         Finished.emplace_back(targetPath, outcome);
     }
-    bool CancelRequested() override
-    {
+    bool CancelRequested() override {
         return CancelAfterFinished >= 0 && Finished.size() >= size_t(CancelAfterFinished);
     }
 
@@ -57,12 +55,11 @@ public:
     QString Dest() const { return FDir.path() + "/dest"; }
 
     // One ExtractEntries run with `client`.
-    TExtractSummary Extract(TScriptedClient& client, ExtractOptions& options,
-                            const TExtractSource& source, const QString& destination = {});
+    TExtractSummary Extract(TScriptedClient& client, ExtractOptions& options, const TExtractSource& source,
+                            const QString& destination = {});
     // The source of a file list showing `folder` (archive path, "" the root)
     // with the children at `selected` (paths) selected.
-    TExtractSource Source(const std::string& folder,
-                          const std::vector<std::string>& selected = {}) const;
+    TExtractSource Source(const std::string& folder, const std::vector<std::string>& selected = {}) const;
 
 private:
     QTemporaryDir FDir;

@@ -83,8 +83,7 @@ TEST(ArchiveSearch, FindsFilesAndFoldersInEveryFolderWithTheirFolderPaths) {
 
     EXPECT_EQ(Search(*vorn, QStringLiteral("maps/")).Paths,
               (std::vector<std::string>{"maps\\grass.map", "maps\\deep", "maps\\deep\\grass2.raw"}));
-    EXPECT_EQ(Search(*vorn, QStringLiteral("\\readme.txt")).Paths,
-              (std::vector<std::string>{"readme.txt"}));
+    EXPECT_EQ(Search(*vorn, QStringLiteral("\\readme.txt")).Paths, (std::vector<std::string>{"readme.txt"}));
     EXPECT_TRUE(Search(*vorn, QStringLiteral("nothing")).Paths.empty());
 }
 

@@ -14,9 +14,9 @@
 namespace {
 
 struct TMatchCase {
-    const char* Pattern;                // UTF-8
-    std::vector<std::string> Folder;    // raw folder names from the root down
-    std::string Name;                   // raw name bytes
+    const char* Pattern;              // UTF-8
+    std::vector<std::string> Folder;  // raw folder names from the root down
+    std::string Name;                 // raw name bytes
     bool Expected;
 };
 
@@ -34,7 +34,7 @@ void ExpectCases(const std::vector<TMatchCase>& cases) {
     }
 }
 
-const std::string Cafe1252 = "caf\xE9.txt";          // not UTF-8: read as Windows-1252
+const std::string Cafe1252 = "caf\xE9.txt";  // not UTF-8: read as Windows-1252
 const std::string CafeUtf8 = "caf\xC3\xA9.txt";
 const std::string EteUtf8 = "\xC3\x89t\xC3\xA9.txt";  // "Été.txt"
 
@@ -44,8 +44,7 @@ char32_t Fold(char32_t c) { return c >= U'a' && c <= U'z' ? c - 32 : c; }
 bool WildcardReference(const std::u32string& p, size_t i, const std::u32string& t, size_t j) {
     if (i == p.size()) return j == t.size();
     if (p[i] == U'*')
-        return WildcardReference(p, i + 1, t, j) ||
-               (j < t.size() && WildcardReference(p, i, t, j + 1));
+        return WildcardReference(p, i + 1, t, j) || (j < t.size() && WildcardReference(p, i, t, j + 1));
     return j < t.size() && (p[i] == U'?' || Fold(p[i]) == Fold(t[j])) &&
            WildcardReference(p, i + 1, t, j + 1);
 }
@@ -92,8 +91,7 @@ TEST(FindPattern, ByteComparisonsAgreeWithMatchingTheDecodedText) {
         const std::string name = pick(namePieces, 5);
         TFindMatcher matcher{TFindPattern(pattern)};
         ASSERT_EQ(matcher.Matches(FolderOf(folder), name), ReferenceMatch(pattern, folder, name))
-            << "pattern '" << pattern.toStdString() << "', name '" << name << "', depth "
-            << folder.size();
+            << "pattern '" << pattern.toStdString() << "', name '" << name << "', depth " << folder.size();
     }
 }
 
@@ -183,10 +181,18 @@ TEST(FindPattern, KindFollowsTheText) {
 }
 
 TEST(FindPattern, CodePointDecodingAgreesWithTheDisplayedText) {
-    const std::vector<std::string> names = {
-        "plain", Cafe1252, CafeUtf8, EteUtf8, "\x80\x81\x8D\x9F\xFF",
-        "\xEF\xBB\xBF" "bom", "\xF0\x9F\x98\x80 four", "\xC0\xAF overlong", "cut \xE2\x82",
-        "\xED\xA0\x80 surrogate", ""};
+    const std::vector<std::string> names = {"plain",
+                                            Cafe1252,
+                                            CafeUtf8,
+                                            EteUtf8,
+                                            "\x80\x81\x8D\x9F\xFF",
+                                            "\xEF\xBB\xBF"
+                                            "bom",
+                                            "\xF0\x9F\x98\x80 four",
+                                            "\xC0\xAF overlong",
+                                            "cut \xE2\x82",
+                                            "\xED\xA0\x80 surrogate",
+                                            ""};
     std::u32string codes;
     for (const std::string& name : names) {
         DecodeArchiveCodePoints(name, codes);

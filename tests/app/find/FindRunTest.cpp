@@ -32,7 +32,8 @@ void Collect(const TVornFile& vorn, TFindRun& run, TReceived& into) {
 void WaitUntilEnded(const TFindRun& run) {
     QElapsedTimer timer;
     timer.start();
-    while (run.Running() && timer.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (run.Running() && timer.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     QCoreApplication::processEvents();
 }
 }  // namespace

@@ -34,9 +34,12 @@ std::vector<TExpectedType> TypesInPackage(const QByteArray& xml) {
     QXmlStreamReader reader(xml);
     while (!reader.atEnd()) {
         if (reader.readNext() != QXmlStreamReader::StartElement) continue;
-        if (reader.name() == u"mime-type") types.push_back({{}, reader.attributes().value("type").toString(), {}});
-        else if (reader.name() == u"glob") types.back().Glob = reader.attributes().value("pattern").toString();
-        else if (reader.name() == u"comment") types.back().Comment = reader.readElementText();
+        if (reader.name() == u"mime-type")
+            types.push_back({{}, reader.attributes().value("type").toString(), {}});
+        else if (reader.name() == u"glob")
+            types.back().Glob = reader.attributes().value("pattern").toString();
+        else if (reader.name() == u"comment")
+            types.back().Comment = reader.readElementText();
     }
     EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
     return types;
@@ -130,7 +133,8 @@ TEST(FileTypes, RegistrationIsVisibleToTheDesktopTools) {
     // The application cache names this program for each type.
     const QByteArray cache = ReadBytes(places.DataHome + "/applications/mimeinfo.cache");
     for (const TExpectedType& type : ExpectedTypes)
-        EXPECT_TRUE(cache.contains((type.MimeType + "=pellory2.desktop;").toUtf8())) << type.MimeType.toStdString();
+        EXPECT_TRUE(cache.contains((type.MimeType + "=pellory2.desktop;").toUtf8()))
+            << type.MimeType.toStdString();
 
     const QString desktop = places.DataHome + "/applications/pellory2.desktop";
     EXPECT_EQ(LineStartingWith(ReadBytes(desktop), "Exec="), R"(Exec="/opt/My Apps/pellory2" %F)");

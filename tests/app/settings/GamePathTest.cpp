@@ -11,7 +11,8 @@
 
 namespace {
 
-const char* const RegHeader = "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n#arch=win64\n\n";
+const char* const RegHeader =
+    "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n#arch=win64\n\n";
 
 // A prefix with drive c: (a link to drive_c, as Wine makes it) holding
 // Games/Karvold and Games/Kärvold.
@@ -40,11 +41,14 @@ TEST_F(WinePrefix, FindsTheValueUnderEitherKeyInAnyLetterCase) {
         const char* registry;
         const char* expected;  // below drive_c
     } cases[] = {
-        {"[Software\\\\Ostren\\\\Karvold\\\\1.0] 1700000000\n#time=1da\n\"EXE Path\"=\"C:\\\\Games\\\\Karvold\\\\\"\n",
+        {"[Software\\\\Ostren\\\\Karvold\\\\1.0] 1700000000\n#time=1da\n\"EXE "
+         "Path\"=\"C:\\\\Games\\\\Karvold\\\\\"\n",
          "/Games/Karvold/"},
-        {"[Software\\\\Wow6432Node\\\\Ostren\\\\Karvold\\\\1.0] 1700000000\n\"EXE Path\"=\"C:\\\\Games\\\\Karvold\"\n",
+        {"[Software\\\\Wow6432Node\\\\Ostren\\\\Karvold\\\\1.0] 1700000000\n\"EXE "
+         "Path\"=\"C:\\\\Games\\\\Karvold\"\n",
          "/Games/Karvold"},
-        {"[SOFTWARE\\\\ostren\\\\KARVOLD\\\\1.0] 1\n\"exe path\"=\"c:\\\\games\\\\KARVOLD\\\\\"\n", "/Games/Karvold/"},
+        {"[SOFTWARE\\\\ostren\\\\KARVOLD\\\\1.0] 1\n\"exe path\"=\"c:\\\\games\\\\KARVOLD\\\\\"\n",
+         "/Games/Karvold/"},
         // Other values and keys around it, a hex value continued over lines.
         {"[Software\\\\Ostren] 1\n\"EXE Path\"=\"C:\\\\wrong\"\n"
          "[Software\\\\Ostren\\\\Karvold\\\\1.0] 1\n\"Data\"=hex:00,01,\\\n  02,03\n@=\"default\"\n"
@@ -88,7 +92,7 @@ TEST(WineRegString, EscapesAreUndone) {
         {"\\x41\\xe4", QString("A") + QChar(0xE4)},
         {"\\x00e4x", QString(QChar(0xE4)) + "x"},  // four hex digits at most
         {"\\x20ac1", QString(QChar(0x20AC)) + "1"},
-        {"\\101\\0", QString("A") + QChar(0)},      // octal
+        {"\\101\\0", QString("A") + QChar(0)},  // octal
         {"a\\nb\\tc", "a\nb\tc"},
         {"\\[key\\]", "[key]"},
         {"trailing\\", "trailing\\"},

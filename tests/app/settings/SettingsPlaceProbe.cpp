@@ -7,7 +7,8 @@
 
 int main(int argc, char** argv) {
     if (argc != 3) return 2;
-    const QString path = ChooseSettingsFilePath(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]));
+    const QString path =
+        ChooseSettingsFilePath(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]));
     std::printf("%s\n", path.toLocal8Bit().constData());
     return 0;
 }

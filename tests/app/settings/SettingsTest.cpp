@@ -60,7 +60,8 @@ TEST(SettingsPlace, FoldersOnDisk) {
               temp.Path("config/Pellory2.ini"));
     // An installed copy does not create the file beside itself.
     WriteText(temp.Path("app/") + InstalledMarkerName, "installed");
-    EXPECT_EQ(ChooseSettingsFilePath(temp.Path("app"), temp.Path("config")), temp.Path("config/Pellory2.ini"));
+    EXPECT_EQ(ChooseSettingsFilePath(temp.Path("app"), temp.Path("config")),
+              temp.Path("config/Pellory2.ini"));
 }
 
 // Root has run an installed copy that left "Pellory2.ini" beside it (as an
@@ -89,7 +90,8 @@ TEST(SettingsPlace, AnotherUserCannotBeLockedOutByRootsFile) {
     EXPECT_EQ(probeAs("portable"), temp.Path("portable/Pellory2.ini"));
     EXPECT_EQ(probeAs("installed"), "/nonexistent/config/Pellory2.ini");
     // Root itself does not write beside the installed copy either.
-    EXPECT_EQ(ChooseSettingsFilePath(temp.Path("installed"), temp.Path("config")), temp.Path("config/Pellory2.ini"));
+    EXPECT_EQ(ChooseSettingsFilePath(temp.Path("installed"), temp.Path("config")),
+              temp.Path("config/Pellory2.ini"));
 #else
     GTEST_SKIP() << "Unix users only";
 #endif

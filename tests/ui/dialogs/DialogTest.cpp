@@ -41,7 +41,9 @@ QWidget* NextTabStop(QWidget* widget) {
 }
 
 // Clicks a check box on its box (its centre may lie past the text).
-void ClickCheckBox(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2)); }
+void ClickCheckBox(QCheckBox* box) {
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+}
 
 QString IniValue(const QString& file, const QString& key) {
     return QSettings(file, QSettings::IniFormat).value("Folders/" + key).toString();
@@ -146,7 +148,7 @@ private slots:
                 if (target == form.ValueListEditor1) form.pcTabs->setCurrentIndex(1);
                 target->setFocus();
                 QTest::keyClick(target, Qt::Key_Escape);  // handled before keyClick returns
-                if (form.isVisible()) form.accept();  // a missed Escape fails below, not hangs
+                if (form.isVisible()) form.accept();      // a missed Escape fails below, not hangs
             });
             QCOMPARE(form.Execute(), int(QDialog::Rejected));
         }

@@ -64,8 +64,10 @@ private slots:
         w.OpenFile(F->Save("m.kvres", MixedArchive()));
         SelectRows(w, {5});
         const QPoint at(30, 30);
-        const QMouseEvent rightDown(QEvent::MouseButtonPress, at, at, Qt::RightButton, Qt::RightButton, Qt::NoModifier);
-        const QMouseEvent rightUp(QEvent::MouseButtonRelease, at, at, Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+        const QMouseEvent rightDown(QEvent::MouseButtonPress, at, at, Qt::RightButton, Qt::RightButton,
+                                    Qt::NoModifier);
+        const QMouseEvent rightUp(QEvent::MouseButtonRelease, at, at, Qt::RightButton, Qt::NoButton,
+                                  Qt::NoModifier);
         const QContextMenuEvent menu(QContextMenuEvent::Mouse, at);
         const QContextMenuEvent keyMenu(QContextMenuEvent::Keyboard, at);
 
@@ -82,7 +84,8 @@ private slots:
         QVERIFY(dragged.Move(w.ListView(), &away));
         QCOMPARE(dragged.Release(&rightUp), std::nullopt);
 
-        const QMouseEvent leftDown(QEvent::MouseButtonPress, at, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        const QMouseEvent leftDown(QEvent::MouseButtonPress, at, at, Qt::LeftButton, Qt::LeftButton,
+                                   Qt::NoModifier);
         TDragOutTracker left;
         left.Press(&leftDown);
         QVERIFY(!left.HoldBackMenu(&menu));
@@ -98,7 +101,8 @@ private slots:
         QWidget* port = view->viewport();
         const QPoint at = view->visualRect(view->model()->index(2, 0)).center();
         QVERIFY(view->indexAt(at).row() == 2);
-        const auto send = [&](QEvent::Type type, const QPoint& p, Qt::MouseButton button, Qt::MouseButtons held) {
+        const auto send = [&](QEvent::Type type, const QPoint& p, Qt::MouseButton button,
+                              Qt::MouseButtons held) {
             QMouseEvent event(type, QPointF(p), QPointF(port->mapToGlobal(p)), button, held, Qt::NoModifier);
             QApplication::sendEvent(port, &event);
         };
@@ -134,7 +138,8 @@ private slots:
 
         // The target asks while the pointer hovers...
         const QList<QUrl> urls = data->urls();
-        QCOMPARE(urls, QList<QUrl>({QUrl::fromLocalFile(folder + "/A"), QUrl::fromLocalFile(folder + "/z.txt")}));
+        QCOMPARE(urls,
+                 QList<QUrl>({QUrl::fromLocalFile(folder + "/A"), QUrl::fromLocalFile(folder + "/z.txt")}));
         // The current folder's ancestors are not reproduced; folder rows keep their tree.
         QCOMPARE(Contents(urls[0].toLocalFile() + "/a1.txt"), QByteArray("one"));
         QCOMPARE(Contents(urls[0].toLocalFile() + "/sub/deep/inner.txt"), QByteArray("inner"));
@@ -174,13 +179,14 @@ private slots:
         // run one, or it would return into freed data.
         drag->deleteLater();
         bool eventsRan = false;
-        QMetaObject::invokeMethod(&w, [&eventsRan] { eventsRan = true; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &w, [&eventsRan] { eventsRan = true; }, Qt::QueuedConnection);
         const QList<QUrl> urls = drag->mimeData()->urls();
         QVERIFY(!eventsRan);
         QVERIFY(drag);
         const QString folder = run->Folder();
-        QCOMPARE(urls,
-                 QList<QUrl>({QUrl::fromLocalFile(folder + "/good1.txt"), QUrl::fromLocalFile(folder + "/good2.txt")}));
+        QCOMPARE(urls, QList<QUrl>({QUrl::fromLocalFile(folder + "/good1.txt"),
+                                    QUrl::fromLocalFile(folder + "/good2.txt")}));
         QVERIFY(!QFileInfo::exists(folder + "/damaged.bin"));
         QCOMPARE(F->Errors, QStringList());
 
@@ -260,7 +266,8 @@ private slots:
         QVERIFY(liveFile.open(QIODevice::ReadOnly));
         QByteArray deadLock = liveFile.readAll();
         deadLock = QByteArray::number(deadPid) + deadLock.mid(deadLock.indexOf('\n'));
-        for (const char* name : {"pellory2-drag-dead", "pellory2-drag-live", "pellory2-drag-nolock", "other-dead"})
+        for (const char* name :
+             {"pellory2-drag-dead", "pellory2-drag-live", "pellory2-drag-nolock", "other-dead"})
             QVERIFY(temp.mkpath(QString(name) + "/item/inner"));
         for (const char* name : {"pellory2-drag-dead.lock", "pellory2-drag-orphan.lock", "other-dead.lock"}) {
             QFile lock(temp.filePath(name));
@@ -270,8 +277,8 @@ private slots:
 
         QCOMPARE(RemoveStaleDragFolders(temp.path()), 1);
         QCOMPARE(temp.entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name),
-                 QStringList({"other-dead", "other-dead.lock", "pellory2-drag-live", "pellory2-drag-live.lock",
-                              "pellory2-drag-nolock"}));
+                 QStringList({"other-dead", "other-dead.lock", "pellory2-drag-live",
+                              "pellory2-drag-live.lock", "pellory2-drag-nolock"}));
     }
 
 private:

@@ -39,7 +39,8 @@ namespace {
 // window) when no such dialog comes, so it never sees a later test's.
 class TDialogWatcher : public QObject {
 public:
-    TDialogWatcher(QObject* owner, std::function<bool(QObject*)> handle) : QObject(owner), FHandle(std::move(handle)) {
+    TDialogWatcher(QObject* owner, std::function<bool(QObject*)> handle)
+        : QObject(owner), FHandle(std::move(handle)) {
         QCoreApplication::instance()->installEventFilter(this);
     }
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -60,7 +61,8 @@ void OnNextDialog(QObject* owner, std::function<void(T*)> handle) {
     new TDialogWatcher(owner, [handle](QObject* shown) {
         auto* dialog = qobject_cast<T*>(shown);
         if (!dialog) return false;
-        QMetaObject::invokeMethod(dialog, [dialog, handle] { handle(dialog); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            dialog, [dialog, handle] { handle(dialog); }, Qt::QueuedConnection);
         return true;
     });
 }
@@ -73,7 +75,9 @@ bool ExtractAndWait(TfrmMain& w) {
 }
 
 QString Checked(const TfrmExtractDialog* d) {
-    return d->rbnExtractSelected->isChecked() ? "Selected" : d->rbnCurrentDir->isChecked() ? "Current" : "All";
+    return d->rbnExtractSelected->isChecked() ? "Selected"
+           : d->rbnCurrentDir->isChecked()    ? "Current"
+                                              : "All";
 }
 }  // namespace
 
@@ -223,7 +227,8 @@ private slots:
         });
         QVERIFY(ExtractAndWait(w));
         QCOMPARE(F->Errors.size(), 1);
-        QVERIFY2(F->Errors[0].startsWith("Can't extract: " + dest + "/z.txt\r\nError: "), qPrintable(F->Errors[0]));
+        QVERIFY2(F->Errors[0].startsWith("Can't extract: " + dest + "/z.txt\r\nError: "),
+                 qPrintable(F->Errors[0]));
         QVERIFY(!F->Errors[0].endsWith('.'));
         QCOMPARE(Contents(dest + "/pic.bmp"), QByteArray(10, 'p'));
         QCOMPARE(w.StatusText(), QString());
@@ -363,14 +368,17 @@ private slots:
         dialog.SetQuestion(question);
         const QString date = locale.toString(QDate(2024, 3, 9), locale.dateFormat(QLocale::ShortFormat));
         // Midnight still shows its time: the file's time is always both parts.
-        QVERIFY2(dialog.lblEntry1->text().startsWith("5000000000\n" + date + ' '), qPrintable(dialog.lblEntry1->text()));
+        QVERIFY2(dialog.lblEntry1->text().startsWith("5000000000\n" + date + ' '),
+                 qPrintable(dialog.lblEntry1->text()));
         QVERIFY(dialog.lblEntry1->text().contains("00"));
     }
 
     void overwriteButtonsInOrderWithTheirAnswers() {
         TfrmOverwriteDlg dialog;
-        const QList<QPair<QPushButton*, int>> expected = {{dialog.btnYes, 6},      {dialog.btnNo, 7},
-                                                          {dialog.btnYesToAll, 10}, {dialog.btnNoToAll, 9},
+        const QList<QPair<QPushButton*, int>> expected = {{dialog.btnYes, 6},
+                                                          {dialog.btnNo, 7},
+                                                          {dialog.btnYesToAll, 10},
+                                                          {dialog.btnNoToAll, 9},
                                                           {dialog.btnOnlyOlder, 5}};
         const QStringList texts = {"&Yes", "&No", "Yes to &All", "No &to All", "&Only Older"};
         int left = -1;

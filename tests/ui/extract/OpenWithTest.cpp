@@ -27,8 +27,8 @@ void RegisterHandler(const QString& home, const QString& log) {
     scriptFile.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QFile desktop(home + "/data/applications/pellory-test-handler.desktop");
     QVERIFY(desktop.open(QIODevice::WriteOnly));
-    desktop.write(("[Desktop Entry]\nType=Application\nName=Test handler\nMimeType=text/plain;\nExec=" + script +
-                   " %f\n")
+    desktop.write(("[Desktop Entry]\nType=Application\nName=Test handler\nMimeType=text/plain;\nExec=" +
+                   script + " %f\n")
                       .toUtf8());
     desktop.close();
     QFile defaults(home + "/config/mimeapps.list");
@@ -63,7 +63,8 @@ private slots:
         TfrmMain& w = F->NewWindow();
         w.OpenFile(F->Save("t.kvres", plan));
         const QStringList names = ListedNames(w);
-        SelectRows(w, {int(names.indexOf("notes.txt")), int(names.indexOf("more.txt")), int(names.indexOf("folder"))});
+        SelectRows(w, {int(names.indexOf("notes.txt")), int(names.indexOf("more.txt")),
+                       int(names.indexOf("folder"))});
         QAction* openWith = w.findChild<QAction*>("actOpenWith");
         QVERIFY(openWith->isEnabled());
         QSignalSpy finished(&w, &TfrmMain::extractionFinished);
@@ -80,7 +81,8 @@ private slots:
         for (const QString& path : opened) {
             QVERIFY2(path.startsWith(folder + "/"), qPrintable(path));
             // Not WriteUser: that bit tells what this user may do, and root may write anything.
-            const auto writeBits = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+            const auto writeBits =
+                QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
             QVERIFY((QFileInfo(path).permissions() & writeBits) == 0);
         }
         QCOMPARE(QFileInfo(opened[1]).lastModified().date(), QDate(2004, 5, 6));

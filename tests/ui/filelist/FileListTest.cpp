@@ -98,7 +98,7 @@ private slots:
         QCOMPARE(view->currentIndex().row(), 1);
         QCOMPARE(w.SelectedRows(), QList<int>({1}));
         QApplication::setKeyboardInputInterval(0);  // the interval has passed
-        QTest::keyClicks(view, "b");  // a new search starts after the current row
+        QTest::keyClicks(view, "b");                // a new search starts after the current row
         QCOMPARE(view->currentIndex().row(), 2);
     }
 
@@ -156,8 +156,8 @@ private slots:
     void actionsFollowTheArchiveTheSelectionAndTheBusyFlag() {
         TfrmMain& w = F->NewWindow();
         auto enabled = [&w](const char* name) { return w.findChild<QAction*>(name)->isEnabled(); };
-        for (const char* name : {"actClose", "actCloseAll", "actSavePLC", "actExtract", "actView", "mniVornInfo",
-                                 "mniSelectAll", "mniInvertSelection"})
+        for (const char* name : {"actClose", "actCloseAll", "actSavePLC", "actExtract", "actView",
+                                 "mniVornInfo", "mniSelectAll", "mniInvertSelection"})
             QVERIFY2(!enabled(name), name);
         w.OpenFile(F->Save("m.kvres", MixedArchive()));
         for (const char* name : {"actClose", "actCloseAll", "actSavePLC", "actExtract", "mniVornInfo",
@@ -170,8 +170,8 @@ private slots:
         QVERIFY(!enabled("actView"));
 
         w.SetExtracting(true);
-        for (const char* name : {"actClose", "actCloseAll", "actSavePLC", "mniVornInfo", "mniSelectAll",
-                                 "mniInvertSelection"})
+        for (const char* name :
+             {"actClose", "actCloseAll", "actSavePLC", "mniVornInfo", "mniSelectAll", "mniInvertSelection"})
             QVERIFY2(!enabled(name), name);
         QVERIFY(!enabled("actExtract"));  // one run at a time
         w.SetExtracting(false);
@@ -218,7 +218,8 @@ private slots:
 
     void iconStylesAskForNoDetailsAndDetailsOnlyForShownRows() {
         TVornPlan plan;
-        for (int i = 0; i < 2000; ++i) plan.Root.AddFile(QString("f%1.dat").arg(i, 4, 10, QChar('0')).toStdString(), "x");
+        for (int i = 0; i < 2000; ++i)
+            plan.Root.AddFile(QString("f%1.dat").arg(i, 4, 10, QChar('0')).toStdString(), "x");
         TfrmMain& w = F->NewWindow();
         w.SetViewStyle(vsBigIcons);
         w.OpenFile(F->Save("many.kvres", plan));

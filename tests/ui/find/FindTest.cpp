@@ -36,7 +36,8 @@ QStringList Results(const TfrmMain& w) {
     QStringList out;
     const TFileListModel* model = w.FileModel();
     for (int row = 0; row < model->rowCount(); ++row)
-        out << model->index(row, ColFolder).data().toString() + "|" + model->index(row, ColName).data().toString();
+        out << model->index(row, ColFolder).data().toString() + "|" +
+                   model->index(row, ColName).data().toString();
     return out;
 }
 
@@ -161,8 +162,10 @@ private slots:
         QTest::addColumn<int>("folderNames");
         QTest::addColumn<QString>("deepFile");
         QTest::addColumn<QString>("artFile");
-        QTest::newRow("folder names") << int(fnFull) << "maps/deep/grass2.raw" << "art/grass.raw";
-        QTest::newRow("flat") << int(fnNone) << "grass2.raw" << "grass.raw";
+        QTest::newRow("folder names") << int(fnFull) << "maps/deep/grass2.raw"
+                                      << "art/grass.raw";
+        QTest::newRow("flat") << int(fnNone) << "grass2.raw"
+                              << "grass.raw";
     }
     void selectedResultsExtractBelowTheirFolderPathsOrFlat() {
         QFETCH(int, folderNames);

@@ -170,8 +170,9 @@ private slots:
         QVERIFY(!tree->isVisible());
         treeItem->trigger();
         QVERIFY(tree->isVisible());
-        w.findChild<QWidget*>("btnHideFilderView")->metaObject()->invokeMethod(
-            w.findChild<QWidget*>("btnHideFilderView"), "click");
+        w.findChild<QWidget*>("btnHideFilderView")
+            ->metaObject()
+            ->invokeMethod(w.findChild<QWidget*>("btnHideFilderView"), "click");
         QVERIFY(!tree->isVisible());
         toolbarItem->trigger();
         QVERIFY(!toolbar->isVisible());
@@ -191,12 +192,17 @@ private slots:
             const char* name;
             const char* caption;
             const char* shortcut;
-        } items[] = {{"mniOpenVorn", "&Open", "Ctrl+O"},       {"actClose", "&Close", "Ctrl+F4"},
-                     {"actCloseAll", "Close &All", ""},          {"mniExit", "&Exit", "Alt+F4"},
-                     {"actExtract", "Extract", "Shift+E"},       {"actView", "View", "Shift+V"},
-                     {"mniVornInfo", "Vorn Info", "F1"},          {"mniSelectAll", "Select All", "Ctrl+A"},
+        } items[] = {{"mniOpenVorn", "&Open", "Ctrl+O"},
+                     {"actClose", "&Close", "Ctrl+F4"},
+                     {"actCloseAll", "Close &All", ""},
+                     {"mniExit", "&Exit", "Alt+F4"},
+                     {"actExtract", "Extract", "Shift+E"},
+                     {"actView", "View", "Shift+V"},
+                     {"mniVornInfo", "Vorn Info", "F1"},
+                     {"mniSelectAll", "Select All", "Ctrl+A"},
                      {"mniInvertSelection", "Invert Selection", "Ctrl+Shift+I"},
-                     {"mniViewHideFolderView", "Folder tree", "F4"}, {"actSavePLC", "Save PLC", ""},
+                     {"mniViewHideFolderView", "Folder tree", "F4"},
+                     {"actSavePLC", "Save PLC", ""},
                      {"popmniExtract", "Extract", "Ctrl+E"}};
         for (const auto& item : items) {
             auto* action = w.findChild<QAction*>(item.name);

@@ -250,7 +250,8 @@ private slots:
         QCOMPARE(SelectedNode(w), QString("A"));
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(5, tree->viewport()->height() - 3));
         QCOMPARE(SelectedNode(w), QString("A"));
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::ControlModifier, tree->visualRect(folderA).center());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          tree->visualRect(folderA).center());
         QCOMPARE(SelectedNode(w), QString("A"));
         QCOMPARE(w.PathLabel(), QString("m.kvres\\A\\"));
         QCOMPARE(ListedNames(w), QStringList({"sub", "a1.txt"}));
