@@ -31,10 +31,7 @@ void TfrmMain::OpenWithDefaultApplication() {
     auto& rows = source.SelectedRows;
     // Folder rows have no application to open them.
     rows.erase(std::remove_if(rows.begin(), rows.end(),
-                              [](const TExtractRow& row) {
-                                  return row.IconIndex == ListIconIndex::NeverExtracted ||
-                                         row.IconIndex == ListIconIndex::Folder;
-                              }),
+                              [](const TExtractRow& row) { return RowKindOf(row.IconIndex) != TRowKind::File; }),
                rows.end());
     if (rows.empty()) return;
     if (!FOpenWithFolder || !FOpenWithFolder->IsValid())
