@@ -2,11 +2,14 @@
 // pane beside the file list, status bar.
 #include "ui/main/MainWindow.h"
 
-#include "ui/main/CommandGuard.h"
-#include "ui/extract/ExtractProgress.h"
-#include "ui/filelist/FileListModel.h"
-#include "ui/filelist/FileViews.h"
 #include "ui/browse/FolderTreeModel.h"
+#include "ui/extract/DragOutControl.h"
+#include "ui/extract/ExtractCommand.h"
+#include "ui/extract/ExtractProgress.h"
+#include "ui/extract/OpenWithControl.h"
+#include "ui/find/FindBar.h"
+#include "ui/main/CommandGuard.h"
+#include "ui/main/MainActions.h"
 #include "ui/browse/FolderTreeView.h"
 #include "ui/filelist/ImageLists.h"
 #include "ui/browse/PathLabel.h"
@@ -34,7 +37,6 @@ constexpr int SplitterWidth = 4;
 constexpr int StatusBarHeight = 19;
 constexpr int StatusPanelWidth = 50;
 constexpr int TreeIndent = 19;
-constexpr int ColumnWidths[FileColumnCount] = {150, 100, 75, 120, 60, 60, 75};
 }  // namespace
 
 double DesignScale(const QFontMetrics& metrics) {
@@ -88,10 +90,11 @@ void TfrmMain::CreateLayout() {
     auto* listColumn = new QVBoxLayout(pnlList);
     listColumn->setContentsMargins(0, 0, 0, 0);
     listColumn->setSpacing(0);
-    CreateFileViews();
-    CreateFindBar();
-    listColumn->addWidget(pnlFind);
-    listColumn->addWidget(lsvMain, 1);
+    FList = new TFileListPane(DesignScale(fontMetrics()), pnlList);
+    FFind = new TFindBar(
+        *FSession, *FList, RegistryTypes(), [this](uint32_t folder) { FillFileList(folder); }, pnlList);
+    listColumn->addWidget(FFind);
+    listColumn->addWidget(FList, 1);
     sptMain->addWidget(pnlFolders);
     sptMain->addWidget(pnlList);
     sptMain->setStretchFactor(1, 1);
@@ -148,46 +151,9 @@ void TfrmMain::CreateFolderPane() {
     layout->addWidget(trvFolders, 1);
 }
 
-void TfrmMain::CreateFileViews() {
-    FFileModel = new TFileListModel(this);
-    lsvMain = new QStackedWidget(pnlList);
-    lsvMain->setObjectName("lsvMain");
-
-    lsvDetails = new TFileDetailsView(lsvMain);
-    lsvDetails->setObjectName("lsvDetails");
-    lsvDetails->setModel(FFileModel);
-    lsvDetails->setIconSize(QSize(16, 16));
-    const double scale = DesignScale(fontMetrics());
-    for (int column = 0; column < FileColumnCount; ++column)
-        lsvDetails->header()->resizeSection(column, Scaled(ColumnWidths[column], scale));
-
-    lsvIcons = new TFileIconView(lsvMain);
-    lsvIcons->setObjectName("lsvIcons");
-    lsvIcons->setModel(FFileModel);
-    // One selection: both views show the same selected rows and focus mark.
-    QItemSelectionModel* unused = lsvIcons->selectionModel();
-    lsvIcons->setSelectionModel(lsvDetails->selectionModel());
-    delete unused;
-
-    lsvMain->addWidget(lsvDetails);
-    lsvMain->addWidget(lsvIcons);
-    lsvMain->setCurrentWidget(lsvDetails);
-
-    for (QAbstractItemView* view :
-         {static_cast<QAbstractItemView*>(lsvDetails), static_cast<QAbstractItemView*>(lsvIcons)}) {
-        connect(view, &QAbstractItemView::doubleClicked, this, Guarded([this] { ActivateSelection(); }));
-        connect(view, &QWidget::customContextMenuRequested, this, &TfrmMain::lsvMainContextPopup);
-    }
-    connect(lsvDetails, &TFileDetailsView::activateRequested, this, Guarded([this] { ActivateSelection(); }));
-    connect(lsvIcons, &TFileIconView::activateRequested, this, Guarded([this] { ActivateSelection(); }));
-    connect(lsvDetails, &TFileDetailsView::dragOutRequested, this,
-            Guarded(this, &TfrmMain::lsvMainStartDrag));
-    connect(lsvIcons, &TFileIconView::dragOutRequested, this, Guarded(this, &TfrmMain::lsvMainStartDrag));
-    connect(lsvDetails, &TFileDetailsView::parentRequested, this, Guarded([this] { GoToParentFolder(); }));
-    connect(lsvIcons, &TFileIconView::parentRequested, this, Guarded([this] { GoToParentFolder(); }));
-    connect(lsvDetails->header(), &QHeaderView::sectionClicked, this,
-            Guarded([this](int column) { ColumnClick(column); }));
-    connect(lsvDetails->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &TfrmMain::UpdateActions);
-    connect(FFileModel, &QAbstractItemModel::modelReset, this, &TfrmMain::UpdateActions);
+void TfrmMain::CreateParts() {
+    FActions = new TMainActions(*this, *FList, pnlFolders, pnlList);
+    FExtract = new TExtractCommand(*this, this);
+    FDragOut = new TDragOutControl(*this, this);
+    FOpenWith = new TOpenWithControl(*this, *FExtract, this);
 }
