@@ -40,8 +40,6 @@ struct TActionStates {
     bool PopupProperties = false;
     bool OpenContainingFolderShown = false;
     bool OpenContainingFolder = false;
-
-    bool operator==(const TActionStates&) const = default;
 };
 
 // A run may start: an archive is current and nothing runs.

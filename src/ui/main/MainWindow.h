@@ -40,6 +40,7 @@ class TExtractCommand;
 class TExtractProgressPanel;
 class TFileListModel;
 class TFindBar;
+class TFolderPane;
 class TFolderTreeModel;
 class THistory;
 class TMainActions;
@@ -157,7 +158,6 @@ private:
     void FormClose();
     // Building the window and wiring its parts.
     void CreateLayout();
-    void CreateFolderPane();
     void CreateParts();
     void WireActions();
     // IBrowseView: the session opened an archive, or was given one again.
@@ -196,8 +196,7 @@ private:
     // Widgets.
     TFolderTreeModel* FFolderModel = nullptr;
     TPathLabel* lblVornPath = nullptr;
-    QWidget* pnlFolders = nullptr;
-    QToolButton* btnHideFilderView = nullptr;
+    TFolderPane* pnlFolders = nullptr;
     QTreeView* trvFolders = nullptr;
     QSplitter* sptMain = nullptr;
     QWidget* pnlList = nullptr;

@@ -2,7 +2,7 @@
 // pane beside the file list, status bar.
 #include "ui/main/MainWindow.h"
 
-#include "ui/browse/FolderTreeModel.h"
+#include "ui/browse/BrowsePanes.h"
 #include "ui/extract/DragOutControl.h"
 #include "ui/extract/ExtractCommand.h"
 #include "ui/extract/ExtractProgress.h"
@@ -10,33 +10,21 @@
 #include "ui/find/FindBar.h"
 #include "ui/main/CommandGuard.h"
 #include "ui/main/MainActions.h"
-#include "ui/browse/FolderTreeView.h"
-#include "ui/filelist/ImageLists.h"
-#include "ui/browse/PathLabel.h"
-#include "ui/main/PopupBanner.h"
 
-#include <QHBoxLayout>
 #include <QFontMetrics>
-#include <QHeaderView>
 #include <QLabel>
 #include <QSplitter>
-#include <QStackedWidget>
 #include <QStatusBar>
-#include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace {
-constexpr int PathBarHeight = 30;
-constexpr int PathStripHeight = 22;
 constexpr int FolderPaneWidth = 161;
-constexpr int FolderHeaderHeight = 21;
 constexpr int SplitterWidth = 4;
 constexpr int StatusBarHeight = 19;
 constexpr int StatusPanelWidth = 50;
-constexpr int TreeIndent = 19;
 }  // namespace
 
 double DesignScale(const QFontMetrics& metrics) {
@@ -52,38 +40,21 @@ void TfrmMain::CreateLayout() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    // Path bar: a strip in the application-workspace colour holding the path label.
-    pnlOutlookBarBg = new QWidget(central);
-    pnlOutlookBarBg->setObjectName("pnlOutlookBarBg");
-    pnlOutlookBarBg->setFixedHeight(PathBarHeight);
-    auto* barLayout = new QVBoxLayout(pnlOutlookBarBg);
-    const int margin = (PathBarHeight - PathStripHeight) / 2;
-    barLayout->setContentsMargins(0, margin, 0, PathBarHeight - PathStripHeight - margin);
-    auto* pnlOutlookBar = new QWidget(pnlOutlookBarBg);
-    pnlOutlookBar->setObjectName("pnlOutlookBar");
-    pnlOutlookBar->setFixedHeight(PathStripHeight);
-    pnlOutlookBar->setAutoFillBackground(true);
-    QPalette barPalette = pnlOutlookBar->palette();
-    barPalette.setColor(QPalette::Window, QColor(AppWorkspaceColour));
-    barPalette.setColor(QPalette::WindowText, Qt::white);
-    pnlOutlookBar->setPalette(barPalette);
-    auto* stripLayout = new QHBoxLayout(pnlOutlookBar);
-    stripLayout->setContentsMargins(8, 0, 8, 0);
-    // The path is elided to the strip's width, so it never sets the window's.
-    lblVornPath = new TPathLabel(pnlOutlookBar);
-    lblVornPath->setObjectName("lblVornPath");
-    QFont bold = lblVornPath->font();
-    bold.setBold(true);
-    lblVornPath->setFont(bold);
-    stripLayout->addWidget(lblVornPath);
-    barLayout->addWidget(pnlOutlookBar);
-    column->addWidget(pnlOutlookBarBg);
+    auto* pathBar = new TPathBar(central);
+    lblVornPath = pathBar->Label();
+    column->addWidget(pathBar);
 
     sptMain = new QSplitter(Qt::Horizontal, central);
     sptMain->setObjectName("sptMain");
     sptMain->setHandleWidth(SplitterWidth);
     sptMain->setChildrenCollapsible(false);
-    CreateFolderPane();
+    pnlFolders = new TFolderPane(sptMain);
+    FFolderModel = pnlFolders->Model();
+    trvFolders = pnlFolders->Tree();
+    connect(pnlFolders, &TFolderPane::hideRequested, this,
+            Guarded([this] { mniViewHideFolderViewClick(true); }));
+    connect(trvFolders->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            Guarded(this, &TfrmMain::trvFoldersChange));
     // The file list with Find's field above it.
     pnlList = new QWidget(sptMain);
     pnlList->setObjectName("pnlList");
@@ -109,46 +80,6 @@ void TfrmMain::CreateLayout() {
     statusBar()->addWidget(stbPanel, 1);
     FProgressPanel = new TExtractProgressPanel(statusBar());
     statusBar()->addPermanentWidget(FProgressPanel);
-}
-
-void TfrmMain::CreateFolderPane() {
-    pnlFolders = new QWidget(sptMain);
-    pnlFolders->setObjectName("pnlFolders");
-    auto* layout = new QVBoxLayout(pnlFolders);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    auto* header = new QWidget(pnlFolders);
-    header->setFixedHeight(FolderHeaderHeight);
-    auto* headerLayout = new QHBoxLayout(header);
-    headerLayout->setContentsMargins(0, 0, 2, 0);
-    auto* caption = new QLabel(QStringLiteral("  Folders"), header);
-    headerLayout->addWidget(caption, 1);
-    btnHideFilderView = new QToolButton(header);
-    btnHideFilderView->setObjectName("btnHideFilderView");
-    btnHideFilderView->setAutoRaise(true);
-    btnHideFilderView->setIcon(HidePaneIcon());
-    btnHideFilderView->setIconSize(QSize(12, 12));
-    btnHideFilderView->setFixedSize(17, 17);
-    btnHideFilderView->setStatusTip(QStringLiteral("Show / Hide the folder tree"));
-    connect(btnHideFilderView, &QToolButton::clicked, this,
-            Guarded([this] { mniViewHideFolderViewClick(true); }));
-    headerLayout->addWidget(btnHideFilderView);
-    layout->addWidget(header);
-
-    FFolderModel = new TFolderTreeModel(this);
-    trvFolders = new TFolderTreeView(pnlFolders);
-    trvFolders->setObjectName("trvFolders");
-    trvFolders->setModel(FFolderModel);
-    trvFolders->setHeaderHidden(true);
-    trvFolders->setIndentation(TreeIndent);
-    trvFolders->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    trvFolders->setSelectionMode(QAbstractItemView::SingleSelection);
-    trvFolders->setUniformRowHeights(true);
-    trvFolders->setIconSize(QSize(16, 16));
-    connect(trvFolders->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            Guarded(this, &TfrmMain::trvFoldersChange));
-    layout->addWidget(trvFolders, 1);
 }
 
 void TfrmMain::CreateParts() {

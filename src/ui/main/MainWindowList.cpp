@@ -10,21 +10,12 @@
 #include "ui/dialogs/FormVornProperties.h"
 #include "ui/filelist/FileListModel.h"
 #include "ui/find/FindBar.h"
+#include "ui/main/UiScopes.h"
 #include "viewers/BuiltinViewers.h"
 #include "viewers/ViewDispatch.h"
 
 #include <QAbstractItemView>
-#include <QGuiApplication>
 #include <QTreeView>
-
-namespace {
-// Shows the wait cursor until the scope ends, whatever happens.
-class TWaitCursor {
-public:
-    TWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-};
-}  // namespace
 
 const TFileTypeLookup& TfrmMain::RegistryTypes() {
     static const TFileTypeLookup types{GetFileTypeDescription, GetFileIconIndex};

@@ -5,6 +5,7 @@
 #include "app/browse/OpenDialogFilter.h"
 #include "ui/main/CommandGuard.h"
 #include "ui/main/ErrorBox.h"
+#include "ui/main/UiScopes.h"
 #include "ui/filelist/FileListModel.h"
 #include "ui/find/FindBar.h"
 #include "ui/browse/FolderTreeModel.h"
@@ -18,21 +19,6 @@
 #include <QScopedValueRollback>
 #include <QTreeView>
 #include <QUrl>
-
-namespace {
-// Keeps a widget from repainting until the scope ends, whatever happens.
-class TUpdatesSuspended {
-public:
-    explicit TUpdatesSuspended(QWidget* widget) : FWidget(widget), FWasEnabled(widget->updatesEnabled()) {
-        FWidget->setUpdatesEnabled(false);
-    }
-    ~TUpdatesSuspended() { FWidget->setUpdatesEnabled(FWasEnabled); }
-
-private:
-    QWidget* FWidget;
-    bool FWasEnabled;
-};
-}  // namespace
 
 void TfrmMain::mniOpenVornClick() {
     QFileDialog dialog(this, "Open");

@@ -176,6 +176,12 @@ private slots:
         QVERIFY(!enabled("actExtract"));  // one run at a time
         w.SetExtracting(false);
         QVERIFY(enabled("actClose"));
+
+        // A drag under way is a run as well.
+        w.SetRunState(TRunState::DraggingOut);
+        for (const char* name : {"actClose", "actExtract", "actOpenWith"}) QVERIFY2(!enabled(name), name);
+        w.SetRunState(TRunState::Idle);
+        QVERIFY(enabled("actExtract"));
     }
 
     void popupMenuEnablesItsItemsByTheSelection() {
