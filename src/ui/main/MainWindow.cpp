@@ -22,6 +22,7 @@
 #include "ui/main/CommandGuard.h"
 #include "ui/main/ErrorBox.h"
 #include "ui/main/MainActions.h"
+#include "ui/browse/BrowsePanes.h"
 #include "ui/browse/PathLabel.h"
 #include "viewers/ViewDispatch.h"
 

@@ -9,6 +9,7 @@
 #include "ui/filelist/FileListModel.h"
 #include "ui/find/FindBar.h"
 #include "ui/browse/FolderTreeModel.h"
+#include "ui/browse/PathLabel.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
