@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <memory>
 
@@ -79,17 +80,40 @@ void BM_FindAllResults(benchmark::State& state) {
 }
 
 // A header click on 1,000,000 results: by name (every row is built first, as
-// the order needs them all) and by folder (folder paths only).
+// the order needs them all) and by folder (folder paths only), until the new
+// order is in the list. The longest the window's thread was held is the
+// longest gap between the ticks of a 2 ms timer on it, from the click until
+// the list shows the new order (the first click, which builds the rows, among them).
 void SortAllResults(benchmark::State& state, int column) {
     TFindWindow find;
     TfrmMain& window = *find.Window;
     window.SetFindText("obj");
     while (window.FindRunning()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    bool reordered = false;
+    QObject::connect(window.FileModel(), &QAbstractItemModel::modelReset, [&] { reordered = true; });
+    QElapsedTimer sinceTick;
+    double longestHold = 0;
+    double firstClickHold = -1;
+    QTimer ticks;
+    ticks.setInterval(2);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        longestHold = std::max(longestHold, sinceTick.nsecsElapsed() / 1e6);
+        sinceTick.start();
+    });
     for (auto _ : state) {
+        reordered = false;
+        ticks.start();
+        sinceTick.start();
         window.ColumnClick(column);
+        while (!reordered) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        longestHold = std::max(longestHold, sinceTick.nsecsElapsed() / 1e6);
+        ticks.stop();
+        if (firstClickHold < 0) firstClickHold = longestHold;
         window.repaint();
     }
     state.counters["results"] = window.FileModel()->rowCount();
+    state.counters["first_click_held_ms"] = firstClickHold;
+    state.counters["longest_held_ms"] = longestHold;
 }
 void BM_SortAllResultsByName(benchmark::State& state) { SortAllResults(state, ColName); }
 void BM_SortAllResultsByFolder(benchmark::State& state) { SortAllResults(state, ColFolder); }
@@ -126,7 +150,7 @@ void BM_TypeAheadMissInResults(benchmark::State& state) {
 
 BENCHMARK(BM_TypeAheadMissInResults)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_SelectAllResults)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_SortAllResultsByName)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_SortAllResultsByName)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
 BENCHMARK(BM_SortAllResultsByFolder)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_FindAllResults)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_FindFirstScreenFewMatches)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
