@@ -1,13 +1,11 @@
 #include "ui/filelist/FileListModel.h"
 
-#include "app/browse/SortOrder.h"
 #include "ui/filelist/ImageLists.h"
 
 #include <QColor>
 #include <QFontDatabase>
 
 #include <algorithm>
-#include <numeric>
 
 Qt::Alignment FileColumnAlignment(int column) {
     return (column == ColSize ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
@@ -16,7 +14,10 @@ Qt::Alignment FileColumnAlignment(int column) {
 TFileListModel::TFileListModel(QObject* parent)
     : QAbstractTableModel(parent),
       FDates(QLocale::system()),
-      FFixedFont(QFontDatabase::systemFont(QFontDatabase::FixedFont)) {}
+      FFixedFont(QFontDatabase::systemFont(QFontDatabase::FixedFont)) {
+    FSort = new TResultsSort(this);
+    connect(FSort, &TResultsSort::sorted, this, &TFileListModel::ApplyOrder);
+}
 
 QString FoundFolderText(const TFoundFolder& folder) { return QLatin1Char('\\') + folder.Path; }
 
@@ -42,6 +43,7 @@ void TFileListModel::StartResults(const TVornFile* vorn, TFileTypeLookup types) 
 }
 
 void TFileListModel::ForgetResults() {
+    FSort->Cancel();
     std::deque<TFoundEntry>().swap(FFound);
     std::vector<TFoundFolder>().swap(FFoundFolders);
     std::deque<std::unique_ptr<TVornChildItem>>().swap(FFoundRows);
@@ -57,40 +59,26 @@ void TFileListModel::AppendResults(const TFindBatch& batch) {
     endInsertRows();
 }
 
-// Folders are few: they are ordered once by path, then the results are
-// dealt into their folders' places, each folder's results in walk order.
-std::vector<uint32_t> TFileListModel::OrderByFolder(bool descending) const {
-    std::vector<uint32_t> folders(FFoundFolders.size());
-    std::iota(folders.begin(), folders.end(), uint32_t(0));
-    const auto comparePaths = [this](uint32_t a, uint32_t b) {
-        return FFoundFolders[a].Path.compare(FFoundFolders[b].Path, Qt::CaseInsensitive);
-    };
-    std::stable_sort(folders.begin(), folders.end(),
-                     [&](uint32_t a, uint32_t b) { return comparePaths(a, b) < 0; });
-    std::vector<uint32_t> rank(folders.size());  // equal paths share a rank
-    for (size_t place = 0; place < folders.size(); ++place)
-        rank[folders[place]] = place > 0 && comparePaths(folders[place], folders[place - 1]) == 0
-                                   ? rank[folders[place - 1]]
-                                   : static_cast<uint32_t>(descending ? folders.size() - 1 - place : place);
-    std::vector<uint32_t> start(folders.size() + 1, 0);
-    for (const TFoundEntry& entry : FFound) ++start[rank[entry.Folder] + 1];
-    for (size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
-    std::vector<uint32_t> order(FFound.size());
-    for (size_t i = 0; i < FFound.size(); ++i)
-        order[start[rank[FFound[i].Folder]]++] = static_cast<uint32_t>(i);
-    return order;
-}
-
-std::vector<uint32_t> TFileListModel::OrderByRows(int column, bool descending) const {
-    std::vector<const TVornChildItem*> rows(FFound.size());
-    for (size_t i = 0; i < FFound.size(); ++i) rows[i] = &MutableRow(static_cast<int>(i));
-    return StableSortOrder(rows, TSortOrder{SortKeyForCaption(FileColumnCaption(column)), descending});
-}
-
 void TFileListModel::SortResults(int column, bool descending) {
     if (!FShowsResults || !ResultsSortable(column)) return;
-    const std::vector<uint32_t> order =
-        column == ColFolder ? OrderByFolder(descending) : OrderByRows(column, descending);
+    if (column == ColFolder) {
+        std::vector<QString> paths;
+        paths.reserve(FFoundFolders.size());
+        for (const TFoundFolder& folder : FFoundFolders) paths.push_back(folder.Path);
+        FSort->StartByFolder(std::vector<TFoundEntry>(FFound.begin(), FFound.end()), std::move(paths),
+                             descending);
+        return;
+    }
+    std::vector<uint32_t> offsets(FFound.size());
+    for (size_t i = 0; i < FFound.size(); ++i) offsets[i] = FFound[i].Offset;
+    FSort->StartByRows(FVorn, std::move(offsets),
+                       TSortOrder{SortKeyForCaption(FileColumnCaption(column)), descending}, FTypes);
+}
+
+bool TFileListModel::SortingResults() const { return FSort->Running(); }
+
+void TFileListModel::ApplyOrder(const std::vector<uint32_t>& order) {
+    if (!FShowsResults || order.size() > FFound.size()) return;
     beginResetModel();
     std::deque<TFoundEntry> found;
     std::deque<std::unique_ptr<TVornChildItem>> rows;
@@ -98,12 +86,20 @@ void TFileListModel::SortResults(int column, bool descending) {
         found.push_back(FFound[index]);
         rows.push_back(std::move(FFoundRows[index]));
     }
+    for (size_t index = order.size(); index < FFound.size(); ++index) {
+        found.push_back(FFound[index]);
+        rows.push_back(std::move(FFoundRows[index]));
+    }
     FFound = std::move(found);
     FFoundRows = std::move(rows);
     endResetModel();
+    emit resultsSorted();
 }
 
-void TFileListModel::ClearListing() { SetListing(nullptr, TRows()); }
+void TFileListModel::ClearListing() {
+    FSort->Stop();  // no sort reads the archive past here
+    SetListing(nullptr, TRows());
+}
 
 int TFileListModel::rowCount(const QModelIndex& parent) const {
     if (parent.isValid() || !FVorn) return 0;
@@ -117,18 +113,7 @@ int TFileListModel::columnCount(const QModelIndex& parent) const {
 TVornChildItem& TFileListModel::MutableRow(int row) const {
     if (!FShowsResults) return FRows.at(row);
     std::unique_ptr<TVornChildItem>& slot = FFoundRows.at(row);
-    if (slot) return *slot;
-    const uint32_t offset = FFound[row].Offset;
-    slot = std::make_unique<TVornChildItem>();
-    try {
-        *slot = PendingRow(*FVorn, offset, FTypes);
-    } catch (const std::exception&) {
-        // The search read the name, and the fixed fields lie before it, so
-        // this is not expected; a row that cannot be read shows no text.
-        slot->Offset = offset;
-        slot->IsDirectory = FVorn->IsDirectory(offset);
-        slot->IconIndex = slot->IsDirectory ? ListIconIndex::Folder : ListIconIndex::Document;
-    }
+    if (!slot) slot = std::make_unique<TVornChildItem>(FoundRow(*FVorn, FFound[row].Offset, FTypes));
     return *slot;
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "app/find/ArchiveSearch.h"
+#include "app/find/ResultsSort.h"
 #include "app/browse/FileRows.h"
 #include "app/browse/SortFunctions.h"
 
@@ -36,8 +37,12 @@ public:
     bool ShowsResults() const { return FShowsResults; }
     // The folder a result lies in (results only).
     const TFoundFolder& FolderOf(int row) const { return FFoundFolders.at(FFound.at(row).Folder); }
-    // Orders the results by `column` (any column but the detail ones).
+    // Orders the results by `column` (any column but the detail ones) on a
+    // worker: the list keeps its order until resultsSorted(). A newer sort,
+    // new results listing or ClearListing() drop the one under way; results
+    // added meanwhile stay after the sorted ones.
     void SortResults(int column, bool descending);
+    bool SortingResults() const;
 
     // The listed directory's rows (none while results are shown).
     const TRows& Rows() const { return FRows; }
@@ -53,13 +58,16 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+signals:
+    // The results show the order of the last SortResults().
+    void resultsSorted();
+
 private:
     TVornChildItem& MutableRow(int row) const;
     const TVornChildItem& Completed(int row) const;
     void ForgetResults();
-    // The results' new order, as positions in FFound.
-    std::vector<uint32_t> OrderByFolder(bool descending) const;
-    std::vector<uint32_t> OrderByRows(int column, bool descending) const;
+    // Puts the first order.size() results in that order (positions in FFound).
+    void ApplyOrder(const std::vector<uint32_t>& order);
     QVariant Font(const TVornChildItem& row, int column) const;
 
     const TVornFile* FVorn = nullptr;
@@ -73,6 +81,7 @@ private:
     std::vector<TFoundFolder> FFoundFolders;  // numbered as the search sent them
     // FFoundRows[i] holds FFound[i]'s row once it has been asked for.
     mutable std::deque<std::unique_ptr<TVornChildItem>> FFoundRows;
+    TResultsSort* FSort;
     TDateTimeFormat FDates;
     QFont FFixedFont;
 };

@@ -3,6 +3,7 @@
 #include "ui/main/MainWindow.h"
 
 #include "ui/main/CommandGuard.h"
+#include "ui/extract/ElidingLabel.h"
 #include "ui/extract/ExtractProgress.h"
 #include "ui/filelist/FileListModel.h"
 #include "ui/filelist/FileViews.h"
@@ -101,7 +102,7 @@ void TfrmMain::CreateLayout() {
 
     statusBar()->setObjectName("stbMain");
     statusBar()->setFixedHeight(StatusBarHeight + 4);
-    stbPanel = new QLabel(statusBar());
+    stbPanel = new TElidingLabel(statusBar());
     stbPanel->setMinimumWidth(StatusPanelWidth);
     statusBar()->addWidget(stbPanel, 1);
     FProgressPanel = new TExtractProgressPanel(statusBar());

@@ -47,6 +47,13 @@ void Search(TfrmMain& w, const QString& text) {
     QTRY_VERIFY(!w.FindRunning());
 }
 
+// Clicks a header of the results and waits until the list shows the new order.
+void ClickHeader(TfrmMain& w, int column) {
+    QSignalSpy sorted(w.FileModel(), &TFileListModel::resultsSorted);
+    w.ColumnClick(column);
+    QVERIFY(sorted.wait());
+}
+
 int RowNamed(const TfrmMain& w, const QString& name) { return int(ListedNames(w).indexOf(name)); }
 }  // namespace
 
@@ -131,15 +138,39 @@ private slots:
         TfrmMain& w = F->NewWindow();
         w.OpenFile(F->Save("g.kvres", GameArchive()));
         Search(w, "grass");
-        w.ColumnClick(ColFolder);
+        ClickHeader(w, ColFolder);
         QCOMPARE(Results(w), QStringList({"\\|grassland", "\\art|grass.raw", "\\maps|grass.map",
                                           "\\maps\\deep|grass2.raw"}));
-        w.ColumnClick(ColFolder);
+        ClickHeader(w, ColFolder);
         QCOMPARE(Results(w).first(), QString("\\maps\\deep|grass2.raw"));
-        w.ColumnClick(ColName);
+        ClickHeader(w, ColName);
         // Folders first, as in a listing.
         QCOMPARE(Results(w), QStringList({"\\|grassland", "\\maps|grass.map", "\\art|grass.raw",
                                           "\\maps\\deep|grass2.raw"}));
+    }
+
+    // The sort runs off the window's thread: the list keeps its order until
+    // the new one is ready, and only the last click's order arrives.
+    void aHeaderClickKeepsTheOrderUntilItsSortIsReadyAndTheLastClickWins() {
+        TfrmMain& w = F->NewWindow();
+        w.OpenFile(F->Save("g.kvres", GameArchive()));
+        Search(w, "grass");
+        const QStringList walkOrder = Results(w);
+        QSignalSpy sorted(w.FileModel(), &TFileListModel::resultsSorted);
+        w.ColumnClick(ColName);
+        QCOMPARE(Results(w), walkOrder);
+        w.ColumnClick(ColFolder);
+        QVERIFY(sorted.wait());
+        QCOMPARE(sorted.count(), 1);
+        QCOMPARE(Results(w).first(), QString("\\|grassland"));
+        QCOMPARE(Results(w).last(), QString("\\maps\\deep|grass2.raw"));
+
+        // Leaving Find drops a sort under way: the listing comes back as it was.
+        w.ColumnClick(ColName);
+        QVERIFY(w.FileModel()->SortingResults());
+        w.CloseFind();
+        QVERIFY(!w.FileModel()->SortingResults());
+        QVERIFY(!w.FileModel()->ShowsResults());
     }
 
     void typeAheadInTheResultsGoesRoundPastTheEnd() {
