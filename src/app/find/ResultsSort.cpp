@@ -72,12 +72,10 @@ std::shared_ptr<std::atomic<bool>> TResultsSort::Renew() {
     return FCancel;
 }
 
-void TResultsSort::StartByFolder(const std::vector<TFoundEntry>& results, std::vector<QString> folderPaths,
+void TResultsSort::StartByFolder(std::vector<uint32_t> folderOf, std::vector<QString> folderPaths,
                                  bool descending) {
     auto cancel = Renew();
     const uint64_t generation = FGeneration;
-    std::vector<uint32_t> folderOf(results.size());
-    for (size_t i = 0; i < results.size(); ++i) folderOf[i] = results[i].Folder;
     FWorkers.push_back(
         std::async(std::launch::async, [this, cancel, generation, descending, folderOf = std::move(folderOf),
                                         paths = std::move(folderPaths)] {

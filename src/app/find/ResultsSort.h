@@ -44,9 +44,8 @@ public:
     explicit TResultsSort(QObject* parent = nullptr) : QObject(parent) {}
     ~TResultsSort() override;
 
-    // Orders the results (in their present order) by their folders' paths.
-    void StartByFolder(const std::vector<TFoundEntry>& results, std::vector<QString> folderPaths,
-                       bool descending);
+    // Orders the results by their folders' paths; `folderOf` as for FolderOrder.
+    void StartByFolder(std::vector<uint32_t> folderOf, std::vector<QString> folderPaths, bool descending);
     // Orders the entries at `offsets` (the results in their present order) by `order`.
     void StartByRows(const TVornFile* vorn, std::vector<uint32_t> offsets, const TSortOrder& order,
                      TFileTypeLookup types);

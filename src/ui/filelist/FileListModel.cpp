@@ -47,6 +47,7 @@ void TFileListModel::ForgetResults() {
     std::deque<TFoundEntry>().swap(FFound);
     std::vector<TFoundFolder>().swap(FFoundFolders);
     std::deque<std::unique_ptr<TVornChildItem>>().swap(FFoundRows);
+    std::vector<uint32_t>().swap(FShown);
 }
 
 void TFileListModel::AppendResults(const TFindBatch& batch) {
@@ -56,6 +57,7 @@ void TFileListModel::AppendResults(const TFindBatch& batch) {
     FFound.insert(FFound.end(), batch.Entries.begin(), batch.Entries.end());
     FFoundFolders.insert(FFoundFolders.end(), batch.Folders.begin(), batch.Folders.end());
     FFoundRows.resize(FFound.size());
+    for (size_t index = first; index < FFound.size(); ++index) FShown.push_back(static_cast<uint32_t>(index));
     endInsertRows();
 }
 
@@ -65,12 +67,13 @@ void TFileListModel::SortResults(int column, bool descending) {
         std::vector<QString> paths;
         paths.reserve(FFoundFolders.size());
         for (const TFoundFolder& folder : FFoundFolders) paths.push_back(folder.Path);
-        FSort->StartByFolder(std::vector<TFoundEntry>(FFound.begin(), FFound.end()), std::move(paths),
-                             descending);
+        std::vector<uint32_t> folderOf(FShown.size());
+        for (size_t row = 0; row < FShown.size(); ++row) folderOf[row] = FFound[FShown[row]].Folder;
+        FSort->StartByFolder(std::move(folderOf), std::move(paths), descending);
         return;
     }
-    std::vector<uint32_t> offsets(FFound.size());
-    for (size_t i = 0; i < FFound.size(); ++i) offsets[i] = FFound[i].Offset;
+    std::vector<uint32_t> offsets(FShown.size());
+    for (size_t row = 0; row < FShown.size(); ++row) offsets[row] = FFound[FShown[row]].Offset;
     FSort->StartByRows(FVorn, std::move(offsets),
                        TSortOrder{SortKeyForCaption(FileColumnCaption(column)), descending}, FTypes);
 }
@@ -78,20 +81,12 @@ void TFileListModel::SortResults(int column, bool descending) {
 bool TFileListModel::SortingResults() const { return FSort->Running(); }
 
 void TFileListModel::ApplyOrder(const std::vector<uint32_t>& order) {
-    if (!FShowsResults || order.size() > FFound.size()) return;
+    if (!FShowsResults || order.size() > FShown.size()) return;
+    std::vector<uint32_t> shown(FShown.size());
+    for (size_t row = 0; row < order.size(); ++row) shown[row] = FShown[order[row]];
+    std::copy(FShown.begin() + order.size(), FShown.end(), shown.begin() + order.size());
     beginResetModel();
-    std::deque<TFoundEntry> found;
-    std::deque<std::unique_ptr<TVornChildItem>> rows;
-    for (const uint32_t index : order) {
-        found.push_back(FFound[index]);
-        rows.push_back(std::move(FFoundRows[index]));
-    }
-    for (size_t index = order.size(); index < FFound.size(); ++index) {
-        found.push_back(FFound[index]);
-        rows.push_back(std::move(FFoundRows[index]));
-    }
-    FFound = std::move(found);
-    FFoundRows = std::move(rows);
+    FShown.swap(shown);
     endResetModel();
     emit resultsSorted();
 }
@@ -103,7 +98,7 @@ void TFileListModel::ClearListing() {
 
 int TFileListModel::rowCount(const QModelIndex& parent) const {
     if (parent.isValid() || !FVorn) return 0;
-    return static_cast<int>(FShowsResults ? FFound.size() : FRows.size());
+    return static_cast<int>(FShowsResults ? FShown.size() : FRows.size());
 }
 
 int TFileListModel::columnCount(const QModelIndex& parent) const {
@@ -112,8 +107,9 @@ int TFileListModel::columnCount(const QModelIndex& parent) const {
 
 TVornChildItem& TFileListModel::MutableRow(int row) const {
     if (!FShowsResults) return FRows.at(row);
-    std::unique_ptr<TVornChildItem>& slot = FFoundRows.at(row);
-    if (!slot) slot = std::make_unique<TVornChildItem>(FoundRow(*FVorn, FFound[row].Offset, FTypes));
+    const uint32_t index = FShown.at(row);
+    std::unique_ptr<TVornChildItem>& slot = FFoundRows[index];
+    if (!slot) slot = std::make_unique<TVornChildItem>(FoundRow(*FVorn, FFound[index].Offset, FTypes));
     return *slot;
 }
 
@@ -137,12 +133,12 @@ int TFileListModel::FindByPrefix(const QString& text, int start, bool wrap) cons
     // Names straight from the index: no row is built for the ones passed over.
     const auto nameAt = [this](int row) -> std::string_view {
         try {
-            return FVorn->GetNameView(FFound[row].Offset);
+            return FVorn->GetNameView(FFound[FShown[row]].Offset);
         } catch (const std::exception&) {
             return {};
         }
     };
-    return FindRowByPrefix(static_cast<int>(FFound.size()), nameAt, text, start, wrap);
+    return FindRowByPrefix(static_cast<int>(FShown.size()), nameAt, text, start, wrap);
 }
 
 QVariant TFileListModel::Font(const TVornChildItem& row, int column) const {
