@@ -11,14 +11,13 @@
 namespace {
 constexpr int BarWidth = 220;
 
-// Asks for BarWidth and gives way down to a quarter of it.
+// A quarter of BarWidth at least; the panel asks for room for the whole
+// BarWidth, and in a narrower panel the bar gives way before the counts.
 class TProgressBar : public QProgressBar {
 public:
     using QProgressBar::QProgressBar;
-    QSize sizeHint() const override { return {BarWidth, QProgressBar::sizeHint().height()}; }
-    QSize minimumSizeHint() const override {
-        return {BarWidth / 4, QProgressBar::minimumSizeHint().height()};
-    }
+    QSize sizeHint() const override { return {BarWidth / 4, QProgressBar::sizeHint().height()}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
 };
 
 double Fraction(uint64_t done, uint64_t total) {
@@ -48,6 +47,7 @@ TExtractProgressPanel::TExtractProgressPanel(QWidget* parent) : QWidget(parent) 
     FBar->setObjectName("pgbExtract");
     FBar->setRange(0, 1000);
     FBar->setMaximumWidth(BarWidth);
+    FBar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     FBar->setTextVisible(false);
     FCounts = new TElidingLabel(this);
     FCounts->setObjectName("lblExtractProgress");
@@ -62,10 +62,15 @@ TExtractProgressPanel::TExtractProgressPanel(QWidget* parent) : QWidget(parent) 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    layout->addWidget(FBar, 1);
-    layout->addWidget(FCounts, 2);
+    layout->addWidget(FBar);
+    layout->addWidget(FCounts);
     layout->addWidget(FCancel);
     hide();
+}
+
+QSize TExtractProgressPanel::sizeHint() const {
+    const QSize laidOut = QWidget::sizeHint();
+    return {laidOut.width() + BarWidth - FBar->sizeHint().width(), laidOut.height()};
 }
 
 void TExtractProgressPanel::Start() {

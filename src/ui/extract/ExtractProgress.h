@@ -26,6 +26,7 @@ public:
     QProgressBar* Bar() const { return FBar; }
     TElidingLabel* CountsLabel() const { return FCounts; }
     QPushButton* CancelButton() const { return FCancel; }
+    QSize sizeHint() const override;
 
 signals:
     // Cancel was clicked (once per run).
