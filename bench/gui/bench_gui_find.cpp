@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -85,7 +86,16 @@ void BM_FindAllResults(benchmark::State& state) {
 // the order needs them all) and by folder (folder paths only), until the new
 // order is in the list. The longest the window's thread was held is the
 // longest gap between the ticks of a 2 ms timer on it, from the click until
-// the list shows the new order (the first click, which builds the rows, among them).
+// the list shows the new order (the first click, which builds the rows, among
+// them). On a busy machine that gap also holds the time the thread waited for
+// a processor, so the window thread's own processor time between two ticks is
+// given too (longest_held_cpu_ms).
+double ThreadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
 void SortAllResults(benchmark::State& state, int column) {
     TFindWindow find;
     TfrmMain& window = *find.Window;
@@ -94,21 +104,27 @@ void SortAllResults(benchmark::State& state, int column) {
     bool reordered = false;
     QObject::connect(window.FileModel(), &QAbstractItemModel::modelReset, [&] { reordered = true; });
     QElapsedTimer sinceTick;
+    double cpuAtTick = 0;
     double longestHold = 0;
+    double longestCpuHold = 0;
     double firstClickHold = -1;
+    const auto tick = [&] {
+        longestHold = std::max(longestHold, sinceTick.nsecsElapsed() / 1e6);
+        longestCpuHold = std::max(longestCpuHold, ThreadCpuMs() - cpuAtTick);
+        sinceTick.start();
+        cpuAtTick = ThreadCpuMs();
+    };
     QTimer ticks;
     ticks.setInterval(2);
-    QObject::connect(&ticks, &QTimer::timeout, [&] {
-        longestHold = std::max(longestHold, sinceTick.nsecsElapsed() / 1e6);
-        sinceTick.start();
-    });
+    QObject::connect(&ticks, &QTimer::timeout, tick);
     for (auto _ : state) {
         reordered = false;
         ticks.start();
         sinceTick.start();
+        cpuAtTick = ThreadCpuMs();
         window.ColumnClick(column);
         while (!reordered) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        longestHold = std::max(longestHold, sinceTick.nsecsElapsed() / 1e6);
+        tick();
         ticks.stop();
         if (firstClickHold < 0) firstClickHold = longestHold;
         window.repaint();
@@ -116,6 +132,7 @@ void SortAllResults(benchmark::State& state, int column) {
     state.counters["results"] = window.FileModel()->rowCount();
     state.counters["first_click_held_ms"] = firstClickHold;
     state.counters["longest_held_ms"] = longestHold;
+    state.counters["longest_held_cpu_ms"] = longestCpuHold;
 }
 void BM_SortAllResultsByName(benchmark::State& state) { SortAllResults(state, ColName); }
 void BM_SortAllResultsByFolder(benchmark::State& state) { SortAllResults(state, ColFolder); }
