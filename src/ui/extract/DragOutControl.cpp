@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QWidget>
 
 namespace {
@@ -92,9 +93,13 @@ void TDragOutControl::StartDrag() {
     // before or after the target's last request; the run lives on.
     auto* drag = new QDrag(FHost.HostWindow());
     drag->setMimeData(new TDragOutMimeData(run));
-    FHost.SetRunState(TRunState::DraggingOut);
-    const Qt::DropAction action = drag->exec(Qt::MoveAction, Qt::MoveAction);
-    FHost.SetRunState(TRunState::Idle);
+    Qt::DropAction action = Qt::IgnoreAction;
+    {
+        // Back to idle however the drag's loop ends.
+        FHost.SetRunState(TRunState::DraggingOut);
+        const auto idleAgain = qScopeGuard([this] { FHost.SetRunState(TRunState::Idle); });
+        action = drag->exec(Qt::MoveAction, Qt::MoveAction);
+    }
     FinishDragOut(run, action == Qt::MoveAction);
 }
 

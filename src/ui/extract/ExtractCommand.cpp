@@ -30,7 +30,8 @@ void TExtractCommand::actExtractExecute() {
 
 TExtractRun* TExtractCommand::StartExtraction(const QString& destination, const ExtractOptions& options,
                                               const TExtractSource& source, bool rememberFolder,
-                                              TRunState state) {
+                                              TRunState state,
+                                              const std::function<void(TExtractRun&)>& beforeStart) {
     TBrowseSession& session = FHost.Session();
     if (!session.CanStartRun()) return nullptr;
     // The run reads through a reader of its own: nothing the window does
@@ -80,6 +81,7 @@ TExtractRun* TExtractCommand::StartExtraction(const QString& destination, const 
     window->setCursor(Qt::BusyCursor);
     FHost.SetRunState(state);
     FHost.ProgressPanel().Start();
+    if (beforeStart) beforeStart(*run);
     run->Start();
     return run;
 }

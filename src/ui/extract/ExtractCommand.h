@@ -7,6 +7,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 class IExtractHost;
 class TExtractRun;
 class TfrmExtractDialog;
@@ -25,10 +27,13 @@ public:
     // archive; the window answers its questions, shows its failures and
     // progress, and is in `state` until extractionFinished. `rememberFolder`:
     // the destination becomes the next run's suggestion when the run ends
-    // well. Returns the run, or null when none may start.
+    // well. `beforeStart` connects the caller's own handlers before the
+    // worker starts, so that none of its signals can come before them.
+    // Returns the run, or null when none may start.
     TExtractRun* StartExtraction(const QString& destination, const ExtractOptions& options,
                                  const TExtractSource& source, bool rememberFolder = true,
-                                 TRunState state = TRunState::Extracting);
+                                 TRunState state = TRunState::Extracting,
+                                 const std::function<void(TExtractRun&)>& beforeStart = {});
 
 signals:
     // A run has ended, whatever way.

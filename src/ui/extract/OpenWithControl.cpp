@@ -43,21 +43,23 @@ void TOpenWithControl::OpenWithDefaultApplication() {
     options.FolderNames = fnNone;
     options.Overwrite = opYesToAll;
     for (TExtractRow& row : rows) row.FoundIn.reset();
-    TExtractRun* run =
-        FExtraction.StartExtraction(destination, options, source, false, TRunState::OpeningWith);
-    if (!run) return;
     auto failed = std::make_shared<QStringList>();
-    connect(run, &TExtractRun::entryFailed, this,
-            [failed](const TExtractFailure& failure) { *failed << QDir::cleanPath(failure.TargetPath); });
-    connect(run, &TExtractRun::finished, this, [this, destination, rows, failed](bool ok, const QString&) {
-        FHost.RestoreStatusText();  // the run's status text is gone; the list's comes back
-        if (!ok) return;
-        for (const TExtractRow& row : rows) {
-            const QString path = QDir::cleanPath(destination + "/" + row.Name);
-            if (failed->contains(path) || !QFileInfo::exists(path)) continue;
-            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadUser |
-                                            QFileDevice::ReadGroup | QFileDevice::ReadOther);
-            QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-        }
-    });
+    FExtraction.StartExtraction(
+        destination, options, source, false, TRunState::OpeningWith, [&](TExtractRun& run) {
+            connect(&run, &TExtractRun::entryFailed, this, [failed](const TExtractFailure& failure) {
+                *failed << QDir::cleanPath(failure.TargetPath);
+            });
+            connect(&run, &TExtractRun::finished, this,
+                    [this, destination, rows, failed](bool ok, const QString&) {
+                        FHost.RestoreStatusText();  // the run's status text is gone; the list's comes back
+                        if (!ok) return;
+                        for (const TExtractRow& row : rows) {
+                            const QString path = QDir::cleanPath(destination + "/" + row.Name);
+                            if (failed->contains(path) || !QFileInfo::exists(path)) continue;
+                            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadUser |
+                                                            QFileDevice::ReadGroup | QFileDevice::ReadOther);
+                            QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+                        }
+                    });
+        });
 }
