@@ -2,9 +2,9 @@
 
 #include "app/browse/SortOrder.h"
 #include "ui/filelist/ImageLists.h"
+#include "viewers/FixedFont.h"
 
 #include <QColor>
-#include <QFontDatabase>
 
 #include <algorithm>
 #include <numeric>
@@ -16,7 +16,7 @@ Qt::Alignment FileColumnAlignment(int column) {
 TFileListModel::TFileListModel(QObject* parent)
     : QAbstractTableModel(parent),
       FDates(QLocale::system()),
-      FFixedFont(QFontDatabase::systemFont(QFontDatabase::FixedFont)) {}
+      FFixedFont(FixedPitchFont()) {}
 
 QString FoundFolderText(const TFoundFolder& folder) { return QLatin1Char('\\') + folder.Path; }
 

@@ -223,7 +223,11 @@ private slots:
             QVERIFY(!QFileInfo::exists(folder + ".lock"));
             QCOMPARE(data.urls(), QList<QUrl>());
         }
-        QTest::qWait(20);
+        // A box would be queued when the drag ended: a call queued after it runs later.
+        bool queuedRan = false;
+        QMetaObject::invokeMethod(
+            &w, [&queuedRan] { queuedRan = true; }, Qt::QueuedConnection);
+        QTRY_VERIFY(queuedRan);
         QCOMPARE(F->Errors, QStringList());
     }
 
