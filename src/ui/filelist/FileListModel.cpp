@@ -14,9 +14,7 @@ Qt::Alignment FileColumnAlignment(int column) {
 }
 
 TFileListModel::TFileListModel(QObject* parent)
-    : QAbstractTableModel(parent),
-      FDates(QLocale::system()),
-      FFixedFont(FixedPitchFont()) {}
+    : QAbstractTableModel(parent), FDates(QLocale::system()), FFixedFont(FixedPitchFont()) {}
 
 QString FoundFolderText(const TFoundFolder& folder) { return QLatin1Char('\\') + folder.Path; }
 

@@ -289,7 +289,9 @@ private slots:
         w.resize(1500, 600);
         QHeaderView* header = static_cast<QTreeView*>(w.ListView())->header();
         const int last = header->count() - 1;
-        const auto lastEnd = [&] { return header->sectionViewportPosition(last) + header->sectionSize(last); };
+        const auto lastEnd = [&] {
+            return header->sectionViewportPosition(last) + header->sectionSize(last);
+        };
         // The header is laid out anew once the resize has gone through.
         QTRY_VERIFY(lastEnd() < header->viewport()->width() - 40);
         const QImage shot = header->viewport()->grab().toImage();
@@ -313,7 +315,8 @@ private slots:
         QVERIFY(!model->index(dollar, ColName).data(Qt::FontRole).isValid());
         const QFont crc = model->index(dollar, ColCRC).data(Qt::FontRole).value<QFont>();
         const QFontMetrics crcMetrics(crc);
-        QCOMPARE(crcMetrics.horizontalAdvance(QLatin1Char('i')), crcMetrics.horizontalAdvance(QLatin1Char('W')));
+        QCOMPARE(crcMetrics.horizontalAdvance(QLatin1Char('i')),
+                 crcMetrics.horizontalAdvance(QLatin1Char('W')));
         QCOMPARE(model->index(dollar, ColSize).data(Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask,
                  int(Qt::AlignRight));
         QCOMPARE(model->headerData(ColModified, Qt::Horizontal).toString(), QString("Last Modified"));
