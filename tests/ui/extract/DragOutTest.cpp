@@ -68,8 +68,8 @@ private slots:
                                     Qt::NoModifier);
         const QMouseEvent rightUp(QEvent::MouseButtonRelease, at, at, Qt::RightButton, Qt::NoButton,
                                   Qt::NoModifier);
-        const QContextMenuEvent menu(QContextMenuEvent::Mouse, at);
-        const QContextMenuEvent keyMenu(QContextMenuEvent::Keyboard, at);
+        const QContextMenuEvent menu(QContextMenuEvent::Mouse, at, at);
+        const QContextMenuEvent keyMenu(QContextMenuEvent::Keyboard, at, at);
 
         TDragOutTracker clicked;
         clicked.Press(&rightDown);
