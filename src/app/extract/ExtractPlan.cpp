@@ -124,7 +124,7 @@ TExtractPlan PlanExtraction(const TVornFile& archive, const QString& destination
         return plan;
     }
     for (const TExtractRow& row : source.SelectedRows) {
-        if (row.IconIndex == ListIconIndex::NeverExtracted) continue;
+        if (RowKindOf(row.IconIndex) == TRowKind::NeverExtracted) continue;
         if (!row.FoundIn) {
             plan.Jobs.push_back({base, row.Offset});
             continue;
