@@ -7,13 +7,17 @@
 #include "GuiBenchSupport.h"
 
 #include "ui/filelist/FileListModel.h"
+#include "ui/filelist/FileListPane.h"
+#include "ui/find/FindBar.h"
 #include "ui/main/MainWindow.h"
 
 #include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -22,7 +26,7 @@ struct TFindWindow {
     TBenchWindow Window{1000, 700};
     TFindWindow() {
         Window->OpenFile(MillionFileArchive());
-        Window->ShowFind();
+        Window->Find().ShowFind();
         QCoreApplication::processEvents();
     }
 };
@@ -38,9 +42,9 @@ void FirstScreen(benchmark::State& state, const QString& a, const QString& b) {
     for (auto _ : state) {
         QElapsedTimer keystroke;
         keystroke.start();
-        window.SetFindText(second ? b : a);
+        window.Find().SetFindText(second ? b : a);
         slowestKeystroke = std::max(slowestKeystroke, keystroke.nsecsElapsed() / 1e6);
-        while (window.FileModel()->rowCount() < ScreenRows && window.FindRunning())
+        while (window.FileModel()->rowCount() < ScreenRows && window.Find().Running())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         window.repaint();
         second = !second;
@@ -69,8 +73,8 @@ void BM_FindAllResults(benchmark::State& state) {
                      [&] { slowestBatch = std::max(slowestBatch, batch.nsecsElapsed() / 1e6); });
     bool second = false;
     for (auto _ : state) {
-        window.SetFindText(second ? "OBJ" : "obj");
-        while (window.FindRunning()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        window.Find().SetFindText(second ? "OBJ" : "obj");
+        while (window.Find().Running()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         window.repaint();
         second = !second;
     }
@@ -79,17 +83,56 @@ void BM_FindAllResults(benchmark::State& state) {
 }
 
 // A header click on 1,000,000 results: by name (every row is built first, as
-// the order needs them all) and by folder (folder paths only).
+// the order needs them all) and by folder (folder paths only), until the new
+// order is in the list. The longest the window's thread was held is the
+// longest gap between the ticks of a 2 ms timer on it, from the click until
+// the list shows the new order (the first click, which builds the rows, among
+// them). On a busy machine that gap also holds the time the thread waited for
+// a processor, so the window thread's own processor time between two ticks is
+// given too (longest_held_cpu_ms).
+double ThreadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
 void SortAllResults(benchmark::State& state, int column) {
     TFindWindow find;
     TfrmMain& window = *find.Window;
-    window.SetFindText("obj");
-    while (window.FindRunning()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    window.Find().SetFindText("obj");
+    while (window.Find().Running()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    bool reordered = false;
+    QObject::connect(window.FileModel(), &QAbstractItemModel::modelReset, [&] { reordered = true; });
+    QElapsedTimer sinceTick;
+    double cpuAtTick = 0;
+    double longestHold = 0;
+    double longestCpuHold = 0;
+    double firstClickHold = -1;
+    const auto tick = [&] {
+        longestHold = std::max(longestHold, sinceTick.nsecsElapsed() / 1e6);
+        longestCpuHold = std::max(longestCpuHold, ThreadCpuMs() - cpuAtTick);
+        sinceTick.start();
+        cpuAtTick = ThreadCpuMs();
+    };
+    QTimer ticks;
+    ticks.setInterval(2);
+    QObject::connect(&ticks, &QTimer::timeout, tick);
     for (auto _ : state) {
+        reordered = false;
+        ticks.start();
+        sinceTick.start();
+        cpuAtTick = ThreadCpuMs();
         window.ColumnClick(column);
+        while (!reordered) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        tick();
+        ticks.stop();
+        if (firstClickHold < 0) firstClickHold = longestHold;
         window.repaint();
     }
     state.counters["results"] = window.FileModel()->rowCount();
+    state.counters["first_click_held_ms"] = firstClickHold;
+    state.counters["longest_held_ms"] = longestHold;
+    state.counters["longest_held_cpu_ms"] = longestCpuHold;
 }
 void BM_SortAllResultsByName(benchmark::State& state) { SortAllResults(state, ColName); }
 void BM_SortAllResultsByFolder(benchmark::State& state) { SortAllResults(state, ColFolder); }
@@ -99,13 +142,13 @@ void BM_SortAllResultsByFolder(benchmark::State& state) { SortAllResults(state, 
 void BM_SelectAllResults(benchmark::State& state) {
     TFindWindow find;
     TfrmMain& window = *find.Window;
-    window.SetFindText("obj");
-    while (window.FindRunning()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    window.Find().SetFindText("obj");
+    while (window.Find().Running()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     window.ListView()->setFocus();
     for (auto _ : state) {
-        window.SelectAll();
+        window.List().SelectAll();
         window.repaint();
-        window.InvertSelection();
+        window.List().InvertSelection();
         window.repaint();
     }
     state.counters["results"] = window.FileModel()->rowCount();
@@ -116,8 +159,8 @@ void BM_SelectAllResults(benchmark::State& state) {
 void BM_TypeAheadMissInResults(benchmark::State& state) {
     TFindWindow find;
     TfrmMain& window = *find.Window;
-    window.SetFindText("obj");
-    while (window.FindRunning()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    window.Find().SetFindText("obj");
+    while (window.Find().Running()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     for (auto _ : state) benchmark::DoNotOptimize(window.FileModel()->FindByPrefix("QQ", 0, true));
     state.counters["results"] = window.FileModel()->rowCount();
 }
@@ -126,7 +169,7 @@ void BM_TypeAheadMissInResults(benchmark::State& state) {
 
 BENCHMARK(BM_TypeAheadMissInResults)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_SelectAllResults)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_SortAllResultsByName)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_SortAllResultsByName)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
 BENCHMARK(BM_SortAllResultsByFolder)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_FindAllResults)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_FindFirstScreenFewMatches)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);

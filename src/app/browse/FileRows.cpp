@@ -47,6 +47,18 @@ TVornChildItem PendingRow(const TVornFile& vorn, uint32_t offset, const TFileTyp
     return row;
 }
 
+TVornChildItem FoundRow(const TVornFile& vorn, uint32_t offset, const TFileTypeLookup& types) {
+    try {
+        return PendingRow(vorn, offset, types);
+    } catch (const std::exception&) {
+        TVornChildItem row;
+        row.Offset = offset;
+        row.IsDirectory = vorn.IsDirectory(offset);
+        row.IconIndex = row.IsDirectory ? ListIconIndex::Folder : ListIconIndex::Document;
+        return row;
+    }
+}
+
 void BuildRows(const TVornFile& vorn, uint32_t folder, const TFileTypeLookup& types, TRows& rows) {
     const uint32_t count = vorn.GetChildCount(folder);
     if (count == 0) return;

@@ -43,6 +43,10 @@ struct TFileTypeLookup {
 
 // The pending row of the entry at `offset`: index fields only, details unread.
 TVornChildItem PendingRow(const TVornFile& vorn, uint32_t offset, const TFileTypeLookup& types);
+// PendingRow for a Find result: an entry whose fields cannot be read gives a
+// row with no text (the search read its name, and the fixed fields lie
+// before it, so this is not expected).
+TVornChildItem FoundRow(const TVornFile& vorn, uint32_t offset, const TFileTypeLookup& types);
 // Appends one pending row per child of `folder`, in index order.
 void BuildRows(const TVornFile& vorn, uint32_t folder, const TFileTypeLookup& types, TRows& rows);
 // Fills the detail fields of a pending row (file entries only) and clears Pending.

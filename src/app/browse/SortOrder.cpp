@@ -58,8 +58,8 @@ std::unordered_map<std::string, uint64_t> TypeRanks(const std::vector<const TVor
 
 }  // namespace
 
-std::vector<uint32_t> StableSortOrder(const std::vector<const TVornChildItem*>& rows,
-                                      const TSortOrder& order) {
+std::vector<uint32_t> StableSortOrder(const std::vector<const TVornChildItem*>& rows, const TSortOrder& order,
+                                      const std::atomic<bool>* cancel) {
     const TSortKey key = order.Key == TSortKey::None ? TSortKey::Name : order.Key;
     const TSortOrder exact{key, order.Descending};
     std::unordered_map<std::string, uint64_t> typeRanks;
@@ -91,10 +91,14 @@ std::vector<uint32_t> StableSortOrder(const std::vector<const TVornChildItem*>& 
                 break;
         }
     }
+    struct TCancelled {};
+    uint32_t comparisons = 0;
     // Past the primary key every order compares names. Names hold no zero
     // byte, so with equal first 16 bytes a name of at most 16 is the start of
     // the other one: the shorter comes first, and equal lengths mean equal names.
-    std::stable_sort(keyed.begin(), keyed.end(), [&exact](const TKeyedRow& a, const TKeyedRow& b) {
+    const auto less = [&](const TKeyedRow& a, const TKeyedRow& b) {
+        if (cancel && ++comparisons % 65536 == 0 && cancel->load(std::memory_order_relaxed))
+            throw TCancelled();
         int result;
         if (a.Group != b.Group)
             result = a.Group < b.Group ? -1 : 1;
@@ -109,7 +113,12 @@ std::vector<uint32_t> StableSortOrder(const std::vector<const TVornChildItem*>& 
         else
             return CompareRows(exact, *a.Row, *b.Row) < 0;
         return exact.Descending ? result > 0 : result < 0;
-    });
+    };
+    try {
+        std::stable_sort(keyed.begin(), keyed.end(), less);
+    } catch (const TCancelled&) {
+        return {};
+    }
     std::vector<uint32_t> positions(keyed.size());
     for (size_t i = 0; i < keyed.size(); ++i) positions[i] = keyed[i].Index;
     return positions;

@@ -5,10 +5,12 @@
 
 #include "app/browse/SortFunctions.h"
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
 // Positions into `rows` in the order of `order` (by name when it has no
-// key); rows that compare equal keep their relative places.
-std::vector<uint32_t> StableSortOrder(const std::vector<const TVornChildItem*>& rows,
-                                      const TSortOrder& order);
+// key); rows that compare equal keep their relative places. Gives up and
+// returns no positions soon after `cancel` is set.
+std::vector<uint32_t> StableSortOrder(const std::vector<const TVornChildItem*>& rows, const TSortOrder& order,
+                                      const std::atomic<bool>* cancel = nullptr);

@@ -1,5 +1,7 @@
 #include "ui/extract/ExtractProgress.h"
 
+#include "ui/extract/ElidingLabel.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -8,6 +10,15 @@
 
 namespace {
 constexpr int BarWidth = 220;
+
+// A quarter of BarWidth at least; the panel asks for room for the whole
+// BarWidth, and in a narrower panel the bar gives way before the counts.
+class TProgressBar : public QProgressBar {
+public:
+    using QProgressBar::QProgressBar;
+    QSize sizeHint() const override { return {BarWidth / 4, QProgressBar::sizeHint().height()}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+};
 
 double Fraction(uint64_t done, uint64_t total) {
     return total == 0 ? 1.0 : std::min(1.0, double(done) / double(total));
@@ -32,12 +43,13 @@ QString ProgressText(const TExtractProgress& progress) {
 
 TExtractProgressPanel::TExtractProgressPanel(QWidget* parent) : QWidget(parent) {
     setObjectName("pnlExtractProgress");
-    FBar = new QProgressBar(this);
+    FBar = new TProgressBar(this);
     FBar->setObjectName("pgbExtract");
     FBar->setRange(0, 1000);
-    FBar->setFixedWidth(BarWidth);
+    FBar->setMaximumWidth(BarWidth);
+    FBar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     FBar->setTextVisible(false);
-    FCounts = new QLabel(this);
+    FCounts = new TElidingLabel(this);
     FCounts->setObjectName("lblExtractProgress");
     FCancel = new QPushButton("Cancel", this);
     FCancel->setObjectName("btnCancelExtract");
@@ -56,11 +68,16 @@ TExtractProgressPanel::TExtractProgressPanel(QWidget* parent) : QWidget(parent) 
     hide();
 }
 
+QSize TExtractProgressPanel::sizeHint() const {
+    const QSize laidOut = QWidget::sizeHint();
+    return {laidOut.width() + BarWidth - FBar->sizeHint().width(), laidOut.height()};
+}
+
 void TExtractProgressPanel::Start() {
     FCancel->setEnabled(true);
     FBar->setValue(0);
     FCounts->clear();
-    FCounts->setMinimumWidth(0);
+    FCounts->SetReservedWidth(0);
     show();
 }
 
@@ -69,15 +86,15 @@ void TExtractProgressPanel::Update(const TExtractProgress& progress) {
     const QString text = ProgressText(progress);
     FCounts->setText(text);
     FCounts->setToolTip(text);
-    // As wide as the text with everything done, with room for the done
-    // counts' own units, and never narrower during a run: the text neither
-    // wraps nor makes the panel jump as it grows.
+    // Asks for the width of the text with everything done, with room for the
+    // done counts' own units, and never less during a run: the panel does not
+    // jump as the text grows.
     TExtractProgress widest = progress;
     widest.EntriesDone = progress.EntriesTotal;
     widest.BytesDone = progress.BytesTotal;
     const QFontMetrics metrics(FCounts->font());
     const int width = metrics.horizontalAdvance(ProgressText(widest) + QStringLiteral("0000"));
-    if (width > FCounts->minimumWidth()) FCounts->setMinimumWidth(width);
+    if (width > FCounts->sizeHint().width()) FCounts->SetReservedWidth(width);
 }
 
 void TExtractProgressPanel::Finish() { hide(); }

@@ -1,6 +1,7 @@
 // The status bar's progress display during an extraction run: a bar over
-// the entries and bytes done, the counts as text beside it (wide enough for
-// the run's totals, so the text never wraps or gets cut), and a Cancel
+// the entries and bytes done, the counts as text beside it (asking for the
+// width of the run's totals, so the text does not make the panel jump; in a
+// narrow window the bar gives way, then the text ends in "…"), and a Cancel
 // button that stops the run after the entry under way.
 #pragma once
 
@@ -8,9 +9,9 @@
 
 #include <QWidget>
 
-class QLabel;
 class QProgressBar;
 class QPushButton;
+class TElidingLabel;
 
 class TExtractProgressPanel : public QWidget {
     Q_OBJECT
@@ -23,8 +24,9 @@ public:
     void Finish();
 
     QProgressBar* Bar() const { return FBar; }
-    QLabel* CountsLabel() const { return FCounts; }
+    TElidingLabel* CountsLabel() const { return FCounts; }
     QPushButton* CancelButton() const { return FCancel; }
+    QSize sizeHint() const override;
 
 signals:
     // Cancel was clicked (once per run).
@@ -32,7 +34,7 @@ signals:
 
 private:
     QProgressBar* FBar = nullptr;
-    QLabel* FCounts = nullptr;
+    TElidingLabel* FCounts = nullptr;
     QPushButton* FCancel = nullptr;
 };
 

@@ -1,20 +1,21 @@
 #include "ui/filelist/FileListModel.h"
 
-#include "app/browse/SortOrder.h"
 #include "ui/filelist/ImageLists.h"
 #include "viewers/FixedFont.h"
 
 #include <QColor>
 
 #include <algorithm>
-#include <numeric>
 
 Qt::Alignment FileColumnAlignment(int column) {
     return (column == ColSize ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
 }
 
 TFileListModel::TFileListModel(QObject* parent)
-    : QAbstractTableModel(parent), FDates(QLocale::system()), FFixedFont(FixedPitchFont()) {}
+    : QAbstractTableModel(parent), FDates(QLocale::system()), FFixedFont(FixedPitchFont()) {
+    FSort = new TResultsSort(this);
+    connect(FSort, &TResultsSort::sorted, this, &TFileListModel::ApplyOrder);
+}
 
 QString FoundFolderText(const TFoundFolder& folder) { return QLatin1Char('\\') + folder.Path; }
 
@@ -40,9 +41,11 @@ void TFileListModel::StartResults(const TVornFile* vorn, TFileTypeLookup types) 
 }
 
 void TFileListModel::ForgetResults() {
+    FSort->Cancel();
     std::deque<TFoundEntry>().swap(FFound);
     std::vector<TFoundFolder>().swap(FFoundFolders);
     std::deque<std::unique_ptr<TVornChildItem>>().swap(FFoundRows);
+    std::vector<uint32_t>().swap(FShown);
 }
 
 void TFileListModel::AppendResults(const TFindBatch& batch) {
@@ -52,60 +55,48 @@ void TFileListModel::AppendResults(const TFindBatch& batch) {
     FFound.insert(FFound.end(), batch.Entries.begin(), batch.Entries.end());
     FFoundFolders.insert(FFoundFolders.end(), batch.Folders.begin(), batch.Folders.end());
     FFoundRows.resize(FFound.size());
+    for (size_t index = first; index < FFound.size(); ++index) FShown.push_back(static_cast<uint32_t>(index));
     endInsertRows();
-}
-
-// Folders are few: they are ordered once by path, then the results are
-// dealt into their folders' places, each folder's results in walk order.
-std::vector<uint32_t> TFileListModel::OrderByFolder(bool descending) const {
-    std::vector<uint32_t> folders(FFoundFolders.size());
-    std::iota(folders.begin(), folders.end(), uint32_t(0));
-    const auto comparePaths = [this](uint32_t a, uint32_t b) {
-        return FFoundFolders[a].Path.compare(FFoundFolders[b].Path, Qt::CaseInsensitive);
-    };
-    std::stable_sort(folders.begin(), folders.end(),
-                     [&](uint32_t a, uint32_t b) { return comparePaths(a, b) < 0; });
-    std::vector<uint32_t> rank(folders.size());  // equal paths share a rank
-    for (size_t place = 0; place < folders.size(); ++place)
-        rank[folders[place]] = place > 0 && comparePaths(folders[place], folders[place - 1]) == 0
-                                   ? rank[folders[place - 1]]
-                                   : static_cast<uint32_t>(descending ? folders.size() - 1 - place : place);
-    std::vector<uint32_t> start(folders.size() + 1, 0);
-    for (const TFoundEntry& entry : FFound) ++start[rank[entry.Folder] + 1];
-    for (size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
-    std::vector<uint32_t> order(FFound.size());
-    for (size_t i = 0; i < FFound.size(); ++i)
-        order[start[rank[FFound[i].Folder]]++] = static_cast<uint32_t>(i);
-    return order;
-}
-
-std::vector<uint32_t> TFileListModel::OrderByRows(int column, bool descending) const {
-    std::vector<const TVornChildItem*> rows(FFound.size());
-    for (size_t i = 0; i < FFound.size(); ++i) rows[i] = &MutableRow(static_cast<int>(i));
-    return StableSortOrder(rows, TSortOrder{SortKeyForCaption(FileColumnCaption(column)), descending});
 }
 
 void TFileListModel::SortResults(int column, bool descending) {
     if (!FShowsResults || !ResultsSortable(column)) return;
-    const std::vector<uint32_t> order =
-        column == ColFolder ? OrderByFolder(descending) : OrderByRows(column, descending);
-    beginResetModel();
-    std::deque<TFoundEntry> found;
-    std::deque<std::unique_ptr<TVornChildItem>> rows;
-    for (const uint32_t index : order) {
-        found.push_back(FFound[index]);
-        rows.push_back(std::move(FFoundRows[index]));
+    if (column == ColFolder) {
+        std::vector<QString> paths;
+        paths.reserve(FFoundFolders.size());
+        for (const TFoundFolder& folder : FFoundFolders) paths.push_back(folder.Path);
+        std::vector<uint32_t> folderOf(FShown.size());
+        for (size_t row = 0; row < FShown.size(); ++row) folderOf[row] = FFound[FShown[row]].Folder;
+        FSort->StartByFolder(std::move(folderOf), std::move(paths), descending);
+        return;
     }
-    FFound = std::move(found);
-    FFoundRows = std::move(rows);
-    endResetModel();
+    std::vector<uint32_t> offsets(FShown.size());
+    for (size_t row = 0; row < FShown.size(); ++row) offsets[row] = FFound[FShown[row]].Offset;
+    FSort->StartByRows(FVorn, std::move(offsets),
+                       TSortOrder{SortKeyForCaption(FileColumnCaption(column)), descending}, FTypes);
 }
 
-void TFileListModel::ClearListing() { SetListing(nullptr, TRows()); }
+bool TFileListModel::SortingResults() const { return FSort->Running(); }
+
+void TFileListModel::ApplyOrder(const std::vector<uint32_t>& order) {
+    if (!FShowsResults || order.size() > FShown.size()) return;
+    std::vector<uint32_t> shown(FShown.size());
+    for (size_t row = 0; row < order.size(); ++row) shown[row] = FShown[order[row]];
+    std::copy(FShown.begin() + order.size(), FShown.end(), shown.begin() + order.size());
+    beginResetModel();
+    FShown.swap(shown);
+    endResetModel();
+    emit resultsSorted();
+}
+
+void TFileListModel::ClearListing() {
+    FSort->Stop();  // no sort reads the archive past here
+    SetListing(nullptr, TRows());
+}
 
 int TFileListModel::rowCount(const QModelIndex& parent) const {
     if (parent.isValid() || !FVorn) return 0;
-    return static_cast<int>(FShowsResults ? FFound.size() : FRows.size());
+    return static_cast<int>(FShowsResults ? FShown.size() : FRows.size());
 }
 
 int TFileListModel::columnCount(const QModelIndex& parent) const {
@@ -114,19 +105,9 @@ int TFileListModel::columnCount(const QModelIndex& parent) const {
 
 TVornChildItem& TFileListModel::MutableRow(int row) const {
     if (!FShowsResults) return FRows.at(row);
-    std::unique_ptr<TVornChildItem>& slot = FFoundRows.at(row);
-    if (slot) return *slot;
-    const uint32_t offset = FFound[row].Offset;
-    slot = std::make_unique<TVornChildItem>();
-    try {
-        *slot = PendingRow(*FVorn, offset, FTypes);
-    } catch (const std::exception&) {
-        // The search read the name, and the fixed fields lie before it, so
-        // this is not expected; a row that cannot be read shows no text.
-        slot->Offset = offset;
-        slot->IsDirectory = FVorn->IsDirectory(offset);
-        slot->IconIndex = slot->IsDirectory ? ListIconIndex::Folder : ListIconIndex::Document;
-    }
+    const uint32_t index = FShown.at(row);
+    std::unique_ptr<TVornChildItem>& slot = FFoundRows[index];
+    if (!slot) slot = std::make_unique<TVornChildItem>(FoundRow(*FVorn, FFound[index].Offset, FTypes));
     return *slot;
 }
 
@@ -150,12 +131,12 @@ int TFileListModel::FindByPrefix(const QString& text, int start, bool wrap) cons
     // Names straight from the index: no row is built for the ones passed over.
     const auto nameAt = [this](int row) -> std::string_view {
         try {
-            return FVorn->GetNameView(FFound[row].Offset);
+            return FVorn->GetNameView(FFound[FShown[row]].Offset);
         } catch (const std::exception&) {
             return {};
         }
     };
-    return FindRowByPrefix(static_cast<int>(FFound.size()), nameAt, text, start, wrap);
+    return FindRowByPrefix(static_cast<int>(FShown.size()), nameAt, text, start, wrap);
 }
 
 QVariant TFileListModel::Font(const TVornChildItem& row, int column) const {

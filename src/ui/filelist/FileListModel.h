@@ -3,10 +3,11 @@
 // on request; the detail fields of a row are read from the archive the first
 // time a detail column of that row is asked for. A result is held as its
 // entry offset and folder: its row is built the first time it is asked for,
-// so a million results take about 16 MB until their rows are shown.
+// so a million results take about 20 MB until their rows are shown.
 #pragma once
 
 #include "app/find/ArchiveSearch.h"
+#include "app/find/ResultsSort.h"
 #include "app/browse/FileRows.h"
 #include "app/browse/SortFunctions.h"
 
@@ -35,9 +36,13 @@ public:
     void AppendResults(const TFindBatch& batch);
     bool ShowsResults() const { return FShowsResults; }
     // The folder a result lies in (results only).
-    const TFoundFolder& FolderOf(int row) const { return FFoundFolders.at(FFound.at(row).Folder); }
-    // Orders the results by `column` (any column but the detail ones).
+    const TFoundFolder& FolderOf(int row) const { return FFoundFolders.at(FFound.at(FShown.at(row)).Folder); }
+    // Orders the results by `column` (any column but the detail ones) on a
+    // worker: the list keeps its order until resultsSorted(). A newer sort,
+    // new results listing or ClearListing() drop the one under way; results
+    // added meanwhile stay after the sorted ones.
     void SortResults(int column, bool descending);
+    bool SortingResults() const;
 
     // The listed directory's rows (none while results are shown).
     const TRows& Rows() const { return FRows; }
@@ -53,13 +58,16 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+signals:
+    // The results show the order of the last SortResults().
+    void resultsSorted();
+
 private:
     TVornChildItem& MutableRow(int row) const;
     const TVornChildItem& Completed(int row) const;
     void ForgetResults();
-    // The results' new order, as positions in FFound.
-    std::vector<uint32_t> OrderByFolder(bool descending) const;
-    std::vector<uint32_t> OrderByRows(int column, bool descending) const;
+    // Puts the first order.size() rows in that order (positions among those rows).
+    void ApplyOrder(const std::vector<uint32_t>& order);
     QVariant Font(const TVornChildItem& row, int column) const;
 
     const TVornFile* FVorn = nullptr;
@@ -67,12 +75,15 @@ private:
 
     bool FShowsResults = false;
     TFileTypeLookup FTypes;
-    // The results, in the list's order. Deques: a growing million is never
+    // The results in arrival order. Deques: a growing million is never
     // moved as a whole, which would hold the window's thread while typing.
     std::deque<TFoundEntry> FFound;
+    // The list's rows as places in FFound: a new order is swapped in whole.
+    std::vector<uint32_t> FShown;
     std::vector<TFoundFolder> FFoundFolders;  // numbered as the search sent them
     // FFoundRows[i] holds FFound[i]'s row once it has been asked for.
     mutable std::deque<std::unique_ptr<TVornChildItem>> FFoundRows;
+    TResultsSort* FSort;
     TDateTimeFormat FDates;
     QFont FFixedFont;
 };

@@ -4,6 +4,7 @@
 
 #include "ui/browse/BrowsePanes.h"
 #include "ui/extract/DragOutControl.h"
+#include "ui/extract/ElidingLabel.h"
 #include "ui/extract/ExtractCommand.h"
 #include "ui/extract/ExtractProgress.h"
 #include "ui/extract/OpenWithControl.h"
@@ -75,7 +76,7 @@ void TfrmMain::CreateLayout() {
 
     statusBar()->setObjectName("stbMain");
     statusBar()->setFixedHeight(StatusBarHeight + 4);
-    stbPanel = new QLabel(statusBar());
+    stbPanel = new TElidingLabel(statusBar());
     stbPanel->setMinimumWidth(StatusPanelWidth);
     statusBar()->addWidget(stbPanel, 1);
     FProgressPanel = new TExtractProgressPanel(statusBar());

@@ -6,6 +6,7 @@
 #include "app/settings/FolderOptions.h"
 #include "app/browse/OpenArchives.h"
 #include "archive/VornFile.h"
+#include "ui/extract/ElidingLabel.h"
 #include "ui/extract/ExtractProgress.h"
 #include "ui/extract/ExtractRun.h"
 #include "ui/filelist/FileListModel.h"
@@ -29,6 +30,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTimer>
 #include <QTreeView>
 
@@ -346,6 +348,31 @@ private slots:
         panel->Start();
         w.ShowExtractProgress("Extracting y", larger, false);
         QTRY_VERIFY(wholeTextShown());
+        panel->Finish();
+    }
+
+    // In a narrow window the status bar's texts end in "…" where they do not
+    // fit, never cut mid-letter, and the Cancel button stays inside.
+    void statusTextsElideInANarrowWindow() {
+        TfrmMain& w = F->NewWindow();
+        F->ShowWindow();
+        TExtractProgressPanel* panel = w.ExtractProgressPanel();
+        panel->Start();
+        const TExtractProgress progress{1780, 15000, 116700000, 983000000};
+        w.ShowExtractProgress("Extracting art\\maps\\very long folder name\\grass.raw", progress, true);
+        for (const int width : {900, 520, 380}) {
+            w.resize(width, w.height());
+            QTRY_COMPARE(w.width(), width);
+            QTRY_VERIFY(panel->CancelButton()->geometry().right() < panel->width());
+            const auto labels = w.statusBar()->findChildren<TElidingLabel*>();
+            QCOMPARE(labels.size(), 2);
+            for (const TElidingLabel* label : labels) {
+                const QString shown = label->ShownText();
+                QVERIFY2(shown == label->text() || (shown.endsWith(QChar(0x2026)) && shown.size() > 1),
+                         qPrintable(QString("%1 at %2").arg(shown).arg(width)));
+                QVERIFY(label->fontMetrics().horizontalAdvance(shown) <= label->contentsRect().width());
+            }
+        }
         panel->Finish();
     }
 

@@ -51,6 +51,13 @@ void Search(TfrmMain& w, const QString& text) {
     QTRY_VERIFY(!w.Find().Running());
 }
 
+// Clicks a header of the results and waits until the list shows the new order.
+void ClickHeader(TfrmMain& w, int column) {
+    QSignalSpy sorted(w.FileModel(), &TFileListModel::resultsSorted);
+    w.ColumnClick(column);
+    QVERIFY(sorted.wait());
+}
+
 int RowNamed(const TfrmMain& w, const QString& name) { return int(ListedNames(w).indexOf(name)); }
 }  // namespace
 
@@ -135,15 +142,39 @@ private slots:
         TfrmMain& w = F->NewWindow();
         w.OpenFile(F->Save("g.kvres", GameArchive()));
         Search(w, "grass");
-        w.ColumnClick(ColFolder);
+        ClickHeader(w, ColFolder);
         QCOMPARE(Results(w), QStringList({"\\|grassland", "\\art|grass.raw", "\\maps|grass.map",
                                           "\\maps\\deep|grass2.raw"}));
-        w.ColumnClick(ColFolder);
+        ClickHeader(w, ColFolder);
         QCOMPARE(Results(w).first(), QString("\\maps\\deep|grass2.raw"));
-        w.ColumnClick(ColName);
+        ClickHeader(w, ColName);
         // Folders first, as in a listing.
         QCOMPARE(Results(w), QStringList({"\\|grassland", "\\maps|grass.map", "\\art|grass.raw",
                                           "\\maps\\deep|grass2.raw"}));
+    }
+
+    // The sort runs off the window's thread: the list keeps its order until
+    // the new one is ready, and only the last click's order arrives.
+    void aHeaderClickKeepsTheOrderUntilItsSortIsReadyAndTheLastClickWins() {
+        TfrmMain& w = F->NewWindow();
+        w.OpenFile(F->Save("g.kvres", GameArchive()));
+        Search(w, "grass");
+        const QStringList walkOrder = Results(w);
+        QSignalSpy sorted(w.FileModel(), &TFileListModel::resultsSorted);
+        w.ColumnClick(ColName);
+        QCOMPARE(Results(w), walkOrder);
+        w.ColumnClick(ColFolder);
+        QVERIFY(sorted.wait());
+        QCOMPARE(sorted.count(), 1);
+        QCOMPARE(Results(w).first(), QString("\\|grassland"));
+        QCOMPARE(Results(w).last(), QString("\\maps\\deep|grass2.raw"));
+
+        // Leaving Find drops a sort under way: the listing comes back as it was.
+        w.ColumnClick(ColName);
+        QVERIFY(w.FileModel()->SortingResults());
+        w.Find().CloseFind();
+        QVERIFY(!w.FileModel()->SortingResults());
+        QVERIFY(!w.FileModel()->ShowsResults());
     }
 
     void resultsShowTheFolderColumnRightAfterTheName() {
@@ -159,8 +190,10 @@ private slots:
         QVERIFY(header->sectionViewportPosition(ColFolder) + header->sectionSize(ColFolder) <=
                 details->viewport()->width());
         // A click on it orders by folder: sorting keeps the model's column numbers.
+        QSignalSpy sorted(w.FileModel(), &TFileListModel::resultsSorted);
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                           QPoint(header->sectionViewportPosition(ColFolder) + 5, header->height() / 2));
+        QVERIFY(sorted.wait());
         QCOMPARE(Results(w), QStringList({"\\|grassland", "\\art|grass.raw", "\\maps|grass.map",
                                           "\\maps\\deep|grass2.raw"}));
         // The listing has no such column; the next search shows it there again.
