@@ -1,20 +1,59 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Pellory 2 needs to build, test, benchmark and fuzz.
+# Installs the Debian packages Pellory 2 needs.
+#
+#   scripts/install-deps.sh           what building and running the programs needs
+#   scripts/install-deps.sh --tests   that, and what the tests, benchmarks and fuzz runs need
+#
 # Idempotent: packages already present are skipped, and apt is not touched when
 # nothing is missing.
 set -euo pipefail
 
+# Building and running pellory2 and pellory-cli.
 packages=(
-  cmake ninja-build g++ pkg-config
-  zlib1g-dev liblzo2-dev
-  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins
-  qt6-qpa-plugins libgl-dev fonts-dejavu-core
-  libgtest-dev libgmock-dev
-  xvfb xauth x11-apps imagemagick
-  libbenchmark-dev unzip zip libarchive-tools 7zip time
-  clang libclang-rt-14-dev
-  shared-mime-info desktop-file-utils xdg-utils
+  cmake
+  ninja-build
+  g++
+  pkg-config
+  zlib1g-dev
+  liblzo2-dev
+  qt6-base-dev
+  qt6-base-dev-tools
+  qt6-svg-dev
+  qt6-image-formats-plugins
+  qt6-qpa-plugins
+  libgl-dev
+  fonts-dejavu-core
+  shared-mime-info
+  desktop-file-utils
+  xdg-utils
 )
+
+# Tests, benchmarks and fuzz runs.
+test_packages=(
+  libgtest-dev
+  libgmock-dev
+  xvfb
+  xauth
+  x11-apps
+  imagemagick
+  libbenchmark-dev
+  unzip
+  zip
+  libarchive-tools
+  7zip
+  time
+  clang
+  libclang-rt-14-dev
+)
+
+case "${1:-}" in
+  "") ;;
+  --tests) packages+=("${test_packages[@]}") ;;
+  *)
+    echo "usage: $0 [--tests]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

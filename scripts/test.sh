@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test through
+# Installs what is missing (the test packages too), builds everything and runs every test through
 # ctest, two at a time; then builds the archive, app and command-line tests
 # with AddressSanitizer and UndefinedBehaviorSanitizer and runs those too.
 #
@@ -14,7 +14,7 @@ if [ "${1:-}" = "--no-sanitize" ]; then
   sanitize=0
   shift
 fi
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh --tests
 cmake -S . -B build -G Ninja
 cmake --build build
 ctest --test-dir build --output-on-failure -j2 "$@"

@@ -1,8 +1,9 @@
 #include "viewers/TextView.h"
 
+#include "viewers/FixedFont.h"
+
 #include <QApplication>
 #include <QClipboard>
-#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QPainter>
@@ -19,10 +20,7 @@ constexpr int kWheelNotch = 120;
 }  // namespace
 
 TTextView::TTextView(QWidget* parent) : QAbstractScrollArea(parent) {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setStyleHint(QFont::Monospace);
-    font.setFixedPitch(true);
-    font.setPixelSize(kFontPixels);
+    const QFont font = FixedPitchFont(kFontPixels);
     setFont(font);
     const QFontMetricsF metrics(font);
     FCellWidth = std::max<qreal>(1, metrics.horizontalAdvance(QLatin1Char('W')));

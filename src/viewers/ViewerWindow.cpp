@@ -1,7 +1,8 @@
 #include "viewers/ViewerWindow.h"
 
+#include "viewers/FixedFont.h"
+
 #include <QApplication>
-#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QMainWindow>
 #include <QWidget>
@@ -25,9 +26,7 @@ void CenterOverMainWindow(QWidget* window) {
 }
 
 QFont FixedFontForCell(int cellHeight) {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setStyleHint(QFont::Monospace);
-    font.setFixedPitch(true);
+    QFont font = FixedPitchFont();
     for (int pixels = cellHeight; pixels > 4; --pixels) {
         font.setPixelSize(pixels);
         if (QFontMetrics(font).height() <= cellHeight) break;

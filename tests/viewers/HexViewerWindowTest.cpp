@@ -5,6 +5,7 @@
 
 #include "ViewerTestSupport.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollBar>
@@ -56,7 +57,11 @@ TEST_F(HexViewerWindow, EmptyEntryShowsHeaderAndDisabledScrollBar) {
     TfrmViewerHex* hex = Open(0, "");
     ASSERT_NE(hex, nullptr);
     EXPECT_EQ(hex->windowTitle(), "Hex Viewer");
-    EXPECT_EQ(hex->findChild<QLabel*>("lblHeader")->text(), QString::fromLatin1(kHexHeader));
+    const QLabel* header = hex->findChild<QLabel*>("lblHeader");
+    EXPECT_EQ(header->text(), QString::fromLatin1(kHexHeader));
+    const QFontMetrics metrics(header->font());
+    EXPECT_EQ(metrics.horizontalAdvance(QLatin1Char('i')), metrics.horizontalAdvance(QLatin1Char('W')))
+        << "the columns line up in a fixed-pitch font";
     EXPECT_FALSE(hex->ScrollBar()->isEnabled());
     EXPECT_EQ(hex->ScrollBar()->maximum(), 0);
 

@@ -10,7 +10,7 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QFontInfo>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QMainWindow>
@@ -60,7 +60,9 @@ TEST_F(ViewerWindows, TextViewerShowsReadOnlyWrappedFixedPitchText) {
     EXPECT_EQ(text->size(), QSize(631 - 8, 480 - 8 - 19)) << "631 x 480 outside a 4-pixel, 19-pixel frame";
     TTextView* memo = text->Memo();
     EXPECT_EQ(memo->VisibleTexts(), QStringList({"one", "two", "three", "four"}));
-    EXPECT_TRUE(QFontInfo(memo->font()).fixedPitch());
+    const QFontMetrics metrics(memo->font());
+    EXPECT_EQ(metrics.horizontalAdvance(QLatin1Char('i')), metrics.horizontalAdvance(QLatin1Char('W')))
+        << "fixed pitch";
 
     QTest::keyClicks(memo, "xyz");
     EXPECT_EQ(memo->VisibleTexts(), QStringList({"one", "two", "three", "four"}));

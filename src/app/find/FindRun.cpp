@@ -39,6 +39,12 @@ void TFindRun::Stop() {
     FVorn = nullptr;
 }
 
+bool TFindRun::ReadsArchive() const {
+    return std::any_of(FWorkers.begin(), FWorkers.end(), [](const std::future<void>& worker) {
+        return worker.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+    });
+}
+
 void TFindRun::Deliver(uint64_t generation, TFindBatch& batch) {
     if (generation != FGeneration) return;
     FMatches += batch.Entries.size();

@@ -27,6 +27,9 @@ public:
     // Cancels the search under way and waits until no worker reads the reader.
     void Stop();
     bool Running() const { return FRunning; }
+    // Whether a worker, of the current search or a cancelled one, still reads
+    // the archive; its results may still wait in the event queue when not.
+    bool ReadsArchive() const;
     // The archive of the search last started; null after Stop().
     const TVornFile* Searched() const { return FVorn; }
     uint64_t Matches() const { return FMatches; }

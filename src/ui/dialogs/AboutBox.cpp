@@ -1,6 +1,7 @@
 #include "ui/dialogs/AboutBox.h"
 
 #include "app/settings/GenFunctions.h"
+#include "ui/dialogs/DialogButtons.h"
 #include "ui/filelist/ImageLists.h"
 
 #include <QCoreApplication>
@@ -38,8 +39,5 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
     auto* ok = new QPushButton("&Ok", this);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    layout->addLayout(buttons);
+    layout->addLayout(DialogButtonRow({ok}));
 }

@@ -2,6 +2,7 @@
 
 #include "app/settings/FolderOptions.h"
 #include "app/settings/SettingsFile.h"
+#include "ui/dialogs/DialogButtons.h"
 #include "ui/main/ErrorBox.h"
 #include "ui/filelist/ImageLists.h"
 
@@ -25,7 +26,6 @@ namespace {
 
 constexpr int BorderWidth = 6;
 const QSize ClientSize(308, 253);
-const QSize ButtonSize(75, 25);
 const QSize SmallButtonSize(25, 23);
 constexpr int GameImage = 9;  // the list's jigsaw piece stands for the game
 
@@ -124,20 +124,14 @@ void TfrmOptions::CreateControls() {
     bvlLower->setFrameShape(QFrame::HLine);
     bvlLower->setFrameShadow(QFrame::Sunken);
 
-    btnOk = new QPushButton("&Ok");
-    btnOk->setObjectName("btnOk");
+    btnOk = NewDialogButton("&Ok", "btnOk");
     btnOk->setDefault(true);
-    btnCancel = new QPushButton("&Cancel");
-    btnCancel->setObjectName("btnCancel");
-    for (QPushButton* button : {btnOk, btnCancel}) button->setMinimumSize(ButtonSize);
+    btnCancel = NewDialogButton("&Cancel", "btnCancel");
 
     auto* associate = new QHBoxLayout;
     associate->addWidget(BitBtn1);
     associate->addStretch();
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
+    QHBoxLayout* buttons = DialogButtonRow({btnOk, btnCancel});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(BorderWidth, BorderWidth, BorderWidth, BorderWidth);
     layout->addWidget(GroupBox1);

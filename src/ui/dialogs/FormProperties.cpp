@@ -1,6 +1,7 @@
 #include "ui/dialogs/FormProperties.h"
 
 #include "app/browse/InfoRows.h"
+#include "ui/dialogs/DialogButtons.h"
 #include "ui/dialogs/KeyValueGrid.h"
 #include "viewers/BuiltinViewers.h"
 
@@ -13,7 +14,6 @@ namespace {
 constexpr int BorderWidth = 6;
 const QSize ClientSize(319, 325);
 const QSize GridSize(319, 292);
-const QSize ButtonSize(75, 25);
 }  // namespace
 
 TfrmProperties::TfrmProperties(QWidget* parent) : QDialog(parent) {
@@ -21,9 +21,8 @@ TfrmProperties::TfrmProperties(QWidget* parent) : QDialog(parent) {
     setWindowTitle("Properties");
 
     // Created first, so the close button comes first in tab order.
-    btnClose = new QPushButton("&Close", this);
-    btnClose->setObjectName("btnClose");
-    btnClose->setFixedSize(ButtonSize);
+    btnClose = NewDialogButton("&Close", "btnClose", TButtonSizing::Exactly);
+    btnClose->setParent(this);
     btnClose->setAutoDefault(false);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -33,9 +32,7 @@ TfrmProperties::TfrmProperties(QWidget* parent) : QDialog(parent) {
     vleProperties->setObjectName("vleProperties");
     vleProperties->setMinimumSize(GridSize);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnClose);
+    QHBoxLayout* buttons = DialogButtonRow({btnClose});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(BorderWidth, BorderWidth, BorderWidth, BorderWidth);
     layout->setSpacing(8);

@@ -1,6 +1,7 @@
 #include "ui/dialogs/FormSavePLC.h"
 
 #include "app/browse/Collection.h"
+#include "ui/dialogs/DialogButtons.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -11,7 +12,6 @@
 namespace {
 constexpr int BorderWidth = 6;
 const QSize ListSize(363, 240);
-const QSize ButtonSize(75, 25);
 }  // namespace
 
 TfrmSavePLC::TfrmSavePLC(QWidget* parent) : QDialog(parent) {
@@ -21,19 +21,13 @@ TfrmSavePLC::TfrmSavePLC(QWidget* parent) : QDialog(parent) {
     CheckListBox1 = new QListWidget;
     CheckListBox1->setObjectName("CheckListBox1");
     CheckListBox1->setMinimumSize(ListSize);
-    Button2 = new QPushButton("&Ok");
-    Button2->setObjectName("Button2");
+    Button2 = NewDialogButton("&Ok", "Button2");
     Button2->setDefault(true);
-    Button1 = new QPushButton("&Cancel");
-    Button1->setObjectName("Button1");
-    for (QPushButton* button : {Button2, Button1}) button->setMinimumSize(ButtonSize);
+    Button1 = NewDialogButton("&Cancel", "Button1");
     connect(Button2, &QPushButton::clicked, this, &QDialog::accept);
     connect(Button1, &QPushButton::clicked, this, &QDialog::reject);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button2);
-    buttons->addWidget(Button1);
+    QHBoxLayout* buttons = DialogButtonRow({Button2, Button1});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(BorderWidth, BorderWidth, BorderWidth, BorderWidth);
     layout->addWidget(CheckListBox1);

@@ -1,6 +1,7 @@
 #include "ui/dialogs/FormVornProperties.h"
 
 #include "app/browse/InfoRows.h"
+#include "ui/dialogs/DialogButtons.h"
 #include "ui/dialogs/KeyValueGrid.h"
 
 #include <QGuiApplication>
@@ -23,7 +24,6 @@ constexpr int BorderWidth = 6;
 constexpr int PageBorderWidth = 8;
 const QSize ClientSize(385, 423);
 const QSize TabsSize(385, 390);
-const QSize ButtonSize(75, 25);
 
 // A read-only edit with its label above it.
 QLineEdit* AddLabeledEdit(QVBoxLayout* page, const QString& caption) {
@@ -82,15 +82,11 @@ void TfrmVornProperties::CreateControls() {
     pcTabs->addTab(advanced, "&Advanced");
     pcTabs->setCurrentIndex(0);
 
-    btnClose = new QPushButton("&Close");
-    btnClose->setObjectName("btnClose");
-    btnClose->setFixedSize(ButtonSize);
+    btnClose = NewDialogButton("&Close", "btnClose", TButtonSizing::Exactly);
     btnClose->setAutoDefault(false);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnClose);
+    QHBoxLayout* buttons = DialogButtonRow({btnClose});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(BorderWidth, BorderWidth, BorderWidth, BorderWidth);
     layout->setSpacing(8);

@@ -1,5 +1,6 @@
 #include "ui/extract/FormExtractDialog.h"
 
+#include "ui/dialogs/DialogButtons.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -18,7 +19,6 @@
 namespace {
 constexpr int BorderWidth = 6;
 const QSize ClientSize(483, 295);
-const QSize ButtonSize(75, 25);
 constexpr int TreeWidth = 240;
 constexpr int TreeIndent = 19;
 
@@ -87,22 +87,16 @@ void TfrmExtractDialog::CreateControls() {
     Bevel1->setFrameShape(QFrame::HLine);
     Bevel1->setFrameShadow(QFrame::Sunken);
 
-    Button1 = new QPushButton("&Extract");
-    Button1->setObjectName("Button1");
+    Button1 = NewDialogButton("&Extract", "Button1");
     Button1->setDefault(true);
-    Button2 = new QPushButton("&Cancel");
-    Button2->setObjectName("Button2");
-    for (QPushButton* button : {Button1, Button2}) button->setMinimumSize(ButtonSize);
+    Button2 = NewDialogButton("&Cancel", "Button2");
     connect(Button1, &QPushButton::clicked, this, [this] {
         Button1Click();
         done(QDialog::Accepted);
     });
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    QHBoxLayout* buttons = DialogButtonRow({Button1, Button2});
     auto* right = new QVBoxLayout;
     right->addWidget(cbxPath);
     right->addWidget(GroupBox1);

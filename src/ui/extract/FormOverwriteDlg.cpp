@@ -1,6 +1,7 @@
 #include "ui/extract/FormOverwriteDlg.h"
 
 #include "app/extract/ExtractOptions.h"
+#include "ui/dialogs/DialogButtons.h"
 #include "app/browse/FileRows.h"
 #include "archive/VornFunctions.h"
 
@@ -17,7 +18,6 @@
 namespace {
 constexpr int BorderWidth = 8;
 const QSize ClientSize(449, 213);
-const QSize ButtonSize(75, 25);
 constexpr int EntryIndent = 24;
 
 // The long time format without its zone part: file times are local times.
@@ -114,28 +114,22 @@ void TfrmOverwriteDlg::CreateControls() {
     for (QLabel* label : {lblCaption, lblText1, lblEntry1, lblText2, lblEntry2})
         label->setTextFormat(Qt::PlainText);
 
-    btnYes = new QPushButton("&Yes");
-    btnNo = new QPushButton("&No");
-    btnYesToAll = new QPushButton("Yes to &All");
-    btnNoToAll = new QPushButton("No &to All");
-    btnOnlyOlder = new QPushButton("&Only Older");
+    btnYes = NewDialogButton("&Yes", "btnYes");
+    btnNo = NewDialogButton("&No", "btnNo");
+    btnYesToAll = NewDialogButton("Yes to &All", "btnYesToAll");
+    btnNoToAll = NewDialogButton("No &to All", "btnNoToAll");
+    btnOnlyOlder = NewDialogButton("&Only Older", "btnOnlyOlder");
     const std::pair<QPushButton*, int> answers[] = {{btnYes, oaYes},
                                                     {btnNo, oaNo},
                                                     {btnYesToAll, oaYesToAll},
                                                     {btnNoToAll, oaNoToAll},
                                                     {btnOnlyOlder, oaOnlyOlder}};
-    const char* const names[] = {"btnYes", "btnNo", "btnYesToAll", "btnNoToAll", "btnOnlyOlder"};
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    int i = 0;
     for (const auto& [button, answer] : answers) {
-        button->setObjectName(names[i++]);
-        button->setMinimumSize(ButtonSize);
         button->setAutoDefault(false);
         const int code = answer;
         connect(button, &QPushButton::clicked, this, [this, code] { done(code); });
-        buttons->addWidget(button);
     }
+    QHBoxLayout* buttons = DialogButtonRow({btnYes, btnNo, btnYesToAll, btnNoToAll, btnOnlyOlder});
     btnYes->setDefault(true);
 
     auto* texts = new QGridLayout;

@@ -1,9 +1,9 @@
 #include "ui/filelist/FileListModel.h"
 
 #include "ui/filelist/ImageLists.h"
+#include "viewers/FixedFont.h"
 
 #include <QColor>
-#include <QFontDatabase>
 
 #include <algorithm>
 
@@ -12,9 +12,7 @@ Qt::Alignment FileColumnAlignment(int column) {
 }
 
 TFileListModel::TFileListModel(QObject* parent)
-    : QAbstractTableModel(parent),
-      FDates(QLocale::system()),
-      FFixedFont(QFontDatabase::systemFont(QFontDatabase::FixedFont)) {
+    : QAbstractTableModel(parent), FDates(QLocale::system()), FFixedFont(FixedPitchFont()) {
     FSort = new TResultsSort(this);
     connect(FSort, &TResultsSort::sorted, this, &TFileListModel::ApplyOrder);
 }

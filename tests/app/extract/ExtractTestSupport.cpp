@@ -56,7 +56,7 @@ TExtractSource TExtractScene::Source(const std::string& folder,
     for (const std::string& path : selected) {
         const uint32_t offset = FBuilt.OffsetOf(path);
         const uint16_t icon = FArchive->IsDirectory(offset) ? 1 : 4;
-        source.SelectedRows.push_back({offset, icon, QString::fromStdString(path)});
+        source.SelectedRows.push_back({offset, icon, QString::fromStdString(path), std::nullopt});
     }
     return source;
 }

@@ -46,8 +46,12 @@ TEST(FindRun, ANewSearchDropsEveryRowOfTheOneItReplaced) {
     Collect(*vorn, run, received);
 
     run.Start(vorn.get(), "f");
-    // The first search's rows, and likely its end, are queued by now, unread.
-    QThread::msleep(50);
+    // Once its worker is done, the first search's rows and its end are all
+    // queued, unread: no events run here.
+    QElapsedTimer timer;
+    timer.start();
+    while (run.ReadsArchive() && timer.elapsed() < 30000) QThread::msleep(1);
+    ASSERT_FALSE(run.ReadsArchive());
     run.Start(vorn.get(), "f1999");
     WaitUntilEnded(run);
 

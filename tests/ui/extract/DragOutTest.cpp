@@ -69,8 +69,8 @@ private slots:
                                     Qt::NoModifier);
         const QMouseEvent rightUp(QEvent::MouseButtonRelease, at, at, Qt::RightButton, Qt::NoButton,
                                   Qt::NoModifier);
-        const QContextMenuEvent menu(QContextMenuEvent::Mouse, at);
-        const QContextMenuEvent keyMenu(QContextMenuEvent::Keyboard, at);
+        const QContextMenuEvent menu(QContextMenuEvent::Mouse, at, at);
+        const QContextMenuEvent keyMenu(QContextMenuEvent::Keyboard, at, at);
 
         TDragOutTracker clicked;
         clicked.Press(&rightDown);
@@ -224,7 +224,11 @@ private slots:
             QVERIFY(!QFileInfo::exists(folder + ".lock"));
             QCOMPARE(data.urls(), QList<QUrl>());
         }
-        QTest::qWait(20);
+        // A box would be queued when the drag ended: a call queued after it runs later.
+        bool queuedRan = false;
+        QMetaObject::invokeMethod(
+            &w, [&queuedRan] { queuedRan = true; }, Qt::QueuedConnection);
+        QTRY_VERIFY(queuedRan);
         QCOMPARE(F->Errors, QStringList());
     }
 

@@ -9,11 +9,13 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
+#include <QUrl>
 
 namespace {
 // A data and config home whose text/plain handler appends its argument to `log`.
@@ -41,6 +43,15 @@ void RegisterHandler(const QString& home, const QString& log) {
     qputenv("XDG_CURRENT_DESKTOP", "");
 }
 
+// Stands in for the desktop: the names of the files it was asked to open.
+class TUrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QStringList Names;
+public slots:
+    void Open(const QUrl& url) { Names << QFileInfo(url.toLocalFile()).fileName(); }
+};
+
 QStringList LoggedLines(const QString& log) {
     QFile file(log);
     if (!file.open(QIODevice::ReadOnly)) return {};
@@ -52,7 +63,10 @@ class TestOpenWith : public QObject {
     Q_OBJECT
 private slots:
     void init() { F = std::make_unique<TUiFixture>(); }
-    void cleanup() { F.reset(); }
+    void cleanup() {
+        QDesktopServices::unsetUrlHandler("file");
+        F.reset();
+    }
 
     void selectedFilesOpenReadOnlyWithTheirStoredTimeAndGoAtExit() {
         const QString log = F->Path("opened.log");
@@ -93,23 +107,25 @@ private slots:
         QVERIFY(!QFileInfo::exists(folder));
     }
 
-    void shiftEnterOnADamagedFileShowsTheBoxAndOpensNothing() {
-        const QString log = F->Path("opened.log");
-        RegisterHandler(F->Path("home"), log);
+    // What the program hands to the desktop is recorded as it is handed over;
+    // the good file opened next to the damaged one marks the end of the run.
+    void shiftEnterOnADamagedFileShowsTheBoxAndOpensItNot() {
         TVornPlan plan;
         plan.Root.AddFile("damaged.txt", std::string(500, 'd')).Zlib(6).ForceCrc = 0x12345678;
+        plan.Root.AddFile("good.txt", "fine");
         TfrmMain& w = F->NewWindow();
         w.OpenFile(F->Save("d.kvres", plan));
         F->ShowWindow();
         w.ListView()->setFocus();
-        SelectRows(w, {0});
-        QSignalSpy finished(&w, &TfrmMain::extractionFinished);
+        const QStringList names = ListedNames(w);
+        SelectRows(w, {int(names.indexOf("damaged.txt")), int(names.indexOf("good.txt"))});
+        TUrlRecorder opened;
+        QDesktopServices::setUrlHandler("file", &opened, "Open");
         QTest::keyClick(w.ListView(), Qt::Key_Return, Qt::ShiftModifier);
-        QVERIFY(finished.count() > 0 || finished.wait(30000));
+        QTRY_COMPARE_WITH_TIMEOUT(opened.Names.size(), 1, 30000);
+        QCOMPARE(opened.Names, QStringList("good.txt"));
         QTRY_COMPARE(F->Errors.size(), 1);
         QVERIFY2(F->Errors[0].startsWith("Can't extract: "), qPrintable(F->Errors[0]));
-        QTest::qWait(1500);  // a handler started by mistake would have written by now
-        QCOMPARE(LoggedLines(log), QStringList());
     }
 
 private:

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QMenu>
 #include <QScopeGuard>
@@ -292,14 +293,16 @@ private slots:
         w.OpenFile(F->Save("m.kvres", MixedArchive()));
         F->ShowWindow();
         w.resize(1500, 600);
-        QTest::qWait(20);
         QHeaderView* header = static_cast<QTreeView*>(w.ListView())->header();
         const int last = header->count() - 1;
-        const int lastEnd = header->sectionViewportPosition(last) + header->sectionSize(last);
-        QVERIFY(lastEnd < header->viewport()->width() - 40);
+        const auto lastEnd = [&] {
+            return header->sectionViewportPosition(last) + header->sectionSize(last);
+        };
+        // The header is laid out anew once the resize has gone through.
+        QTRY_VERIFY(lastEnd() < header->viewport()->width() - 40);
         const QImage shot = header->viewport()->grab().toImage();
         // Inside the CRC section, past its caption, and past the last section.
-        const int inside = lastEnd - 8;
+        const int inside = lastEnd() - 8;
         const int beyond = header->viewport()->width() - 20;
         for (int y = 2; y < shot.height() - 2; ++y)
             QCOMPARE(QColor(shot.pixel(beyond, y)), QColor(shot.pixel(inside, y)));
@@ -317,7 +320,9 @@ private slots:
         QVERIFY(model->index(struck, ColSize).data(Qt::FontRole).value<QFont>().strikeOut());
         QVERIFY(!model->index(dollar, ColName).data(Qt::FontRole).isValid());
         const QFont crc = model->index(dollar, ColCRC).data(Qt::FontRole).value<QFont>();
-        QVERIFY(QFontInfo(crc).fixedPitch());
+        const QFontMetrics crcMetrics(crc);
+        QCOMPARE(crcMetrics.horizontalAdvance(QLatin1Char('i')),
+                 crcMetrics.horizontalAdvance(QLatin1Char('W')));
         QCOMPARE(model->index(dollar, ColSize).data(Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask,
                  int(Qt::AlignRight));
         QCOMPARE(model->headerData(ColModified, Qt::Horizontal).toString(), QString("Last Modified"));
