@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
-  zlib1g-dev liblzo2-dev
+  zlib1g-dev liblzo2-dev libdeflate-dev libisal-dev
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins
   qt6-qpa-plugins libgl-dev fonts-dejavu-core
   libgtest-dev libgmock-dev

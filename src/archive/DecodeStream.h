@@ -36,6 +36,9 @@ class TEntryDecoder {
 public:
     // Largest piece Stream passes on for a zlib stream or stored data.
     static constexpr size_t PieceSize = 1 << 20;
+    // An unchunked zlib stream is decoded whole when both its sizes are
+    // at most this, else in pieces.
+    static constexpr uint32_t WholeStreamLimit = 8 << 20;
 
     // Checks the entry as far as ReadFileData does before decoding (a file
     // entry, a supported format, compression header and chunk table inside

@@ -4,9 +4,9 @@
 
 #include "ChunkPlan.h"
 #include "Crc32.h"
+#include "Inflate.h"
 
 #include <lzo/lzo1x.h>
-#include <zlib.h>
 
 #include <cstring>
 #include <new>
@@ -200,22 +200,9 @@ uint32_t TVornFile::Decompress(uint16_t format, uint8_t* out, const uint8_t* in,
             throw EVornError("DATAFORMAT_RAW should have been handled earlier!");
 
         case DATAFORMAT_ZLIB: {
-            z_stream stream{};
-            if (inflateInit(&stream) != Z_OK) throw EVornError("error");
-            stream.next_in = const_cast<Bytef*>(in);
-            stream.avail_in = inCount;
-            stream.next_out = out;
-            stream.avail_out = capacity;
-            const int rc = inflate(&stream, Z_FINISH);
-            const uint32_t written = capacity - stream.avail_out;
-            inflateEnd(&stream);
-            if (rc == Z_STREAM_END) {
-                if (produced) *produced = written;
-                return capacity;
-            }
-            if (rc == Z_OK || rc == Z_BUF_ERROR)
-                throw EVornError("ZLib error: target buffer may be too small");
-            throw EVornError("error");
+            const uint32_t written = InflateWhole(out, capacity, in, inCount);
+            if (produced) *produced = written;
+            return capacity;
         }
 
         case DATAFORMAT_LZO: {
