@@ -106,7 +106,7 @@ void TEntryDecoder::StreamZlib(const TByteSink& sink) const {
         return want;
     };
     const uint64_t produced = InflatePieces(
-        FEntry.Size, input, [&] { inputRead = 0; }, sink, PieceSize);
+        FEntry.Size, FEntry.CompressedSize, input, [&] { inputRead = 0; }, sink, PieceSize);
     EmitZeros(sink, FEntry.Size - produced);
 }
 

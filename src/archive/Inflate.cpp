@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
-#include <vector>
 
 namespace {
 
@@ -18,6 +17,16 @@ constexpr const char* TooSmall = "ZLib error: target buffer may be too small";
 constexpr size_t InputPieceSize = 256 * 1024;
 
 std::atomic<TInflater> Inflater{TInflater::Fast};
+
+// A buffer that is not zero-filled.
+struct TBuffer {
+    explicit TBuffer(uint64_t size)
+        : Size(static_cast<size_t>(std::max<uint64_t>(size, 1))), Bytes(new uint8_t[Size]) {}
+    uint8_t* data() { return Bytes.get(); }
+    size_t size() const { return Size; }
+    size_t Size;
+    std::unique_ptr<uint8_t[]> Bytes;
+};
 
 // The fast decoders only see headers zlib (with its default 32 KiB window)
 // accepts: a check value that divides by 31, deflate, a window of at most
@@ -66,13 +75,12 @@ uint32_t ZlibWhole(uint8_t* out, uint32_t capacity, const uint8_t* in, uint32_t 
 // zlib in pieces, with the outcome of ZlibWhole: more output than
 // `capacity`, or the input ending first, is "too small". The first `skip`
 // output bytes were passed on before and are not passed again.
-uint64_t ZlibPieces(uint64_t capacity, const TInputSource& input, const TOutputSink& sink, size_t pieceSize,
-                    uint64_t skip) {
+uint64_t ZlibPieces(uint64_t capacity, uint64_t inCount, const TInputSource& input, const TOutputSink& sink,
+                    size_t pieceSize, uint64_t skip) {
     TZlibState state;
     z_stream& stream = state.Stream;
-    std::vector<uint8_t> in(InputPieceSize);
-    std::vector<uint8_t> out(
-        static_cast<size_t>(std::min<uint64_t>(std::max<uint64_t>(capacity, 1), pieceSize)));
+    TBuffer in(std::min<uint64_t>(inCount, InputPieceSize));
+    TBuffer out(std::min<uint64_t>(capacity, pieceSize));
     uint8_t probe = 0;
     uint64_t produced = 0;
     for (;;) {
@@ -103,14 +111,13 @@ uint64_t ZlibPieces(uint64_t capacity, const TInputSource& input, const TOutputS
 
 // ISA-L in pieces. Returns false, with `passed` telling how many bytes went
 // to the sink, as soon as it meets anything but a sound stream that fits.
-bool FastPieces(uint64_t capacity, const TInputSource& input, const TOutputSink& sink, size_t pieceSize,
-                uint64_t& passed) {
-    auto state = std::make_unique<inflate_state>();
+bool FastPieces(uint64_t capacity, uint64_t inCount, const TInputSource& input, const TOutputSink& sink,
+                size_t pieceSize, uint64_t& passed) {
+    const std::unique_ptr<inflate_state> state(new inflate_state);
     isal_inflate_init(state.get());
     state->crc_flag = ISAL_ZLIB;
-    std::vector<uint8_t> in(InputPieceSize);
-    std::vector<uint8_t> out(
-        static_cast<size_t>(std::min<uint64_t>(std::max<uint64_t>(capacity, 1), pieceSize)));
+    TBuffer in(std::min<uint64_t>(inCount, InputPieceSize));
+    TBuffer out(std::min<uint64_t>(capacity, pieceSize));
     uint8_t probe = 0;
     bool first = true;
     bool inputEnded = false;
@@ -164,12 +171,12 @@ uint32_t InflateWhole(uint8_t* out, uint32_t capacity, const uint8_t* in, uint32
     return ZlibWhole(out, capacity, in, inCount);
 }
 
-uint64_t InflatePieces(uint64_t capacity, const TInputSource& input, const std::function<void()>& rewind,
-                       const TOutputSink& sink, size_t pieceSize) {
+uint64_t InflatePieces(uint64_t capacity, uint64_t inCount, const TInputSource& input,
+                       const std::function<void()>& rewind, const TOutputSink& sink, size_t pieceSize) {
     uint64_t passed = 0;
     if (Inflater == TInflater::Fast) {
-        if (FastPieces(capacity, input, sink, pieceSize, passed)) return passed;
+        if (FastPieces(capacity, inCount, input, sink, pieceSize, passed)) return passed;
         rewind();
     }
-    return ZlibPieces(capacity, input, sink, pieceSize, passed);
+    return ZlibPieces(capacity, inCount, input, sink, pieceSize, passed);
 }

@@ -26,10 +26,10 @@ using TInputSource = std::function<size_t(uint8_t* into, size_t capacity)>;
 // Receives decoded bytes in order.
 using TOutputSink = std::function<void(const uint8_t* data, size_t count)>;
 
-// One zlib stream decoded in pieces of at most `pieceSize` bytes, with the
-// outcome of InflateWhole with `capacity`: the count passed to `sink`, or the
-// same EVornError. The input is read again from its start when the fast
-// decoder fails; `rewind` starts it over. Bytes already passed on are not
-// passed again.
-uint64_t InflatePieces(uint64_t capacity, const TInputSource& input, const std::function<void()>& rewind,
-                       const TOutputSink& sink, size_t pieceSize);
+// One zlib stream of `inCount` bytes decoded in pieces of at most
+// `pieceSize` bytes, with the outcome of InflateWhole with `capacity`: the
+// count passed to `sink`, or the same EVornError. The input is read again
+// from its start when the fast decoder fails; `rewind` starts it over. Bytes
+// already passed on are not passed again.
+uint64_t InflatePieces(uint64_t capacity, uint64_t inCount, const TInputSource& input,
+                       const std::function<void()>& rewind, const TOutputSink& sink, size_t pieceSize);
