@@ -121,6 +121,16 @@ void TEntryDecoder::StreamLzo(const TByteSink& sink) const {
     if (produced > 0) sink(output.data(), produced);
 }
 
+bool TEntryDecoder::DecodesWholeInBounds() const {
+    return FEntry.Chunked || FEntry.Format != DATAFORMAT_ZLIB || FEntry.CompressedSize <= WholeStreamLimit;
+}
+
+TDataBuffer TEntryDecoder::DecodeWhole() const {
+    TDataBuffer result;
+    FArchive.DecodeWhole(FEntry, result);
+    return result;
+}
+
 void TEntryDecoder::Verify(const TCrcCounter& decoded) const {
     if (FEntry.Crc != 0 && decoded.Crc() != FEntry.Crc) throw EVornError("CRC-32 differs from header");
     if (decoded.Count() != FEntry.Size) throw EVornError("Size missmatch.");

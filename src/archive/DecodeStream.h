@@ -56,6 +56,13 @@ public:
     // Passes the entry's decoded bytes to `sink` in order, unchecked.
     void Stream(const TByteSink& sink) const;
 
+    // Whether DecodeWhole reads no more than WholeStreamLimit at once
+    // beyond the entry's own size (an unchunked zlib stream may be longer).
+    bool DecodesWholeInBounds() const;
+    // The entry decoded into one block and checked, exactly as
+    // ReadFileData does it; raises EVornError.
+    TDataBuffer DecodeWhole() const;
+
     // Raises "CRC-32 differs from header" or "Size missmatch." unless the
     // bytes the counter saw are the entry.
     void Verify(const TCrcCounter& decoded) const;

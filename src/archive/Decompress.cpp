@@ -35,22 +35,23 @@ bool IsStoredChunk(const TChunkHeader& chunk) { return chunk.m_CompressedSize ==
 
 }  // namespace
 
-uint32_t TVornFile::ReadFileData(uint32_t fileOffset, TDataBuffer& buffer) {
+uint32_t TVornFile::ReadFileData(uint32_t fileOffset, TDataBuffer& buffer) const {
     buffer.Data.reset();
     buffer.Size = 0;
-
-    const TEntryLayout entry = LayOutEntry(fileOffset);
     TDataBuffer result;
+    const uint32_t decoded = DecodeWhole(LayOutEntry(fileOffset), result);
+    buffer = std::move(result);
+    return decoded;
+}
+
+uint32_t TVornFile::DecodeWhole(const TEntryLayout& entry, TDataBuffer& result) const {
     const uint32_t decoded = entry.Format == DATAFORMAT_RAW ? ReadStored(entry, result)
                              : entry.Chunked                ? ReadChunked(entry, result)
                                                             : ReadStream(entry, result);
-
     if (entry.Crc != 0 && Crc32Of(result.Data.get(), decoded) != entry.Crc)
         throw EVornError("CRC-32 differs from header");
     if (decoded != entry.Size) throw EVornError("Size missmatch.");
-
-    buffer.Data = std::move(result.Data);
-    buffer.Size = decoded;
+    result.Size = decoded;
     return decoded;
 }
 
