@@ -38,6 +38,112 @@ bool ZlibAcceptsHeader(const uint8_t* in, size_t count) {
     return (cmf * 256 + flg) % 31 == 0 && (cmf & 0x0F) == 8 && (cmf >> 4) <= 7 && (flg & 0x20) == 0;
 }
 
+// Reads bits of a deflate stream, lowest first; past the end it reports
+// running out instead of reading.
+class TBitReader {
+public:
+    TBitReader(const uint8_t* data, size_t count) : FData(data), FCount(count) {}
+    bool Read(unsigned bits, unsigned& value) {
+        value = 0;
+        for (unsigned i = 0; i < bits; ++i, ++FBit) {
+            if (FBit / 8 >= FCount) return false;
+            value |= ((FData[FBit / 8] >> (FBit % 8)) & 1u) << i;
+        }
+        return true;
+    }
+    // One symbol of the canonical code with `lengths` (bit by bit: only
+    // used for the few symbols of a block header).
+    bool Decode(const unsigned* lengths, unsigned symbols, unsigned& symbol) {
+        unsigned code = 0;
+        for (unsigned length = 1; length <= 15; ++length) {
+            unsigned bit;
+            if (!Read(1, bit)) return false;
+            code = code << 1 | bit;
+            unsigned first = 0;  // the first code of this length
+            unsigned count = 0;
+            for (unsigned l = 1; l <= length; ++l) {
+                first = (first + count) << 1;
+                count = 0;
+                for (unsigned s = 0; s < symbols; ++s) count += lengths[s] == l;
+            }
+            if (code - first < count) {
+                unsigned index = code - first;
+                for (symbol = 0; symbol < symbols; ++symbol)
+                    if (lengths[symbol] == length && index-- == 0) return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    const uint8_t* FData;
+    size_t FCount;
+    size_t FBit = 0;
+};
+
+// Whether the code with these lengths is one zlib takes: complete, or (for
+// literal/length and distance codes) a single code of one bit.
+bool CompleteCode(const unsigned* lengths, unsigned symbols, bool singleAllowed) {
+    uint64_t room = 0;  // in units of 2^-15
+    unsigned used = 0;
+    unsigned longest = 0;
+    for (unsigned s = 0; s < symbols; ++s) {
+        if (lengths[s] == 0) continue;
+        room += uint64_t{1} << (15 - lengths[s]);
+        ++used;
+        longest = std::max(longest, lengths[s]);
+    }
+    return room == (uint64_t{1} << 15) || (singleAllowed && used == 1 && longest == 1);
+}
+
+// The fast decoders are more lenient than zlib in places (one takes more
+// literal/length or distance codes than deflate has, the other incomplete
+// codes): a stream whose first block header zlib would refuse, or that is
+// not plainly sound, goes to zlib. Only the first block is looked at.
+bool FirstBlockZlibAccepts(const uint8_t* in, size_t count) {
+    if (count < 3) return false;
+    TBitReader bits(in + 2, count - 2);
+    unsigned last, type;
+    if (!bits.Read(1, last) || !bits.Read(2, type)) return false;
+    if (type == 0 || type == 1) return true;
+    if (type != 2) return false;
+    unsigned hlit, hdist, hclen;
+    if (!bits.Read(5, hlit) || !bits.Read(5, hdist) || !bits.Read(4, hclen)) return false;
+    if (hlit > 29 || hdist > 29) return false;
+    static const unsigned order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+    unsigned codeLengths[19] = {};
+    for (unsigned i = 0; i < hclen + 4; ++i)
+        if (!bits.Read(3, codeLengths[order[i]])) return false;
+    if (!CompleteCode(codeLengths, 19, false)) return false;
+    const unsigned nlen = hlit + 257;
+    const unsigned total = nlen + hdist + 1;
+    unsigned lengths[286 + 30] = {};
+    for (unsigned n = 0; n < total;) {
+        unsigned symbol, extra;
+        if (!bits.Decode(codeLengths, 19, symbol)) return false;
+        if (symbol < 16) {
+            lengths[n++] = symbol;
+            continue;
+        }
+        unsigned repeat, value = 0;
+        if (symbol == 16) {
+            if (n == 0 || !bits.Read(2, extra)) return false;
+            value = lengths[n - 1];
+            repeat = 3 + extra;
+        } else if (symbol == 17) {
+            if (!bits.Read(3, extra)) return false;
+            repeat = 3 + extra;
+        } else {
+            if (!bits.Read(7, extra)) return false;
+            repeat = 11 + extra;
+        }
+        if (n + repeat > total) return false;
+        while (repeat-- > 0) lengths[n++] = value;
+    }
+    if (lengths[256] == 0) return false;
+    return CompleteCode(lengths, nlen, true) && CompleteCode(lengths + nlen, hdist + 1, true);
+}
+
 // One libdeflate decompressor per thread, made on first use.
 libdeflate_decompressor* ThreadDecompressor() {
     struct TOwner {
@@ -124,7 +230,8 @@ bool FastPieces(uint64_t capacity, uint64_t inCount, const TInputSource& input, 
     for (;;) {
         if (state->avail_in == 0 && !inputEnded) {
             const size_t got = input(in.data(), in.size());
-            if (first && !ZlibAcceptsHeader(in.data(), got)) return false;
+            if (first && !(ZlibAcceptsHeader(in.data(), got) && FirstBlockZlibAccepts(in.data(), got)))
+                return false;
             first = false;
             inputEnded = got == 0;
             state->next_in = in.data();
@@ -159,7 +266,7 @@ uint32_t InflateWhole(uint8_t* out, uint32_t capacity, const uint8_t* in, uint32
     uint8_t empty = 0;
     if (!out) out = &empty;
     if (!in) in = &empty;
-    if (Inflater == TInflater::Fast && ZlibAcceptsHeader(in, inCount)) {
+    if (Inflater == TInflater::Fast && ZlibAcceptsHeader(in, inCount) && FirstBlockZlibAccepts(in, inCount)) {
         if (libdeflate_decompressor* decompressor = ThreadDecompressor()) {
             size_t used = 0;
             size_t written = 0;
