@@ -54,22 +54,19 @@ public:
     // One symbol of the canonical code with `lengths` (bit by bit: only
     // used for the few symbols of a block header).
     bool Decode(const unsigned* lengths, unsigned symbols, unsigned& symbol) {
+        unsigned count[16] = {};
+        for (unsigned s = 0; s < symbols; ++s) ++count[lengths[s]];
         unsigned code = 0;
+        unsigned first = 0;  // the first code of the current length
         for (unsigned length = 1; length <= 15; ++length) {
             unsigned bit;
             if (!Read(1, bit)) return false;
             code = code << 1 | bit;
-            unsigned first = 0;  // the first code of this length
-            unsigned count = 0;
-            for (unsigned l = 1; l <= length; ++l) {
-                first = (first + count) << 1;
-                count = 0;
-                for (unsigned s = 0; s < symbols; ++s) count += lengths[s] == l;
-            }
-            if (code - first < count) {
-                unsigned index = code - first;
+            first = (first + (length > 1 ? count[length - 1] : 0)) << 1;
+            if (code - first < count[length]) {
+                unsigned rank = code - first;
                 for (symbol = 0; symbol < symbols; ++symbol)
-                    if (lengths[symbol] == length && index-- == 0) return true;
+                    if (lengths[symbol] == length && rank-- == 0) return true;
             }
         }
         return false;
