@@ -10,6 +10,7 @@
 #include "app/extract/ExtractEngine.h"
 #include "app/browse/OpenArchives.h"
 #include "archive/VornFile.h"
+#include "ui/extract/ExtractCommand.h"
 #include "ui/extract/ExtractProgress.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/PelloryApplication.h"
@@ -76,7 +77,7 @@ TTimes WindowRun(TfrmMain& window, const QString& destination, int& barMoves, do
         window.ExtractProgressPanel()->Bar(), &QProgressBar::valueChanged, [&barMoves] { ++barMoves; });
     const TStopwatch clock;
     const double ownCpu = ThreadCpuSeconds();
-    window.StartExtraction(destination, WindowOptions(), window.ExtractSourceNow());
+    window.Extraction().StartExtraction(destination, WindowOptions(), window.ExtractSourceNow());
     WaitForRunEnd(window);
     const TTimes times = clock.Elapsed();
     windowCpu += ThreadCpuSeconds() - ownCpu;
@@ -111,7 +112,7 @@ TCancelTrial CancelRun(TfrmMain& window, const QString& destination, int delayMs
         window.ExtractProgressPanel()->CancelButton()->click();
         trial.LatencyMs = 0;
     });
-    window.StartExtraction(destination, WindowOptions(), window.ExtractSourceNow());
+    window.Extraction().StartExtraction(destination, WindowOptions(), window.ExtractSourceNow());
     press.start(delayMs);
     WaitForRunEnd(window);
     if (trial.LatencyMs == 0) trial.LatencyMs = pressed.Elapsed().Wall * 1000;

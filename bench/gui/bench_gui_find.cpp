@@ -7,6 +7,7 @@
 #include "GuiBenchSupport.h"
 
 #include "ui/filelist/FileListModel.h"
+#include "ui/find/FindBar.h"
 #include "ui/main/MainWindow.h"
 
 #include <QAbstractItemView>
@@ -22,7 +23,7 @@ struct TFindWindow {
     TBenchWindow Window{1000, 700};
     TFindWindow() {
         Window->OpenFile(MillionFileArchive());
-        Window->ShowFind();
+        Window->Find().ShowFind();
         QCoreApplication::processEvents();
     }
 };
@@ -38,9 +39,9 @@ void FirstScreen(benchmark::State& state, const QString& a, const QString& b) {
     for (auto _ : state) {
         QElapsedTimer keystroke;
         keystroke.start();
-        window.SetFindText(second ? b : a);
+        window.Find().SetFindText(second ? b : a);
         slowestKeystroke = std::max(slowestKeystroke, keystroke.nsecsElapsed() / 1e6);
-        while (window.FileModel()->rowCount() < ScreenRows && window.FindRunning())
+        while (window.FileModel()->rowCount() < ScreenRows && window.Find().Running())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         window.repaint();
         second = !second;
@@ -69,8 +70,8 @@ void BM_FindAllResults(benchmark::State& state) {
                      [&] { slowestBatch = std::max(slowestBatch, batch.nsecsElapsed() / 1e6); });
     bool second = false;
     for (auto _ : state) {
-        window.SetFindText(second ? "OBJ" : "obj");
-        while (window.FindRunning()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        window.Find().SetFindText(second ? "OBJ" : "obj");
+        while (window.Find().Running()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         window.repaint();
         second = !second;
     }
@@ -83,8 +84,8 @@ void BM_FindAllResults(benchmark::State& state) {
 void SortAllResults(benchmark::State& state, int column) {
     TFindWindow find;
     TfrmMain& window = *find.Window;
-    window.SetFindText("obj");
-    while (window.FindRunning()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    window.Find().SetFindText("obj");
+    while (window.Find().Running()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     for (auto _ : state) {
         window.ColumnClick(column);
         window.repaint();
@@ -99,13 +100,13 @@ void BM_SortAllResultsByFolder(benchmark::State& state) { SortAllResults(state, 
 void BM_SelectAllResults(benchmark::State& state) {
     TFindWindow find;
     TfrmMain& window = *find.Window;
-    window.SetFindText("obj");
-    while (window.FindRunning()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    window.Find().SetFindText("obj");
+    while (window.Find().Running()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     window.ListView()->setFocus();
     for (auto _ : state) {
-        window.SelectAll();
+        window.List().SelectAll();
         window.repaint();
-        window.InvertSelection();
+        window.List().InvertSelection();
         window.repaint();
     }
     state.counters["results"] = window.FileModel()->rowCount();
@@ -116,8 +117,8 @@ void BM_SelectAllResults(benchmark::State& state) {
 void BM_TypeAheadMissInResults(benchmark::State& state) {
     TFindWindow find;
     TfrmMain& window = *find.Window;
-    window.SetFindText("obj");
-    while (window.FindRunning()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    window.Find().SetFindText("obj");
+    while (window.Find().Running()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     for (auto _ : state) benchmark::DoNotOptimize(window.FileModel()->FindByPrefix("QQ", 0, true));
     state.counters["results"] = window.FileModel()->rowCount();
 }

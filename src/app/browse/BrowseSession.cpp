@@ -58,5 +58,12 @@ TRows TBrowseSession::ListFolder(uint32_t folder, const TFileTypeLookup& types) 
 }
 
 void TBrowseSession::StartFind(const QString& pattern) {
-    if (FCurrent) FFind.Start(FCurrent, pattern);
+    if (!FCurrent) return;
+    FResultsOrder = TResultsOrder();
+    FFind.Start(FCurrent, pattern);
+}
+
+void TBrowseSession::ResultsHeaderClicked(int column) {
+    FResultsOrder.Descending = column == FResultsOrder.Column && !FResultsOrder.Descending;
+    FResultsOrder.Column = column;
 }

@@ -1,6 +1,6 @@
 // The browsing state of the main window without the window: the open
 // archives, the current one and its listed folder, the sort order of the
-// list, the busy flag of a run, the open routine (collections, archives
+// list and of Find's results, the run under way, the open routine (collections, archives
 // already open, the recent-files history) and Find over the current archive.
 // The window binds its tree and list to it through IBrowseView and to Find's
 // signals; tests drive it without a window.
@@ -17,6 +17,21 @@
 #include <cstdint>
 
 class THistory;
+
+// What runs on the archives: at most one run at a time.
+enum class TRunState {
+    Idle,
+    Extracting,   // the Extract command's run, or a drag's extraction
+    DraggingOut,  // rows are being dragged out of the window
+    OpeningWith,  // Open With's extraction
+};
+
+// The order of Find's results: a list column, or none (-1) while they come
+// in the order found.
+struct TResultsOrder {
+    int Column = -1;
+    bool Descending = false;
+};
 
 // What a window does when the session opens or re-selects an archive.
 class IBrowseView {
@@ -56,18 +71,27 @@ public:
     const TSortOrder& SortOrder() const { return FSortOrder; }
     // A header click: false (nothing changes) for a header that does not sort.
     bool HeaderClicked(const QString& caption) { return ApplyHeaderClick(FSortOrder, caption); }
+    // Find's results: a click on a sortable column orders by it, a second
+    // click on the same column turns the order round. A new search forgets it.
+    const TResultsOrder& ResultsOrder() const { return FResultsOrder; }
+    void ResultsHeaderClicked(int column);
 
     // Find: searches every folder of the current archive on a worker thread,
     // cancelling the search under way (nothing happens without a current
-    // archive). Results arrive through Find()'s signals.
+    // archive), its results unordered. Results arrive through Find()'s signals.
     void StartFind(const QString& pattern);
     void StopFind() { FFind.Stop(); }
     TFindRun& Find() { return FFind; }
     const TFindRun& Find() const { return FFind; }
 
-    // A run (extraction, drag-out) is under way.
-    bool Busy() const { return FBusy; }
-    void SetBusy(bool busy) { FBusy = busy; }
+    TRunState RunState() const { return FRunState; }
+    void SetRunState(TRunState state) { FRunState = state; }
+    // A command may start a run: an archive is current and nothing runs.
+    bool CanStartRun() const { return FCurrent && FRunState == TRunState::Idle; }
+    // An extraction is under way (the window does not close meanwhile).
+    bool Extracting() const {
+        return FRunState == TRunState::Extracting || FRunState == TRunState::OpeningWith;
+    }
 
 private:
     THistory& FHistory;
@@ -77,7 +101,8 @@ private:
     QString FCurrentPath;
     uint32_t FCurrentFolder = 0;
     TSortOrder FSortOrder;
-    bool FBusy = false;
+    TResultsOrder FResultsOrder;
+    TRunState FRunState = TRunState::Idle;
     // After the archives: it goes first, so no search outlives its reader.
     TFindRun FFind;
 };

@@ -25,7 +25,7 @@ struct TVornChildItem {
     std::string Name;             // raw bytes from the index
     std::string TypeName;         // "Folder" or the registry's type text
     uint32_t Size = 0;
-    uint16_t IconIndex = 0;  // list picture; 0 and 1 are folders
+    uint16_t IconIndex = 0;  // list picture; RowKindOf tells the row's kind
     uint16_t Flags = 0;
     std::string FormatName;  // detail: at most 4 characters
     uint16_t Format = 0;     // detail: the data format code
@@ -49,9 +49,9 @@ void BuildRows(const TVornFile& vorn, uint32_t folder, const TFileTypeLookup& ty
 void CompleteRow(const TVornFile& vorn, TVornChildItem& row);
 void CompleteRows(const TVornFile& vorn, TRows& rows, int first, int last);
 
-// Rows with picture 0 or 1 are entered as folders when activated.
+// Rows of either folder kind are entered when activated.
 inline bool IsFolderForActivation(const TVornChildItem& row) {
-    return row.IconIndex <= ListIconIndex::Folder;
+    return RowKindOf(row.IconIndex) != TRowKind::File;
 }
 
 enum TFileColumn { ColName, ColType, ColSize, ColModified, ColRatio, ColFormat, ColCRC, FileColumnCount };

@@ -11,7 +11,7 @@ inline unsigned char UpperByte(char c) {
     return b >= 'a' && b <= 'z' ? static_cast<unsigned char>(b - 'a' + 'A') : b;
 }
 
-inline bool IsSortFolder(const TVornChildItem& row) { return row.IconIndex == ListIconIndex::Folder; }
+inline bool IsSortFolder(const TVornChildItem& row) { return RowKindOf(row.IconIndex) == TRowKind::Folder; }
 
 // Folder rows first when exactly one of the two is a folder row; 0 otherwise.
 inline int CompareFolderFirst(const TVornChildItem& a, const TVornChildItem& b) {

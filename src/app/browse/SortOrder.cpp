@@ -68,7 +68,7 @@ std::vector<uint32_t> StableSortOrder(const std::vector<const TVornChildItem*>& 
     std::vector<TKeyedRow> keyed(rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
         const TVornChildItem& row = *rows[i];
-        const bool folder = row.IconIndex == ListIconIndex::Folder;  // as the compare functions decide
+        const bool folder = RowKindOf(row.IconIndex) == TRowKind::Folder;  // as the compare functions decide
         TKeyedRow& k = keyed[i];
         k = {folder ? 0u : 1u,
              0,

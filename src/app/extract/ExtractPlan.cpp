@@ -144,7 +144,7 @@ TExtractPlan PlanExtraction(const TVornFile& archive, const QString& destination
     for (const TExtractRow& row : source.SelectedRows)
         if (row.FoundIn && archive.IsDirectory(row.Offset)) selectedFolders.insert(row.Offset);
     for (const TExtractRow& row : source.SelectedRows) {
-        if (row.IconIndex == ListIconIndex::NeverExtracted) continue;
+        if (RowKindOf(row.IconIndex) == TRowKind::NeverExtracted) continue;
         if (row.FoundIn && !selectedFolders.empty() &&
             CoveredBySelection(archive, row.Offset, selectedFolders))
             continue;

@@ -20,6 +20,16 @@ constexpr int32_t Document = 4;        // a file no handler claims
 constexpr int32_t Picture = 8;         // bitmaps and textures
 }  // namespace ListIconIndex
 
+// What a list row is, read from its picture: folder rows that extraction
+// leaves out (picture 0), directory rows (picture 1) and files (the rest).
+enum class TRowKind { NeverExtracted, Folder, File };
+
+constexpr TRowKind RowKindOf(int32_t iconIndex) {
+    return iconIndex == ListIconIndex::NeverExtracted ? TRowKind::NeverExtracted
+           : iconIndex == ListIconIndex::Folder       ? TRowKind::Folder
+                                                      : TRowKind::File;
+}
+
 class TAbstractFormat {
 public:
     virtual ~TAbstractFormat() = default;

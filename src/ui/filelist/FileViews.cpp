@@ -175,51 +175,86 @@ protected:
 };
 }  // namespace
 
-TFileDetailsView::TFileDetailsView(QWidget* parent) : QTreeView(parent) {
+template <class TQtView>
+TFileViewBehaviour<TQtView>::TFileViewBehaviour(QWidget* parent) : TQtView(parent) {
+    this->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    this->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    this->setContextMenuPolicy(Qt::CustomContextMenu);
+}
+
+template <class TQtView>
+void TFileViewBehaviour<TQtView>::keyboardSearch(const QString& search) {
+    FTypeAhead.Search(this, search);
+}
+
+template <class TQtView>
+void TFileViewBehaviour<TQtView>::keyPressEvent(QKeyEvent* event) {
+    switch (ClassifyListKey(event)) {
+        case TListKey::Activate:
+            emit FRequests.activateRequested();
+            return;
+        case TListKey::Parent:
+            emit FRequests.parentRequested();
+            return;
+        case TListKey::None:
+            TQtView::keyPressEvent(event);
+            return;
+    }
+}
+
+template <class TQtView>
+void TFileViewBehaviour<TQtView>::mousePressEvent(QMouseEvent* event) {
+    FDragOut.Press(event, PressHitsSelection(this, event));
+    TQtView::mousePressEvent(event);
+}
+
+template <class TQtView>
+void TFileViewBehaviour<TQtView>::mouseMoveEvent(QMouseEvent* event) {
+    if (FDragOut.Move(this, event)) {
+        emit FRequests.dragOutRequested();
+        return;
+    }
+    if (FDragOut.HoldsMove(event)) return;
+    TQtView::mouseMoveEvent(event);
+}
+
+template <class TQtView>
+void TFileViewBehaviour<TQtView>::mouseReleaseEvent(QMouseEvent* event) {
+    TQtView::mouseReleaseEvent(event);
+    if (const std::optional<QPoint> menuAt = FDragOut.Release(event))
+        emit this->customContextMenuRequested(*menuAt);
+}
+
+template <class TQtView>
+bool TFileViewBehaviour<TQtView>::viewportEvent(QEvent* event) {
+    if (FDragOut.HoldBackMenu(event)) return true;
+    return TQtView::viewportEvent(event);
+}
+
+template class TFileViewBehaviour<QTreeView>;
+template class TFileViewBehaviour<QListView>;
+
+TFileDetailsView::TFileDetailsView(QWidget* parent) : TFileViewBehaviour<QTreeView>(parent) {
     setHeader(new TFillingHeader(Qt::Horizontal, this));
     setItemDelegate(new TDetailsDelegate(this));
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setUniformRowHeights(true);
     setAllColumnsShowFocus(true);
-    setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setContextMenuPolicy(Qt::CustomContextMenu);
     header()->setSectionsClickable(true);
     header()->setSortIndicatorShown(false);
     header()->setSectionsMovable(false);
     header()->setStretchLastSection(false);
 }
 
-void TFileDetailsView::keyboardSearch(const QString& search) { FTypeAhead.Search(this, search); }
-
-void TFileDetailsView::keyPressEvent(QKeyEvent* event) {
-    switch (ClassifyListKey(event)) {
-        case TListKey::Activate:
-            emit activateRequested();
-            return;
-        case TListKey::Parent:
-            emit parentRequested();
-            return;
-        case TListKey::None:
-            QTreeView::keyPressEvent(event);
-            return;
-    }
-}
-
-TFileIconView::TFileIconView(QWidget* parent) : QListView(parent) {
+TFileIconView::TFileIconView(QWidget* parent) : TFileViewBehaviour<QListView>(parent) {
     // Uniform sizes keep the layout from asking every row for its size.
     setUniformItemSizes(true);
     setItemDelegate(new TIconDelegate(this));
     setMovement(QListView::Static);
     setResizeMode(QListView::Adjust);
-    setSelectionMode(QAbstractItemView::ExtendedSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setContextMenuPolicy(Qt::CustomContextMenu);
 }
-
-void TFileIconView::keyboardSearch(const QString& search) { FTypeAhead.Search(this, search); }
 
 void TFileIconView::SetStyle(TStyle style, double scale) {
     const bool big = style == BigIcons;
@@ -239,68 +274,4 @@ QStyleOptionViewItem TFileIconView::CaptionOption(const QModelIndex& index) cons
     initViewItemOption(&option);
     static_cast<TIconDelegate*>(itemDelegate())->initStyleOption(&option, index);
     return option;
-}
-
-void TFileIconView::keyPressEvent(QKeyEvent* event) {
-    switch (ClassifyListKey(event)) {
-        case TListKey::Activate:
-            emit activateRequested();
-            return;
-        case TListKey::Parent:
-            emit parentRequested();
-            return;
-        case TListKey::None:
-            QListView::keyPressEvent(event);
-            return;
-    }
-}
-
-void TFileDetailsView::mousePressEvent(QMouseEvent* event) {
-    FDragOut.Press(event, PressHitsSelection(this, event));
-    QTreeView::mousePressEvent(event);
-}
-
-void TFileDetailsView::mouseMoveEvent(QMouseEvent* event) {
-    if (FDragOut.Move(this, event)) {
-        emit dragOutRequested();
-        return;
-    }
-    if (FDragOut.HoldsMove(event)) return;
-    QTreeView::mouseMoveEvent(event);
-}
-
-void TFileDetailsView::mouseReleaseEvent(QMouseEvent* event) {
-    QTreeView::mouseReleaseEvent(event);
-    if (const std::optional<QPoint> menuAt = FDragOut.Release(event))
-        emit customContextMenuRequested(*menuAt);
-}
-
-bool TFileDetailsView::viewportEvent(QEvent* event) {
-    if (FDragOut.HoldBackMenu(event)) return true;
-    return QTreeView::viewportEvent(event);
-}
-
-void TFileIconView::mousePressEvent(QMouseEvent* event) {
-    FDragOut.Press(event, PressHitsSelection(this, event));
-    QListView::mousePressEvent(event);
-}
-
-void TFileIconView::mouseMoveEvent(QMouseEvent* event) {
-    if (FDragOut.Move(this, event)) {
-        emit dragOutRequested();
-        return;
-    }
-    if (FDragOut.HoldsMove(event)) return;
-    QListView::mouseMoveEvent(event);
-}
-
-void TFileIconView::mouseReleaseEvent(QMouseEvent* event) {
-    QListView::mouseReleaseEvent(event);
-    if (const std::optional<QPoint> menuAt = FDragOut.Release(event))
-        emit customContextMenuRequested(*menuAt);
-}
-
-bool TFileIconView::viewportEvent(QEvent* event) {
-    if (FDragOut.HoldBackMenu(event)) return true;
-    return QListView::viewportEvent(event);
 }

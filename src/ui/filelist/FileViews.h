@@ -1,7 +1,7 @@
 // The two views of the file list, sharing one model and one selection model:
 // a table for the Details style and an icon/list view for the other three.
-// Both do type-ahead with the list's own match rule and report Enter and
-// Backspace to the window.
+// Both do type-ahead with the list's own match rule, report Enter and
+// Backspace to the window and drag rows out (TFileViewBehaviour).
 #pragma once
 
 #include <QElapsedTimer>
@@ -54,17 +54,25 @@ private:
 // Whether a press on `view` hits a selected row without a modifier key.
 bool PressHitsSelection(const QAbstractItemView* view, const QMouseEvent* event);
 
-class TFileDetailsView : public QTreeView {
+// The requests a list view makes of the window, one object per view.
+class TFileViewRequests : public QObject {
     Q_OBJECT
-public:
-    explicit TFileDetailsView(QWidget* parent = nullptr);
-    void keyboardSearch(const QString& search) override;
-
 signals:
     void activateRequested();
     void parentRequested();
     // A button was held past the drag threshold over selected rows.
     void dragOutRequested();
+};
+
+// What both list views add to their Qt view: type-ahead, Enter and
+// Backspace reported as requests, rows dragged out, and the pop-up menu
+// held back while the right button may still start a drag.
+template <class TQtView>
+class TFileViewBehaviour : public TQtView {
+public:
+    explicit TFileViewBehaviour(QWidget* parent);
+    void keyboardSearch(const QString& search) override;
+    TFileViewRequests* Requests() { return &FRequests; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -74,15 +82,21 @@ protected:
     bool viewportEvent(QEvent* event) override;
 
 private:
+    TFileViewRequests FRequests;
     TTypeAhead FTypeAhead;
     TDragOutTracker FDragOut;
 };
 
-class TFileIconView : public QListView {
+class TFileDetailsView : public TFileViewBehaviour<QTreeView> {
+    Q_OBJECT
+public:
+    explicit TFileDetailsView(QWidget* parent = nullptr);
+};
+
+class TFileIconView : public TFileViewBehaviour<QListView> {
     Q_OBJECT
 public:
     explicit TFileIconView(QWidget* parent = nullptr);
-    void keyboardSearch(const QString& search) override;
 
     enum TStyle { BigIcons, SmallIcons, List };
     // Big icons: 32-pixel icons in cells, captions centred under them on up
@@ -91,23 +105,6 @@ public:
     void SetStyle(TStyle style, double scale);
     // The option a row's caption is drawn with, as the view draws it.
     QStyleOptionViewItem CaptionOption(const QModelIndex& index) const;
-
-signals:
-    void activateRequested();
-    void parentRequested();
-    // A button was held past the drag threshold over selected rows.
-    void dragOutRequested();
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    bool viewportEvent(QEvent* event) override;
-
-private:
-    TTypeAhead FTypeAhead;
-    TDragOutTracker FDragOut;
 };
 
 // True when a move with the left or right button held, `pressedAt` being

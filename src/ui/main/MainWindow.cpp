@@ -1,31 +1,38 @@
-// Start-up, shutdown, layout toggles and the About box of the main window.
+// Start-up, shutdown, the wiring of the parts, the enabling of the commands
+// and the status bar of the main window.
 #include "ui/main/MainWindow.h"
 
-#include "app/settings/GenFunctions.h"
+#include "app/browse/ActionRules.h"
 #include "app/browse/History.h"
 #include "app/browse/OpenDialogFilter.h"
+#include "app/settings/GenFunctions.h"
 #include "app/settings/SettingsFile.h"
 #include "ui/dialogs/AboutBox.h"
-#include "ui/extract/DragOut.h"
-#include "ui/main/ErrorBox.h"
-#include "ui/extract/ExtractRun.h"
-#include "ui/extract/FormExtractDialog.h"
 #include "ui/dialogs/FormOptions.h"
 #include "ui/dialogs/FormProperties.h"
 #include "ui/dialogs/FormSavePLC.h"
+#include "ui/extract/DragOut.h"
+#include "ui/extract/DragOutControl.h"
+#include "ui/extract/ExtractCommand.h"
+#include "ui/extract/ExtractProgress.h"
+#include "ui/extract/OpenWithControl.h"
 #include "ui/filelist/FileListModel.h"
-#include "ui/filelist/FileViews.h"
-#include "ui/browse/FolderTreeModel.h"
 #include "ui/filelist/ImageLists.h"
+#include "ui/find/FindBar.h"
+#include "ui/main/CommandGuard.h"
+#include "ui/main/ErrorBox.h"
+#include "ui/main/MainActions.h"
+#include "ui/browse/BrowsePanes.h"
+#include "ui/browse/PathLabel.h"
 #include "viewers/ViewDispatch.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLayout>
+#include <QMenu>
 #include <QScreen>
-#include <QSplitter>
-#include <QStackedWidget>
-#include <QStyle>
+#include <QStatusBar>
 #include <QToolBar>
 
 TfrmMain::TfrmMain(const TMainWindowOptions& options, QWidget* parent) : QMainWindow(parent) {
@@ -35,10 +42,8 @@ TfrmMain::TfrmMain(const TMainWindowOptions& options, QWidget* parent) : QMainWi
     FFileHistory = new THistory(this);
     FSession = std::make_unique<TBrowseSession>(*FFileHistory);
     CreateLayout();
-    CreateActions();
-    CreateMenus();
-    CreateToolbar();
-    CreatePopupMenu();
+    CreateParts();
+    WireActions();
     const double scale = DesignScale(fontMetrics());
     resize(Scaled(696, scale), Scaled(480, scale));
     if (const QScreen* screen = this->screen()) move(screen->availableGeometry().center() - rect().center());
@@ -55,7 +60,6 @@ TfrmMain::TfrmMain(const TMainWindowOptions& options, QWidget* parent) : QMainWi
     }
     // The dialogs, once each; the options dialog reads the "Folders" keys
     // and looks up the game folder.
-    FExtractDialog = new TfrmExtractDialog(this);
     FOptionsDialog = new TfrmOptions(FFolderOptions, FSettingsFileName, GetAppFolder(), GetGamePath(), this);
     FSavePLCDialog = new TfrmSavePLC(this);
     FPropertiesDialog = new TfrmProperties(this);
@@ -64,7 +68,8 @@ TfrmMain::TfrmMain(const TMainWindowOptions& options, QWidget* parent) : QMainWi
 
 TfrmMain::~TfrmMain() {
     // A run under way stops after its entry, while the window is still whole.
-    delete FExtractRun;
+    delete FExtract;
+    FExtract = nullptr;
 }
 
 void TfrmMain::FormCreate(const TMainWindowOptions& options) {
@@ -72,7 +77,6 @@ void TfrmMain::FormCreate(const TMainWindowOptions& options) {
     FSettingsFileName = options.SettingsFileName.isEmpty() ? SettingsFilePath() : options.SettingsFileName;
     lblVornPath->setText("(No vorn open)");
     FOpenFilter = QString::fromLatin1(OpenDialogFilter);
-    // Column captions are the model's header texts; sorting finds the order by them.
     FFileHistory->SetMaxItems(8);
     FFileHistory->LoadFromFile(FSettingsFileName, "history");
     {
@@ -90,7 +94,7 @@ void TfrmMain::FormCreate(const TMainWindowOptions& options) {
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
-    if (FSession->Busy()) {
+    if (FSession->Extracting()) {
         event->ignore();
         return;
     }
@@ -99,7 +103,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
 }
 
 void TfrmMain::FormClose() {
-    FFileModel->ClearListing();
+    FList->Model()->ClearListing();
     CloseAllArchives();
     try {
         FFileHistory->SaveToFile(FSettingsFileName, "history");
@@ -112,6 +116,81 @@ void TfrmMain::FormClose() {
     }
 }
 
+void TfrmMain::WireActions() {
+    TMainActions& a = *FActions;
+    const auto on = [this](QAction* action, auto command) {
+        connect(action, &QAction::triggered, this, Guarded(command));
+    };
+    on(a.mniOpenVorn, [this] { mniOpenVornClick(); });
+    on(a.actSavePLC, [this] { actSavePLCExecute(); });
+    on(a.actClose, [this] { CloseCurrentArchive(); });
+    on(a.actCloseAll, [this] { CloseAllArchives(); });
+    on(a.mniExit, [this] { close(); });
+    on(a.actExtract, [this] { FExtract->actExtractExecute(); });
+    on(a.popmniExtract, [this] { FExtract->actExtractExecute(); });
+    on(a.actView, [this] { ActivateSelection(); });
+    on(a.popmniView, [this] { ActivateSelection(); });
+    on(a.actOpenWith, [this] { FOpenWith->OpenWithDefaultApplication(); });
+    on(a.mniVornInfo, [this] { actVornInfoExecute(); });
+    on(a.popmniProperties, [this] { popmniPropertiesClick(); });
+    on(a.popmniOpenContainingFolder, [this] { OpenContainingFolder(); });
+    on(a.mniSelectAll, [this] { FList->SelectAll(); });
+    on(a.mniInvertSelection, [this] { FList->InvertSelection(); });
+    on(a.actFind, [this] { FFind->ShowFind(); });
+    on(a.actCloseFind, [this] { FFind->CloseFind(); });
+    on(a.mniViewHideFolderView, [this] { mniViewHideFolderViewClick(false); });
+    on(a.mniPreferences, [this] { mniPreferencesClick(); });
+    on(a.mniAbout, [this] { mniAboutClick(); });
+    connect(a.mnuPopupMain, &QMenu::aboutToShow, this, &TfrmMain::UpdateActions);
+
+    connect(FList, &TFileListPane::activateRequested, this, Guarded([this] { ActivateSelection(); }));
+    connect(FList, &TFileListPane::parentRequested, this, Guarded([this] { GoToParentFolder(); }));
+    connect(FList, &TFileListPane::dragOutRequested, this, Guarded([this] { FDragOut->StartDrag(); }));
+    connect(FList, &TFileListPane::columnClicked, this, Guarded([this](int column) { ColumnClick(column); }));
+    connect(FList, &TFileListPane::contextMenuRequested, FActions, &TMainActions::PopupAt);
+    connect(FList, &TFileListPane::selectionChanged, this, &TfrmMain::UpdateActions);
+    connect(FFind, &TFindBar::statusChanged, this, &TfrmMain::SetStatusText);
+    connect(FFind, &TFindBar::shownChanged, this, &TfrmMain::UpdateActions);
+    connect(FExtract, &TExtractCommand::extractionFinished, this, &TfrmMain::extractionFinished);
+}
+
+void TfrmMain::UpdateActions() { FActions->Apply(ComputeActions(*FSession, FList->Summary(FFind->Shown()))); }
+
+void TfrmMain::SetRunState(TRunState state) {
+    FSession->SetRunState(state);
+    UpdateActions();
+}
+
+void TfrmMain::SetExtracting(bool extracting) {
+    SetRunState(extracting ? TRunState::Extracting : TRunState::Idle);
+}
+
+TExtractSource TfrmMain::ExtractSourceNow() const { return FList->ExtractSource(FSession->CurrentFolder()); }
+
+bool TfrmMain::RowsSelected() const { return FList->SelectedRowCountUpTo(1) > 0; }
+
+void TfrmMain::SetStatusText(const QString& text) { stbPanel->setText(text); }
+
+QString TfrmMain::StatusText() const { return stbPanel->text(); }
+
+void TfrmMain::RestoreStatusText() {
+    if (ShowsResults()) FFind->ShowFindStatus();
+}
+
+void TfrmMain::ShowExtractProgress(const QString& status, const TExtractProgress& progress, bool paintNow) {
+    stbPanel->setText(status);
+    FProgressPanel->Update(progress);
+    if (!paintNow) return;
+    // No event loop runs to lay out and paint: both now.
+    FProgressPanel->layout()->activate();
+    statusBar()->layout()->activate();
+    statusBar()->repaint();
+}
+
+void TfrmMain::FileHistoryChange() {
+    FActions->ShowHistory(*FFileHistory, [this](int i) { OpenFile(FFileHistory->GetItem(i)); });
+}
+
 void TfrmMain::mniViewHideFolderViewClick(bool fromHeaderButton) {
     // The splitter handle hides with the pane it belongs to.
     pnlFolders->setVisible(fromHeaderButton ? false : pnlFolders->isHidden());
@@ -122,9 +201,7 @@ void TfrmMain::mniAboutClick() {
     about.exec();
 }
 
-QAbstractItemView* TfrmMain::ListView() const {
-    return FViewStyle == vsDetails ? static_cast<QAbstractItemView*>(lsvDetails)
-                                   : static_cast<QAbstractItemView*>(lsvIcons);
-}
-
 QString TfrmMain::PathLabel() const { return lblVornPath->text(); }
+QMenu* TfrmMain::PopupMenu() const { return FActions->mnuPopupMain; }
+QMenu* TfrmMain::ReopenMenu() const { return FActions->mniReopen; }
+bool TfrmMain::ShowsResults() const { return FList->Model()->ShowsResults(); }

@@ -1,26 +1,21 @@
-// The file list: listing a directory, activation, going up, selection
-// commands, view styles and header clicks.
+// The file list's commands: listing a directory, activation, going up,
+// header clicks, the folder of a result, and the dialogs of an entry or of
+// the archives: archive info, properties, options and Save PLC.
 #include "ui/main/MainWindow.h"
 
-#include "app/formats/NameDecoding.h"
+#include "ui/browse/FolderTreeModel.h"
+#include "ui/dialogs/FormOptions.h"
+#include "ui/dialogs/FormProperties.h"
+#include "ui/dialogs/FormSavePLC.h"
+#include "ui/dialogs/FormVornProperties.h"
 #include "ui/filelist/FileListModel.h"
-#include "ui/filelist/FileViews.h"
+#include "ui/find/FindBar.h"
+#include "ui/main/UiScopes.h"
 #include "viewers/BuiltinViewers.h"
 #include "viewers/ViewDispatch.h"
 
-#include <QApplication>
-#include <QGuiApplication>
-#include <QHeaderView>
-#include <QStackedWidget>
-
-namespace {
-// Shows the wait cursor until the scope ends, whatever happens.
-class TWaitCursor {
-public:
-    TWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-};
-}  // namespace
+#include <QAbstractItemView>
+#include <QTreeView>
 
 const TFileTypeLookup& TfrmMain::RegistryTypes() {
     static const TFileTypeLookup types{GetFileTypeDescription, GetFileIconIndex};
@@ -29,36 +24,14 @@ const TFileTypeLookup& TfrmMain::RegistryTypes() {
 
 void TfrmMain::FillFileList(uint32_t folder) {
     TWaitCursor wait;
-    FFileModel->ClearListing();
+    FList->Model()->ClearListing();
     if (!FSession->Current()) return;
-    FFileModel->SetListing(FSession->Current(), FSession->ListFolder(folder, RegistryTypes()));
-}
-
-int TfrmMain::SelectedRowCountUpTo(int limit) const {
-    // Counts selected rows without listing them all (a large selection is cheap).
-    int count = 0;
-    int lastRow = -1;
-    for (const QItemSelectionRange& range : lsvDetails->selectionModel()->selection()) {
-        for (int row = range.top(); row <= range.bottom() && count < limit; ++row)
-            if (row != lastRow) {
-                ++count;
-                lastRow = row;
-            }
-        if (count >= limit) break;
-    }
-    return count;
-}
-
-QList<int> TfrmMain::SelectedRows() const {
-    QList<int> rows;
-    for (const QModelIndex& index : lsvDetails->selectionModel()->selectedRows()) rows << index.row();
-    std::sort(rows.begin(), rows.end());
-    return rows;
+    FList->Model()->SetListing(FSession->Current(), FSession->ListFolder(folder, RegistryTypes()));
 }
 
 void TfrmMain::ActivateSelection() {
-    if (!FSession->Current() || SelectedRowCountUpTo(2) != 1) return;
-    const TVornChildItem& row = FFileModel->Row(SelectedRows().first());
+    if (!FSession->Current() || FList->SelectedRowCountUpTo(2) != 1) return;
+    const TVornChildItem& row = FList->Model()->Row(SelectedRows().first());
     if (IsFolderForActivation(row) && ShowsResults())
         ListFolderOf(row.Offset, 0);  // a found folder: enter it and leave Find
     else if (IsFolderForActivation(row))
@@ -83,44 +56,55 @@ void TfrmMain::GoToParentFolder() {
     if (parent != 0) SelectFolder(parent, FCurrentRootNode);
 }
 
-void TfrmMain::SelectAll() {
-    QAbstractItemView* view = ListView();
-    if (view->hasFocus()) view->selectAll();
-}
-
-void TfrmMain::InvertSelection() {
-    QAbstractItemView* view = ListView();
-    const int rows = FFileModel->rowCount();
-    if (!view->hasFocus() || rows == 0) return;
-    const QItemSelection all(FFileModel->index(0, 0), FFileModel->index(rows - 1, FileColumnCount - 1));
-    view->selectionModel()->select(all, QItemSelectionModel::Toggle);
-}
-
-void TfrmMain::SetViewStyle(int style) {
-    if (style < vsBigIcons || style > vsDetails) return;
-    const bool hadFocus = ListView()->hasFocus();
-    FViewStyle = style;
-    if (style != vsDetails) {
-        const auto iconStyle = style == vsBigIcons ? TFileIconView::BigIcons
-                               : style == vsList   ? TFileIconView::List
-                                                   : TFileIconView::SmallIcons;
-        lsvIcons->SetStyle(iconStyle, DesignScale(fontMetrics()));
-    }
-    lsvMain->setCurrentWidget(ListView());
-    if (hadFocus) ListView()->setFocus();
-}
-
-void TfrmMain::CycleViewStyle() { SetViewStyle((FViewStyle + 1) % 4); }
-
 void TfrmMain::ColumnClick(int column) {
     if (ShowsResults()) {
         if (!ResultsSortable(column)) return;
-        FResultsDescending = column == FResultsSortColumn && !FResultsDescending;
-        FResultsSortColumn = column;
-        FFileModel->SortResults(column, FResultsDescending);
+        FSession->ResultsHeaderClicked(column);
+        FList->Model()->SortResults(column, FSession->ResultsOrder().Descending);
         return;
     }
-    const QString caption = FFileModel->headerData(column, Qt::Horizontal).toString();
+    const QString caption = FList->Model()->headerData(column, Qt::Horizontal).toString();
     if (!FSession->HeaderClicked(caption)) return;
     FillFileList(FSession->CurrentFolder());
 }
+
+void TfrmMain::ListFolderOf(uint32_t folder, uint32_t entry) {
+    FFind->DropFind();
+    const QModelIndex node = FFolderModel->FindOffset(FCurrentRootNode, folder);
+    if (!node.isValid()) return;
+    if (trvFolders->currentIndex() == node)
+        trvFoldersChange();  // the tree already shows it: list it again
+    else
+        SelectFolder(folder, FCurrentRootNode);
+    FList->SelectEntry(entry);
+    ListView()->setFocus();
+}
+
+void TfrmMain::OpenContainingFolder() {
+    if (!ShowsResults() || FList->SelectedRowCountUpTo(2) != 1) return;
+    const int row = SelectedRows().first();
+    ListFolderOf(FList->Model()->FolderOf(row).Offset, FList->Model()->Row(row).Offset);
+}
+
+// Collection file: save the list of open archives (actSavePLC).
+void TfrmMain::actSavePLCExecute() {
+    QStringList paths;
+    for (int i = 0; i < FSession->Archives().Count(); ++i) paths << FSession->Archives().PathAt(i);
+    FSavePLCDialog->Execute(paths);
+}
+
+// Archive info dialog of the current archive ("Vorn Info").
+void TfrmMain::actVornInfoExecute() {
+    if (!FSession->Current()) return;
+    TfrmVornProperties form(*FSession->Current(), this);
+    form.Execute();
+}
+
+// File properties dialog of the selected row (pop-up "Properties").
+void TfrmMain::popmniPropertiesClick() {
+    if (!FSession->Current() || FList->SelectedRowCountUpTo(2) != 1) return;
+    FPropertiesDialog->Execute(*FSession->Current(), FList->Model()->Row(SelectedRows().first()).Offset);
+}
+
+// Options dialog: write the "Folders" keys, then show the dialog ("Options").
+void TfrmMain::mniPreferencesClick() { FOptionsDialog->Execute(); }

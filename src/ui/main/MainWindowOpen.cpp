@@ -1,41 +1,25 @@
-// Opening archives, the folder tree, closing, dropped files and the Reopen
-// submenu.
+// Opening archives, the folder tree, closing and dropped files.
 #include "ui/main/MainWindow.h"
 
 #include "app/browse/FolderTree.h"
-#include "app/browse/History.h"
 #include "app/browse/OpenDialogFilter.h"
 #include "ui/main/CommandGuard.h"
 #include "ui/main/ErrorBox.h"
+#include "ui/main/UiScopes.h"
 #include "ui/filelist/FileListModel.h"
+#include "ui/find/FindBar.h"
 #include "ui/browse/FolderTreeModel.h"
+#include "ui/browse/PathLabel.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
-#include <QMenu>
 #include <QMimeData>
 #include <QScopedValueRollback>
-#include <QStackedWidget>
 #include <QTreeView>
 #include <QUrl>
-
-namespace {
-// Keeps a widget from repainting until the scope ends, whatever happens.
-class TUpdatesSuspended {
-public:
-    explicit TUpdatesSuspended(QWidget* widget) : FWidget(widget), FWasEnabled(widget->updatesEnabled()) {
-        FWidget->setUpdatesEnabled(false);
-    }
-    ~TUpdatesSuspended() { FWidget->setUpdatesEnabled(FWasEnabled); }
-
-private:
-    QWidget* FWidget;
-    bool FWasEnabled;
-};
-}  // namespace
 
 void TfrmMain::mniOpenVornClick() {
     QFileDialog dialog(this, "Open");
@@ -105,22 +89,20 @@ void TfrmMain::SetCurrentArchive(const QModelIndex& rootNode) {
 
 void TfrmMain::trvFoldersChange() {
     if (FTreeChangesIgnored) return;
-    DropFind();  // another folder chosen: Find's results go
+    FFind->DropFind();  // another folder chosen: Find's results go
     const QModelIndexList selected = trvFolders->selectionModel()->selectedIndexes();
     if (selected.isEmpty()) return;
     const QModelIndex node = selected.first();
     SetCurrentArchive(FFolderModel->TopLevelOf(node));
     const uint32_t folder = FFolderModel->Offset(node);
     {
-        TUpdatesSuspended frozen(lsvMain);
+        TUpdatesSuspended frozen(FList);
         FillFileList(folder);
     }
     if (FSession->Current()->GetChildCount(FSession->Current()->GetRootOffset()) >= 1) {
         lblVornPath->setText(FolderPathLabel(*FSession->Current(), FSession->CurrentPath(), folder));
         // Row 0 gets the focus mark but is not selected.
-        if (FFileModel->rowCount() > 0)
-            ListView()->selectionModel()->setCurrentIndex(FFileModel->index(0, 0),
-                                                          QItemSelectionModel::NoUpdate);
+        FList->MarkFirstRow();
     }
 }
 
@@ -133,7 +115,7 @@ void TfrmMain::SelectFolder(uint32_t offset, const QModelIndex& startNode) {
 
 void TfrmMain::CloseCurrentArchive() {
     if (!FSession->Current()) return;
-    DropFind();  // no search may read the reader being closed
+    FFind->DropFind();  // no search may read the reader being closed
     TVornFile* closing = FSession->Current();
     {
         // Removing the node may move the tree's selection; nothing is listed
@@ -141,7 +123,7 @@ void TfrmMain::CloseCurrentArchive() {
         const QScopedValueRollback<bool> quiet(FTreeChangesIgnored, true);
         trvFolders->selectionModel()->clearSelection();
         // The list shows rows of the closing archive: drop them before it goes.
-        FFileModel->ClearListing();
+        FList->Model()->ClearListing();
         FFolderModel->RemoveArchive(closing);
     }
     trvFolders->selectionModel()->clearSelection();
@@ -158,11 +140,11 @@ void TfrmMain::CloseCurrentArchive() {
 
 void TfrmMain::CloseAllArchives() {
     if (FSession->Archives().Count() == 0) return;
-    DropFind();
+    FFind->DropFind();
     trvFolders->selectionModel()->clearSelection();
     FSession->SetCurrent(nullptr);
     FCurrentRootNode = QPersistentModelIndex();
-    FFileModel->ClearListing();
+    FList->Model()->ClearListing();
     FFolderModel->Clear();
     FSession->CloseAll();
     ShowNoArchive();
@@ -170,7 +152,7 @@ void TfrmMain::CloseAllArchives() {
 }
 
 void TfrmMain::ShowNoArchive() {
-    FFileModel->ClearListing();
+    FList->Model()->ClearListing();
     FFolderModel->Clear();
     setWindowTitle("Pellory2");
     lblVornPath->setText("(No vorn open)");
@@ -201,21 +183,4 @@ void TfrmMain::dropEvent(QDropEvent* event) {
     // waiting, and no box opens inside the drop.
     QMetaObject::invokeMethod(
         this, [this, paths] { RunCommand([&] { DropFiles(paths); }); }, Qt::QueuedConnection);
-}
-
-void TfrmMain::FileHistoryChange() {
-    mniReopen->clear();
-    for (int i = 0; i < FFileHistory->Count(); ++i) {
-        QString path = FFileHistory->GetItem(i);
-        // "&" in a path is shown as it is, not as an access key.
-        path.replace('&', QLatin1String("&&"));
-        QAction* item = mniReopen->addAction("&" + QString::number(i) + " " + path);
-        // Queued: opening rebuilds this menu, which deletes the item.
-        connect(item, &QAction::triggered, this, Guarded([this, i] { OpenFile(FFileHistory->GetItem(i)); }),
-                Qt::QueuedConnection);
-    }
-    mniReopen->menuAction()->setEnabled(FFileHistory->Count() > 0);
-    mniReopen->addSeparator();
-    QAction* clear = mniReopen->addAction("Clear History");
-    connect(clear, &QAction::triggered, FFileHistory, &THistory::Clear, Qt::QueuedConnection);
 }

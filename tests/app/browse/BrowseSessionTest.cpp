@@ -128,3 +128,49 @@ TEST(BrowseSession, FindSearchesTheCurrentArchiveAndStopsBeforeItClosesOrAnother
     QCoreApplication::processEvents();
     EXPECT_EQ(batches, 0);  // batches still queued belong to stopped searches
 }
+
+TEST(BrowseSession, ResultsOrderTurnsRoundOnASecondClickAndANewSearchForgetsIt) {
+    TTempFolder temp;
+    const QString small = temp.Save("small.kvres", SmallTree());
+    THistory history;
+    TBrowseSession session(history);
+    TRecordingView view;
+    view.Session = &session;
+    EXPECT_EQ(session.ResultsOrder().Column, -1);
+    session.ResultsHeaderClicked(2);
+    EXPECT_EQ(session.ResultsOrder().Column, 2);
+    EXPECT_FALSE(session.ResultsOrder().Descending);
+    session.ResultsHeaderClicked(2);
+    EXPECT_TRUE(session.ResultsOrder().Descending);
+    session.ResultsHeaderClicked(0);  // another column starts ascending
+    EXPECT_EQ(session.ResultsOrder().Column, 0);
+    EXPECT_FALSE(session.ResultsOrder().Descending);
+
+    session.StartFind("x");  // nothing open: nothing searched, the order stays
+    EXPECT_EQ(session.ResultsOrder().Column, 0);
+    session.OpenFile(small, view);
+    session.StartFind("x");
+    EXPECT_EQ(session.ResultsOrder().Column, -1);
+    EXPECT_FALSE(session.ResultsOrder().Descending);
+}
+
+TEST(BrowseSession, ARunStartsOnlyWithAnArchiveAndNoOtherRun) {
+    TTempFolder temp;
+    const QString small = temp.Save("small.kvres", SmallTree());
+    THistory history;
+    TBrowseSession session(history);
+    TRecordingView view;
+    view.Session = &session;
+    EXPECT_FALSE(session.CanStartRun());
+    session.OpenFile(small, view);
+    EXPECT_TRUE(session.CanStartRun());
+    const std::pair<TRunState, bool> states[] = {
+        {TRunState::Extracting, true}, {TRunState::DraggingOut, false}, {TRunState::OpeningWith, true}};
+    for (const auto& [state, extracting] : states) {
+        session.SetRunState(state);
+        EXPECT_FALSE(session.CanStartRun());
+        EXPECT_EQ(session.Extracting(), extracting);
+    }
+    session.SetRunState(TRunState::Idle);
+    EXPECT_TRUE(session.CanStartRun());
+}

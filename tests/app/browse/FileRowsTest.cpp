@@ -54,7 +54,7 @@ TEST(FileRows, BuildOnePendingRowPerChildFromTheIndexOnly) {
 
     const TVornChildItem& dir = Find(rows, "A");
     EXPECT_TRUE(dir.IsDirectory);
-    EXPECT_EQ(dir.IconIndex, 1);
+    EXPECT_EQ(RowKindOf(dir.IconIndex), TRowKind::Folder);
     EXPECT_EQ(dir.TypeName, "Folder");
     EXPECT_EQ(dir.Size, 0u);
     ASSERT_TRUE(dir.Modified.has_value());
@@ -63,10 +63,11 @@ TEST(FileRows, BuildOnePendingRowPerChildFromTheIndexOnly) {
     const TVornChildItem& file = Find(rows, "B.TXT");
     EXPECT_FALSE(file.IsDirectory);
     EXPECT_EQ(file.TypeName, "Some File");
-    EXPECT_EQ(file.IconIndex, 4);
+    EXPECT_EQ(file.IconIndex, ListIconIndex::Document);
+    EXPECT_EQ(RowKindOf(file.IconIndex), TRowKind::File);
     EXPECT_EQ(file.Size, 1u);
     EXPECT_EQ(file.Flags, 0x8000);
-    EXPECT_EQ(Find(rows, "pic.bmp").IconIndex, 8);
+    EXPECT_EQ(Find(rows, "pic.bmp").IconIndex, ListIconIndex::Picture);
     for (const auto& row : rows) {
         EXPECT_TRUE(row.Pending) << row.Name;
         EXPECT_EQ(row.CRC, 0u) << row.Name;
@@ -161,7 +162,7 @@ TEST(ColumnTexts, DirectoriesShowOnlyNameTypeAndTime) {
     dir.Name = "maps";
     dir.TypeName = "Folder";
     dir.IsDirectory = true;
-    dir.IconIndex = 1;
+    dir.IconIndex = ListIconIndex::Folder;
     dir.Modified = TDosDateTime{2004, 5, 26, 12, 0, 0};
     const TDateTimeFormat dates(QLocale::c());
     EXPECT_EQ(ColumnText(dir, ColType, dates), "Folder");

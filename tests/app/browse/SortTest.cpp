@@ -14,7 +14,7 @@ TVornChildItem Dir(const std::string& name, int day = 1) {
     TVornChildItem row;
     row.Name = name;
     row.TypeName = "Folder";
-    row.IconIndex = 1;
+    row.IconIndex = ListIconIndex::Folder;
     row.IsDirectory = true;
     row.Modified = TDosDateTime{2004, 1, day, 0, 0, 0};
     return row;
@@ -25,7 +25,7 @@ TVornChildItem File(const std::string& name, const std::string& type, uint32_t s
     row.Name = name;
     row.TypeName = type;
     row.Size = size;
-    row.IconIndex = 4;
+    row.IconIndex = ListIconIndex::Document;
     row.Modified = TDosDateTime{2004, 1, day, 0, 0, 0};
     return row;
 }
@@ -148,8 +148,9 @@ TEST(StableSortOrder, AgreesWithAStableSortByTheCompareFunctions) {
             next(6) == 0 ? Dir(names[next(std::size(names))], 1 + next(3))
                          : File(names[next(std::size(names))], types[next(4)], sizes[next(5)], 1 + next(3));
         if (next(9) == 0) row.Modified.reset();
-        if (next(15) == 0) row.IconIndex = 1;  // a file shown with the folder picture sorts as a folder
-        if (next(15) == 0) row.IconIndex = 0;
+        if (next(15) == 0)
+            row.IconIndex = ListIconIndex::Folder;  // a file shown with the folder picture sorts as a folder
+        if (next(15) == 0) row.IconIndex = ListIconIndex::NeverExtracted;
         rows.push_back(row);
     }
     std::vector<const TVornChildItem*> pointers;

@@ -2,6 +2,7 @@
 // which rows are taken, stored times, status texts and progress.
 #include "ExtractTestSupport.h"
 
+#include "app/formats/FormatRegistry.h"
 #include "archive/VornError.h"
 
 #include <QDir>
@@ -85,10 +86,10 @@ const TPathCase PathCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, BasePath, testing::ValuesIn(PathCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-TEST(ExtractRows, RowsWithIconIndexZeroAreNeverExtracted) {
+TEST(ExtractRows, NeverExtractedRowsAreLeftOut) {
     TExtractScene scene(NestedPlan());
     TExtractSource source = scene.Source("", {"top", "A"});
-    source.SelectedRows[1].IconIndex = 0;
+    source.SelectedRows[1].IconIndex = ListIconIndex::NeverExtracted;
     TScriptedClient client;
     ExtractOptions options{fnFull, opAsk, esSelected};
 

@@ -9,6 +9,7 @@
 #include "ui/extract/DragOut.h"
 #include "ui/filelist/FileListModel.h"
 #include "ui/filelist/FileViews.h"
+#include "ui/extract/DragOutControl.h"
 #include "ui/main/MainWindow.h"
 
 #include <QApplication>
@@ -122,10 +123,10 @@ private slots:
 
     void hoverAndDropRequestsGetTheSameCompleteListFromOneExtraction() {
         TfrmMain& w = F->NewWindow();
-        w.DragLeftoverDelayMs = 50;
+        w.DragOut().SetLeftoverDelayMs(50);
         w.OpenFile(F->Save("m.kvres", MixedArchive()));
         SelectRows(w, {0, 5});  // folder A, z.txt
-        const std::shared_ptr<TDragOutRun> run = w.NewDragOutRun();
+        const std::shared_ptr<TDragOutRun> run = w.DragOut().NewDragOutRun();
         auto* drag = new QDrag(&w);
         drag->setMimeData(new TDragOutMimeData(run));
         const QMimeData* data = drag->mimeData();
@@ -148,7 +149,7 @@ private slots:
 
         // ...and again after the drop, when exec() has returned: the same
         // answer, not a new run, even once it has moved an item away.
-        w.FinishDragOut(run, true);
+        w.DragOut().FinishDragOut(run, true);
         QFile::remove(urls[1].toLocalFile());
         QCOMPARE(data->urls(), urls);
         QCOMPARE(data->data("text/uri-list"), urls[0].toEncoded() + "\r\n" + urls[1].toEncoded() + "\r\n");
@@ -171,7 +172,7 @@ private slots:
         TfrmMain& w = F->NewWindow();
         w.OpenFile(F->Save("d.kvres", plan));
         SelectRows(w, {0, 1, 2});
-        const std::shared_ptr<TDragOutRun> run = w.NewDragOutRun();
+        const std::shared_ptr<TDragOutRun> run = w.DragOut().NewDragOutRun();
         QPointer<QDrag> drag = new QDrag(&w);
         drag->setMimeData(new TDragOutMimeData(run));
 
@@ -199,7 +200,7 @@ private slots:
         QCOMPARE(F->Errors, QStringList());
 
         // One box after the drop, listing the failed entry.
-        w.FinishDragOut(run, true);
+        w.DragOut().FinishDragOut(run, true);
         QTRY_COMPARE(F->Errors.size(), 1);
         QVERIFY2(F->Errors[0].startsWith("Can't extract: " + folder + "/damaged.bin\r\nError: "),
                  qPrintable(F->Errors[0]));
@@ -214,11 +215,11 @@ private slots:
         w.OpenFile(F->Save("d.kvres", plan));
         SelectRows(w, {0, 1});
         for (const bool askedOnHover : {true, false}) {
-            const std::shared_ptr<TDragOutRun> run = w.NewDragOutRun();
+            const std::shared_ptr<TDragOutRun> run = w.DragOut().NewDragOutRun();
             const TDragOutMimeData data(run);
             const QString folder = run->Folder();
             if (askedOnHover) QCOMPARE(data.urls().size(), 1);
-            w.FinishDragOut(run, false);  // Escape
+            w.DragOut().FinishDragOut(run, false);  // Escape
             QVERIFY(!QFileInfo::exists(folder));
             QVERIFY(!QFileInfo::exists(folder + ".lock"));
             QCOMPARE(data.urls(), QList<QUrl>());
@@ -231,8 +232,8 @@ private slots:
         TfrmMain& w = F->NewWindow();
         w.OpenFile(F->Save("m.kvres", MixedArchive()));
         SelectRows(w, {5});
-        const std::shared_ptr<TDragOutRun> first = w.NewDragOutRun();
-        const std::shared_ptr<TDragOutRun> second = w.NewDragOutRun();
+        const std::shared_ptr<TDragOutRun> first = w.DragOut().NewDragOutRun();
+        const std::shared_ptr<TDragOutRun> second = w.DragOut().NewDragOutRun();
         QVERIFY(first->Folder() != second->Folder());
         QCOMPARE(first->Urls().size(), 1);
         QVERIFY(QDir(second->Folder()).isEmpty());
@@ -242,7 +243,7 @@ private slots:
         TfrmMain& w = F->NewWindow();
         w.OpenFile(F->Save("m.kvres", MixedArchive()));
         SelectRows(w, {5});
-        const std::shared_ptr<TDragOutRun> run = w.NewDragOutRun();
+        const std::shared_ptr<TDragOutRun> run = w.DragOut().NewDragOutRun();
         w.SetExtracting(true);
         QCOMPARE(run->Urls(), QList<QUrl>());
         QVERIFY(QDir(run->Folder()).isEmpty());

@@ -11,6 +11,7 @@
 #include "ui/filelist/FileListModel.h"
 #include "ui/extract/FormExtractDialog.h"
 #include "ui/extract/FormOverwriteDlg.h"
+#include "ui/extract/ExtractCommand.h"
 #include "ui/main/MainWindow.h"
 
 #include <QAction>
@@ -275,7 +276,7 @@ private slots:
             d->Button1->click();
             OnNextDialog<TfrmOverwriteDlg>(&w, [&](TfrmOverwriteDlg* o) {
                 busy = w.Extracting();
-                w.StartExtraction(F->Path("second"), ExtractOptions(), w.ExtractSourceNow());
+                w.Extraction().StartExtraction(F->Path("second"), ExtractOptions(), w.ExtractSourceNow());
                 // The run reads through its own reader: the window's may go.
                 w.CloseAllArchives();
                 w.DropFiles({other});

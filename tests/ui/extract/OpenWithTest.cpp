@@ -4,6 +4,7 @@
 #include "UiTestSupport.h"
 
 #include "ui/filelist/FileListModel.h"
+#include "ui/extract/OpenWithControl.h"
 #include "ui/main/MainWindow.h"
 
 #include <QAbstractItemView>
@@ -72,7 +73,7 @@ private slots:
         QVERIFY(finished.count() > 0 || finished.wait(30000));
         QTRY_COMPARE_WITH_TIMEOUT(LoggedLines(log).size(), 2, 20000);
 
-        const QString folder = w.OpenWithFolder();
+        const QString folder = w.OpenWith().OpenWithFolder();
         QVERIFY(folder.startsWith(QDir::cleanPath(w.TempFolder())));
         QStringList opened = LoggedLines(log);
         opened.sort();

@@ -144,7 +144,7 @@ private slots:
         F->ShowWindow();
         SelectRows(w, {0, 2});
         w.FolderView()->setFocus();
-        w.InvertSelection();
+        w.List().InvertSelection();
         QCOMPARE(w.SelectedRows(), QList<int>({0, 2}));
         w.ListView()->setFocus();
         w.findChild<QAction*>("mniInvertSelection")->trigger();
@@ -176,6 +176,12 @@ private slots:
         QVERIFY(!enabled("actExtract"));  // one run at a time
         w.SetExtracting(false);
         QVERIFY(enabled("actClose"));
+
+        // A drag under way is a run as well.
+        w.SetRunState(TRunState::DraggingOut);
+        for (const char* name : {"actClose", "actExtract", "actOpenWith"}) QVERIFY2(!enabled(name), name);
+        w.SetRunState(TRunState::Idle);
+        QVERIFY(enabled("actExtract"));
     }
 
     void popupMenuEnablesItsItemsByTheSelection() {
@@ -200,17 +206,17 @@ private slots:
 
     void styleButtonCyclesAndItsMenuMarksTheStyle() {
         TfrmMain& w = F->NewWindow();
-        QCOMPARE(w.ViewStyle(), int(vsDetails));
+        QCOMPARE(w.List().ViewStyle(), int(vsDetails));
         QAction* style = w.findChild<QAction*>("tbnViewStyle");
         QList<int> seen;
         for (int i = 0; i < 5; ++i) {
             style->trigger();
-            seen << w.ViewStyle();
+            seen << w.List().ViewStyle();
         }
         QCOMPARE(seen, QList<int>({vsBigIcons, vsSmallIcons, vsList, vsDetails, vsBigIcons}));
         auto* menu = w.findChild<QMenu*>("mnuViewStyle");
         menu->actions()[vsList]->trigger();
-        QCOMPARE(w.ViewStyle(), int(vsList));
+        QCOMPARE(w.List().ViewStyle(), int(vsList));
         emit menu->aboutToShow();
         QVERIFY(menu->actions()[vsList]->isChecked());
         QVERIFY(!menu->actions()[vsDetails]->isChecked());
@@ -221,15 +227,15 @@ private slots:
         for (int i = 0; i < 2000; ++i)
             plan.Root.AddFile(QString("f%1.dat").arg(i, 4, 10, QChar('0')).toStdString(), "x");
         TfrmMain& w = F->NewWindow();
-        w.SetViewStyle(vsBigIcons);
+        w.List().SetViewStyle(vsBigIcons);
         w.OpenFile(F->Save("many.kvres", plan));
         F->ShowWindow();
         for (int style : {vsBigIcons, vsSmallIcons, vsList}) {
-            w.SetViewStyle(style);
+            w.List().SetViewStyle(style);
             w.grab();
             QCOMPARE(PendingRows(w), 2000);
         }
-        w.SetViewStyle(vsDetails);
+        w.List().SetViewStyle(vsDetails);
         w.grab();
         const int completed = 2000 - PendingRows(w);
         QVERIFY2(completed > 0 && completed < 100, qPrintable(QString::number(completed)));
@@ -245,7 +251,7 @@ private slots:
         TfrmMain& w = F->NewWindow();
         w.OpenFile(F->Save("icons.kvres", plan));
         F->ShowWindow();
-        w.SetViewStyle(vsBigIcons);
+        w.List().SetViewStyle(vsBigIcons);
         auto* view = w.findChild<TFileIconView*>("lsvIcons");
         const QModelIndex first = w.FileModel()->index(ListedNames(w).indexOf("item09990_surface.dat"), 0);
         const QStyleOptionViewItem option = view->CaptionOption(first);
@@ -276,7 +282,7 @@ private slots:
         const QModelIndex second = w.FileModel()->index(ListedNames(w).indexOf("item09991_surface.dat"), 0);
         QVERIFY(view->CaptionOption(first).text != view->CaptionOption(second).text);
         QCOMPARE(view->CaptionOption(first).text.count('\n'), 1);
-        w.SetViewStyle(vsSmallIcons);
+        w.List().SetViewStyle(vsSmallIcons);
         QCOMPARE(view->CaptionOption(first).displayAlignment & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
     }
 

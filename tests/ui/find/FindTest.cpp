@@ -4,12 +4,16 @@
 
 #include "app/extract/ExtractOptions.h"
 #include "ui/filelist/FileListModel.h"
+#include "ui/find/FindBar.h"
+#include "ui/extract/OpenWithControl.h"
+#include "ui/extract/ExtractCommand.h"
 #include "ui/main/MainWindow.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScopeGuard>
@@ -42,9 +46,9 @@ QStringList Results(const TfrmMain& w) {
 }
 
 void Search(TfrmMain& w, const QString& text) {
-    w.ShowFind();
-    w.FindField()->setText(text);
-    QTRY_VERIFY(!w.FindRunning());
+    w.Find().ShowFind();
+    w.Find().Field()->setText(text);
+    QTRY_VERIFY(!w.Find().Running());
 }
 
 int RowNamed(const TfrmMain& w, const QString& name) { return int(ListedNames(w).indexOf(name)); }
@@ -70,20 +74,20 @@ private slots:
         QVERIFY(scroll > 0);
 
         QTest::keyClick(&w, Qt::Key_F, Qt::ControlModifier);
-        QVERIFY(w.FindField()->hasFocus());
-        QTest::keyClicks(w.FindField(), "GRASS");
-        QTRY_VERIFY(!w.FindRunning());
+        QVERIFY(w.Find().Field()->hasFocus());
+        QTest::keyClicks(w.Find().Field(), "GRASS");
+        QTRY_VERIFY(!w.Find().Running());
         QCOMPARE(w.FileModel()->headerData(ColFolder, Qt::Horizontal).toString(), QString("Folder"));
         QCOMPARE(Results(w), QStringList({"\\art|grass.raw", "\\maps|grass.map", "\\maps\\deep|grass2.raw",
                                           "\\|grassland"}));
         QCOMPARE(w.StatusText(), QString("4 entries matched"));
         // A path pattern.
-        w.FindField()->setText("maps\\*.raw");
-        QTRY_VERIFY(!w.FindRunning());
+        w.Find().Field()->setText("maps\\*.raw");
+        QTRY_VERIFY(!w.Find().Running());
         QCOMPARE(Results(w), QStringList({"\\maps\\deep|grass2.raw"}));
 
-        QTest::keyClick(w.FindField(), Qt::Key_Escape);
-        QVERIFY(!w.FindShown());
+        QTest::keyClick(w.Find().Field(), Qt::Key_Escape);
+        QVERIFY(!w.Find().Shown());
         QCOMPARE(w.FileModel()->columnCount(), int(FileColumnCount));
         QCOMPARE(ListedNames(w), listing);
         QCOMPARE(w.SelectedRows(), QList<int>({RowNamed(w, "readme.txt"), RowNamed(w, "z150.txt")}));
@@ -96,17 +100,17 @@ private slots:
         F->ShowWindow();
         w.OpenFile(F->Save("g.kvres", GameArchive()));
         Search(w, "deep");
-        QTest::keyClick(w.FindField(), Qt::Key_Down);
+        QTest::keyClick(w.Find().Field(), Qt::Key_Down);
         QVERIFY(w.ListView()->hasFocus());
         QCOMPARE(w.SelectedRows(), QList<int>({0}));
         QTest::keyClick(w.ListView(), Qt::Key_Return);
-        QVERIFY(!w.FindShown());
+        QVERIFY(!w.Find().Shown());
         QCOMPARE(SelectedNode(w), QString("deep"));
         QCOMPARE(ListedNames(w), QStringList({"grass2.raw"}));
         // Clearing the field also gives the listing back.
         Search(w, "logo");
         QCOMPARE(Results(w), QStringList({"\\art\\ui|logo.bmp"}));
-        w.FindField()->clear();
+        w.Find().Field()->clear();
         QCOMPARE(ListedNames(w), QStringList({"grass2.raw"}));
     }
 
@@ -119,7 +123,7 @@ private slots:
         emit w.PopupMenu()->aboutToShow();
         QVERIFY(item->isVisible() && item->isEnabled());
         item->trigger();
-        QVERIFY(!w.FindShown());
+        QVERIFY(!w.Find().Shown());
         QCOMPARE(SelectedNode(w), QString("ui"));
         QCOMPARE(ListedNames(w), QStringList({"logo.bmp"}));
         QCOMPARE(w.SelectedRows(), QList<int>({0}));
@@ -140,6 +144,31 @@ private slots:
         // Folders first, as in a listing.
         QCOMPARE(Results(w), QStringList({"\\|grassland", "\\maps|grass.map", "\\art|grass.raw",
                                           "\\maps\\deep|grass2.raw"}));
+    }
+
+    void resultsShowTheFolderColumnRightAfterTheName() {
+        TfrmMain& w = F->NewWindow();
+        w.OpenFile(F->Save("g.kvres", GameArchive()));
+        F->ShowWindow();
+        auto* details = w.findChild<QTreeView*>("lsvDetails");
+        QHeaderView* header = details->header();
+        Search(w, "grass");
+        QCOMPARE(header->logicalIndex(0), int(ColName));
+        QCOMPARE(header->logicalIndex(1), int(ColFolder));
+        // Seen whole at the window's first size, without scrolling.
+        QVERIFY(header->sectionViewportPosition(ColFolder) + header->sectionSize(ColFolder) <=
+                details->viewport()->width());
+        // A click on it orders by folder: sorting keeps the model's column numbers.
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(ColFolder) + 5, header->height() / 2));
+        QCOMPARE(Results(w), QStringList({"\\|grassland", "\\art|grass.raw", "\\maps|grass.map",
+                                          "\\maps\\deep|grass2.raw"}));
+        // The listing has no such column; the next search shows it there again.
+        w.Find().CloseFind();
+        QCOMPARE(header->count(), int(FileColumnCount));
+        QCOMPARE(header->logicalIndex(1), int(ColType));
+        Search(w, "logo");
+        QCOMPARE(header->logicalIndex(1), int(ColFolder));
     }
 
     void typeAheadInTheResultsGoesRoundPastTheEnd() {
@@ -180,7 +209,7 @@ private slots:
         options.FolderNames = TFolderNames(folderNames);
         const QString dest = F->Path("out");
         QSignalSpy finished(&w, &TfrmMain::extractionFinished);
-        w.StartExtraction(dest, options, w.ExtractSourceNow());
+        w.Extraction().StartExtraction(dest, options, w.ExtractSourceNow());
         QVERIFY(finished.wait(30000));
         QCOMPARE(Contents(dest + "/" + deepFile), QByteArray("deep grass"));
         QCOMPARE(Contents(dest + "/" + artFile), QByteArray("art grass"));
@@ -190,11 +219,11 @@ private slots:
     void closingTheArchiveEndsFindAndTheListEmpties() {
         TfrmMain& w = F->NewWindow();
         w.OpenFile(F->Save("g.kvres", GameArchive()));
-        w.ShowFind();
-        w.FindField()->setText("z");
+        w.Find().ShowFind();
+        w.Find().Field()->setText("z");
         w.CloseCurrentArchive();
-        QVERIFY(!w.FindShown());
-        QVERIFY(!w.FindRunning());
+        QVERIFY(!w.Find().Shown());
+        QVERIFY(!w.Find().Running());
         QCOMPARE(w.FileModel()->rowCount(), 0);
         QVERIFY(!w.findChild<QAction*>("actFind")->isEnabled());
     }

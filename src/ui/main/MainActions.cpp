@@ -1,16 +1,15 @@
-// Menus, toolbar, the file list's pop-up menu, and the rules that enable
-// them. Enabled states are recomputed whenever the state they depend on
-// changes: the current archive, the selection, the rows, the busy flag.
-#include "ui/main/MainWindow.h"
+#include "ui/main/MainActions.h"
 
-#include "ui/main/CommandGuard.h"
-#include "ui/filelist/FileListModel.h"
-#include "ui/filelist/FileViews.h"
+#include "app/browse/ActionRules.h"
+#include "app/browse/History.h"
+#include "ui/filelist/FileListPane.h"
 #include "ui/filelist/ImageLists.h"
+#include "ui/main/CommandGuard.h"
 #include "ui/main/PopupBanner.h"
 
+#include <QAbstractItemView>
 #include <QActionGroup>
-#include <QItemSelectionModel>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
@@ -27,84 +26,75 @@ QAction* MakeAction(QObject* owner, const char* objectName, const QString& capti
 }
 }  // namespace
 
-void TfrmMain::CreateActions() {
+TMainActions::TMainActions(QMainWindow& window, TFileListPane& list, QWidget* folderPane, QWidget* findScope)
+    : QObject(&window), FList(list), FFolderPane(folderPane) {
     mniOpenVorn =
         MakeAction(this, "mniOpenVorn", "&Open", QKeySequence("Ctrl+O"), "Open an existing vorn file.");
     mniOpenVorn->setIcon(ToolbarIcon("open"));
-    connect(mniOpenVorn, &QAction::triggered, this, Guarded(this, &TfrmMain::mniOpenVornClick));
     actSavePLC = MakeAction(this, "actSavePLC", "Save PLC", {}, "Save a list of vorn files for easy access");
-    connect(actSavePLC, &QAction::triggered, this, Guarded(this, &TfrmMain::actSavePLCExecute));
     actClose = MakeAction(this, "actClose", "&Close", QKeySequence("Ctrl+F4"), "Close active vorn");
     actClose->setIcon(ToolbarIcon("close"));
-    connect(actClose, &QAction::triggered, this, Guarded([this] { CloseCurrentArchive(); }));
     actCloseAll = MakeAction(this, "actCloseAll", "Close &All", {}, "Close all open vorns");
-    connect(actCloseAll, &QAction::triggered, this, Guarded([this] { CloseAllArchives(); }));
     mniExit = MakeAction(this, "mniExit", "&Exit", QKeySequence("Alt+F4"), "Exit this application");
-    connect(mniExit, &QAction::triggered, this, Guarded([this] { close(); }));
 
     actExtract = MakeAction(this, "actExtract", "Extract", QKeySequence("Shift+E"), "Extract file(s)");
     actExtract->setIcon(ToolbarIcon("extract"));
-    connect(actExtract, &QAction::triggered, this, Guarded(this, &TfrmMain::actExtractExecute));
     actView = MakeAction(this, "actView", "View", QKeySequence("Shift+V"), "View selected file");
     actView->setIcon(ToolbarIcon("view"));
-    connect(actView, &QAction::triggered, this, Guarded([this] { ActivateSelection(); }));
     actOpenWith =
         MakeAction(this, "actOpenWith", "Open &With Default Application", QKeySequence("Shift+Return"),
                    "Open the selected files with the desktop's application for their type");
     actOpenWith->setShortcuts({QKeySequence("Shift+Return"), QKeySequence("Shift+Enter")});
-    connect(actOpenWith, &QAction::triggered, this, Guarded([this] { OpenWithDefaultApplication(); }));
     mniVornInfo = MakeAction(this, "mniVornInfo", "Vorn Info", QKeySequence("F1"),
                              "View detailed information about the active vorn");
-    connect(mniVornInfo, &QAction::triggered, this, Guarded(this, &TfrmMain::actVornInfoExecute));
     mniSelectAll = MakeAction(this, "mniSelectAll", "Select All", QKeySequence("Ctrl+A"));
-    connect(mniSelectAll, &QAction::triggered, this, Guarded([this] { SelectAll(); }));
     mniInvertSelection =
         MakeAction(this, "mniInvertSelection", "Invert Selection", QKeySequence("Ctrl+Shift+I"));
-    connect(mniInvertSelection, &QAction::triggered, this, Guarded([this] { InvertSelection(); }));
-
     actFind = MakeAction(this, "actFind", "&Find...", QKeySequence::Find,
                          "Find entries by name in every folder of the active vorn");
-    connect(actFind, &QAction::triggered, this, Guarded([this] { ShowFind(); }));
     actCloseFind = MakeAction(this, "actCloseFind", "Close Find", QKeySequence(Qt::Key_Escape));
     actCloseFind->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(actCloseFind, &QAction::triggered, this, Guarded([this] { CloseFind(); }));
-    pnlList->addAction(actCloseFind);  // Escape leaves Find from the field and from the results
+    findScope->addAction(actCloseFind);  // Escape leaves Find from the field and from the results
 
     mniViewHideFolderView = MakeAction(this, "mniViewHideFolderView", "Folder tree", QKeySequence("F4"),
                                        "Show / Hide the folder tree");
     mniViewHideFolderView->setCheckable(true);
-    connect(mniViewHideFolderView, &QAction::triggered, this,
-            Guarded([this] { mniViewHideFolderViewClick(false); }));
     mniToolbar = MakeAction(this, "mniToolbar", "Toolbar", {}, "Show / Hide the toolbar");
     mniToolbar->setCheckable(true);
     connect(mniToolbar, &QAction::triggered, this,
             Guarded([this] { tbrMain->setVisible(tbrMain->isHidden()); }));
     mniPreferences =
         MakeAction(this, "mniPreferences", "Options", {}, "Change various options for this application");
-    connect(mniPreferences, &QAction::triggered, this, Guarded(this, &TfrmMain::mniPreferencesClick));
     mniAbout = MakeAction(this, "mniAbout", "About");
-    connect(mniAbout, &QAction::triggered, this, Guarded(this, &TfrmMain::mniAboutClick));
 
+    CreateViewStyleMenu();
+    CreateMenus(window);
+    CreateToolbar(window);
+    CreatePopupMenu();
+}
+
+void TMainActions::CreateViewStyleMenu() {
     tbnViewStyle = MakeAction(this, "tbnViewStyle", "Style", {}, "Change the style of the listview");
     tbnViewStyle->setIcon(ToolbarIcon("style"));
-    connect(tbnViewStyle, &QAction::triggered, this, Guarded([this] { CycleViewStyle(); }));
-    mnuViewStyle = new QMenu(this);
+    connect(tbnViewStyle, &QAction::triggered, this, Guarded([this] { FList.CycleViewStyle(); }));
+    mnuViewStyle = new QMenu(static_cast<QWidget*>(parent()));
     mnuViewStyle->setObjectName("mnuViewStyle");
-    FViewStyleGroup = new QActionGroup(this);
+    auto* group = new QActionGroup(this);
     const char* const styleCaptions[4] = {"Big Icons", "Small Icons", "List", "Details"};
     for (int style = 0; style < 4; ++style) {
         QAction* item = mnuViewStyle->addAction(QString::fromLatin1(styleCaptions[style]));
         item->setCheckable(true);
         item->setData(style);
-        FViewStyleGroup->addAction(item);
-        connect(item, &QAction::triggered, this, Guarded([this, style] { SetViewStyle(style); }));
+        group->addAction(item);
+        connect(item, &QAction::triggered, this, Guarded([this, style] { FList.SetViewStyle(style); }));
         FViewStyleItems[style] = item;
     }
-    connect(mnuViewStyle, &QMenu::aboutToShow, this, &TfrmMain::mnuViewStylePopup);
+    connect(mnuViewStyle, &QMenu::aboutToShow, this,
+            [this] { FViewStyleItems[FList.ViewStyle()]->setChecked(true); });
 }
 
-void TfrmMain::CreateMenus() {
-    QMenu* file = menuBar()->addMenu("&File");
+void TMainActions::CreateMenus(QMainWindow& window) {
+    QMenu* file = window.menuBar()->addMenu("&File");
     file->addAction(mniOpenVorn);
     mniReopen = file->addMenu("&Reopen");
     mniReopen->setObjectName("mniReopen");
@@ -117,7 +107,7 @@ void TfrmMain::CreateMenus() {
     file->addSeparator();
     file->addAction(mniExit);
 
-    QMenu* actions = menuBar()->addMenu("Actions");
+    QMenu* actions = window.menuBar()->addMenu("Actions");
     actions->addAction(actExtract);
     actions->addAction(actView);
     actions->addAction(actOpenWith);
@@ -129,19 +119,22 @@ void TfrmMain::CreateMenus() {
     actions->addAction(mniSelectAll);
     actions->addAction(mniInvertSelection);
 
-    mniView = menuBar()->addMenu("&View");
-    mniView->addAction(mniViewHideFolderView);
-    mniView->addAction(mniToolbar);
-    mniView->addSeparator();
-    mniView->addAction(mniPreferences);
-    connect(mniView, &QMenu::aboutToShow, this, &TfrmMain::mniViewClick);
+    QMenu* view = window.menuBar()->addMenu("&View");
+    view->addAction(mniViewHideFolderView);
+    view->addAction(mniToolbar);
+    view->addSeparator();
+    view->addAction(mniPreferences);
+    connect(view, &QMenu::aboutToShow, this, [this] {
+        mniToolbar->setChecked(!tbrMain->isHidden());
+        mniViewHideFolderView->setChecked(!FFolderPane->isHidden());
+    });
 
-    QMenu* help = menuBar()->addMenu("&Help");
+    QMenu* help = window.menuBar()->addMenu("&Help");
     help->addAction(mniAbout);
 }
 
-void TfrmMain::CreateToolbar() {
-    tbrMain = addToolBar("Toolbar");
+void TMainActions::CreateToolbar(QMainWindow& window) {
+    tbrMain = window.addToolBar("Toolbar");
     tbrMain->setObjectName("tbrMain");
     tbrMain->setMovable(false);
     tbrMain->setFloatable(false);
@@ -167,21 +160,16 @@ void TfrmMain::CreateToolbar() {
             button->setMinimumSize(40, 44);
 }
 
-void TfrmMain::CreatePopupMenu() {
-    mnuPopupMain = new QMenu(this);
+void TMainActions::CreatePopupMenu() {
+    mnuPopupMain = new QMenu(static_cast<QWidget*>(parent()));
     mnuPopupMain->setObjectName("mnuPopupMain");
     popmniView = MakeAction(mnuPopupMain, "popmniView", "View", QKeySequence(Qt::Key_Enter));
     popmniExtract = MakeAction(mnuPopupMain, "popmniExtract", "Extract", QKeySequence("Ctrl+E"));
     popmniProperties = MakeAction(mnuPopupMain, "popmniProperties", "Properties");
     popmniProperties->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::Key_Enter), QKeySequence(Qt::CTRL | Qt::Key_Return)});
-    connect(popmniView, &QAction::triggered, this, Guarded([this] { ActivateSelection(); }));
-    connect(popmniExtract, &QAction::triggered, this, Guarded(this, &TfrmMain::actExtractExecute));
-    connect(popmniProperties, &QAction::triggered, this, Guarded(this, &TfrmMain::popmniPropertiesClick));
     popmniOpenContainingFolder =
         MakeAction(mnuPopupMain, "popmniOpenContainingFolder", "Open Containing &Folder");
-    connect(popmniOpenContainingFolder, &QAction::triggered, this,
-            Guarded([this] { OpenContainingFolder(); }));
 
     mnuPopupMain->addAction(new TPopupBannerAction("Actions", mnuPopupMain));
     mnuPopupMain->addAction(popmniView);
@@ -191,10 +179,9 @@ void TfrmMain::CreatePopupMenu() {
     mnuPopupMain->addSeparator();
     mnuPopupMain->addAction(popmniProperties);
     mnuPopupMain->setDefaultAction(popmniView);
-    connect(mnuPopupMain, &QMenu::aboutToShow, this, &TfrmMain::UpdatePopupActions);
 
     // The pop-up's shortcuts work while the list has the focus.
-    for (QWidget* view : {static_cast<QWidget*>(lsvDetails), static_cast<QWidget*>(lsvIcons)}) {
+    for (QAbstractItemView* view : FList.Views()) {
         for (QAction* action : {popmniExtract, popmniProperties}) {
             action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
             view->addAction(action);
@@ -202,50 +189,39 @@ void TfrmMain::CreatePopupMenu() {
     }
 }
 
-void TfrmMain::lsvMainContextPopup(const QPoint& position) {
-    mnuPopupMain->popup(ListView()->viewport()->mapToGlobal(position));
+void TMainActions::PopupAt(const QPoint& globalPosition) { mnuPopupMain->popup(globalPosition); }
+
+void TMainActions::Apply(const TActionStates& states) {
+    actClose->setEnabled(states.Close);
+    actCloseAll->setEnabled(states.CloseAll);
+    actSavePLC->setEnabled(states.SavePLC);
+    mniVornInfo->setEnabled(states.VornInfo);
+    mniSelectAll->setEnabled(states.SelectAll);
+    mniInvertSelection->setEnabled(states.InvertSelection);
+    actExtract->setEnabled(states.Extract);
+    actOpenWith->setEnabled(states.OpenWith);
+    actFind->setEnabled(states.Find);
+    actCloseFind->setEnabled(states.CloseFind);
+    actView->setEnabled(states.View);
+    popmniView->setEnabled(states.PopupView);
+    popmniExtract->setEnabled(states.PopupExtract);
+    popmniProperties->setEnabled(states.PopupProperties);
+    popmniOpenContainingFolder->setVisible(states.OpenContainingFolderShown);
+    popmniOpenContainingFolder->setEnabled(states.OpenContainingFolder);
 }
 
-void TfrmMain::UpdateActions() {
-    const bool haveArchive = FSession->Current() != nullptr;
-    const bool canChangeSet = haveArchive && !FSession->Busy();
-    for (QAction* action : {actClose, actCloseAll, actSavePLC, mniVornInfo, mniSelectAll, mniInvertSelection})
-        action->setEnabled(canChangeSet);
-    // One run at a time: Extract waits until the run under way has ended.
-    actExtract->setEnabled(canChangeSet);
-    actFind->setEnabled(haveArchive);
-    actCloseFind->setEnabled(FindShown());
-    actView->setEnabled(haveArchive && SelectedRowCountUpTo(2) == 1);
-    actOpenWith->setEnabled(haveArchive && !FSession->Busy() && SelectedFileRowExists());
-    UpdatePopupActions();
-}
-
-void TfrmMain::UpdatePopupActions() {
-    const bool oneSelected = SelectedRowCountUpTo(2) == 1;
-    popmniView->setEnabled(oneSelected);
-    popmniExtract->setEnabled(FFileModel->rowCount() > 0 && !FSession->Busy());
-    popmniProperties->setEnabled(oneSelected);
-    popmniOpenContainingFolder->setVisible(ShowsResults());
-    popmniOpenContainingFolder->setEnabled(oneSelected && ShowsResults());
-}
-
-void TfrmMain::mnuViewStylePopup() { FViewStyleItems[FViewStyle]->setChecked(true); }
-
-void TfrmMain::mniViewClick() {
-    mniToolbar->setChecked(!tbrMain->isHidden());
-    mniViewHideFolderView->setChecked(!pnlFolders->isHidden());
-}
-
-bool TfrmMain::SelectedFileRowExists() const {
-    // Range by range up to the first file row: runs on every selection
-    // change, so Select All over a million rows must not list them.
-    for (const QItemSelectionRange& range : lsvDetails->selectionModel()->selection())
-        for (int row = range.top(); row <= range.bottom(); ++row)
-            if (!IsFolderForActivation(FFileModel->Row(row))) return true;
-    return false;
-}
-
-void TfrmMain::SetExtracting(bool extracting) {
-    FSession->SetBusy(extracting);
-    UpdateActions();
+void TMainActions::ShowHistory(THistory& history, const std::function<void(int)>& open) {
+    mniReopen->clear();
+    for (int i = 0; i < history.Count(); ++i) {
+        QString path = history.GetItem(i);
+        // "&" in a path is shown as it is, not as an access key.
+        path.replace('&', QLatin1String("&&"));
+        QAction* item = mniReopen->addAction("&" + QString::number(i) + " " + path);
+        // Queued: opening rebuilds this menu, which deletes the item.
+        connect(item, &QAction::triggered, this, Guarded([open, i] { open(i); }), Qt::QueuedConnection);
+    }
+    mniReopen->menuAction()->setEnabled(history.Count() > 0);
+    mniReopen->addSeparator();
+    QAction* clear = mniReopen->addAction("Clear History");
+    connect(clear, &QAction::triggered, &history, &THistory::Clear, Qt::QueuedConnection);
 }

@@ -1,0 +1,85 @@
+#include "ui/extract/ExtractCommand.h"
+
+#include "app/settings/FolderOptions.h"
+#include "ui/extract/ExtractHost.h"
+#include "ui/extract/ExtractProgress.h"
+#include "ui/extract/ExtractRun.h"
+#include "ui/extract/FormExtractDialog.h"
+#include "ui/extract/FormOverwriteDlg.h"
+#include "ui/main/ErrorBox.h"
+
+TExtractCommand::TExtractCommand(IExtractHost& host, QObject* parent)
+    : QObject(parent), FHost(host), FDialog(new TfrmExtractDialog(host.HostWindow())) {}
+
+TExtractCommand::~TExtractCommand() { delete FRun; }
+
+void TExtractCommand::actExtractExecute() {
+    TBrowseSession& session = FHost.Session();
+    if (!session.CanStartRun()) return;
+    FDialog->SelectFolder(FHost.FolderOptions().GetExtractFolder());
+    if (FHost.RowsSelected())
+        FDialog->SetScope(esSelected);
+    else
+        FDialog->SetScope(session.Current()->GetParentOffset(session.CurrentFolder()) == 0 ? esAll
+                                                                                           : esCurrentDir);
+    if (FDialog->exec() != QDialog::Accepted) return;
+    // The dialog's loop may have let the archive go or another run start.
+    if (!session.CanStartRun()) return;
+    StartExtraction(FDialog->ResultPath, FDialog->ResultOptions, FHost.ExtractSourceNow());
+}
+
+TExtractRun* TExtractCommand::StartExtraction(const QString& destination, const ExtractOptions& options,
+                                              const TExtractSource& source, bool rememberFolder,
+                                              TRunState state) {
+    TBrowseSession& session = FHost.Session();
+    if (!session.CanStartRun()) return nullptr;
+    // The run reads through a reader of its own: nothing the window does
+    // with the archive meanwhile can reach the worker's reads.
+    const QString path = session.Archives().PathAt(session.Archives().IndexOf(session.Current()));
+    QWidget* window = FHost.HostWindow();
+    auto* run = new TExtractRun(OpenVornFile(path), destination, options, source, this);
+    FRun = run;
+    // Queued: the worker waits for the answer, and the dialog and the box run
+    // from the window's event loop, never inside another call of Qt.
+    connect(
+        run, &TExtractRun::overwriteAsked, this,
+        [window, run](const TOverwriteQuestion& question) {
+            TfrmOverwriteDlg dialog(window);
+            dialog.SetQuestion(question);
+            run->Answer(ToOverwriteAnswer(dialog.exec()));
+        },
+        Qt::QueuedConnection);
+    connect(
+        run, &TExtractRun::entryFailed, this,
+        [run](const TExtractFailure& failure) {
+            ShowMessageBox(CantExtractText(failure));
+            run->Answer(0);
+        },
+        Qt::QueuedConnection);
+    connect(run, &TExtractRun::progressed, this,
+            [this](const QString& status, const TExtractProgress& progress) {
+                FHost.ShowExtractProgress(status, progress, false);
+            });
+    connect(run, &TExtractRun::finished, this,
+            [this, window, run, destination, rememberFolder](bool ok, const QString& error) {
+                FRun = nullptr;
+                run->deleteLater();
+                FHost.ProgressPanel().Finish();
+                window->unsetCursor();
+                FHost.SetRunState(TRunState::Idle);
+                if (ok) {
+                    FHost.SetStatusText(QString());
+                    if (rememberFolder) FHost.FolderOptions().RememberExtractFolder(destination);
+                } else {
+                    ShowErrorBox(error);
+                }
+                emit extractionFinished();
+            });
+    connect(&FHost.ProgressPanel(), &TExtractProgressPanel::cancelRequested, run, &TExtractRun::Cancel);
+    // The window stays usable: the busy pointer, not the hourglass.
+    window->setCursor(Qt::BusyCursor);
+    FHost.SetRunState(state);
+    FHost.ProgressPanel().Start();
+    run->Start();
+    return run;
+}

@@ -1,0 +1,41 @@
+// The Extract command: the extract dialog, then one run of the extraction
+// engine on a worker thread with the window answering its questions.
+#pragma once
+
+#include "app/browse/BrowseSession.h"
+#include "app/extract/ExtractEngine.h"
+
+#include <QObject>
+
+class IExtractHost;
+class TExtractRun;
+class TfrmExtractDialog;
+
+class TExtractCommand : public QObject {
+    Q_OBJECT
+public:
+    TExtractCommand(IExtractHost& host, QObject* parent);
+    // A run under way stops after its entry.
+    ~TExtractCommand() override;
+
+    TfrmExtractDialog* Dialog() const { return FDialog; }
+    // The dialog, then a run of what it asks for (tbnExtractClick).
+    void actExtractExecute();
+    // Starts a run on a worker thread with its own reader of the current
+    // archive; the window answers its questions, shows its failures and
+    // progress, and is in `state` until extractionFinished. `rememberFolder`:
+    // the destination becomes the next run's suggestion when the run ends
+    // well. Returns the run, or null when none may start.
+    TExtractRun* StartExtraction(const QString& destination, const ExtractOptions& options,
+                                 const TExtractSource& source, bool rememberFolder = true,
+                                 TRunState state = TRunState::Extracting);
+
+signals:
+    // A run has ended, whatever way.
+    void extractionFinished();
+
+private:
+    IExtractHost& FHost;
+    TfrmExtractDialog* FDialog;
+    TExtractRun* FRun = nullptr;
+};

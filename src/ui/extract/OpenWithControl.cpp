@@ -1,0 +1,63 @@
+#include "ui/extract/OpenWithControl.h"
+
+#include "app/formats/FormatRegistry.h"
+#include "ui/extract/DragOut.h"
+#include "ui/extract/ExtractCommand.h"
+#include "ui/extract/ExtractHost.h"
+#include "ui/extract/ExtractRun.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+
+#include <algorithm>
+#include <stdexcept>
+
+TOpenWithControl::TOpenWithControl(IExtractHost& host, TExtractCommand& extraction, QObject* parent)
+    : QObject(parent), FHost(host), FExtraction(extraction) {}
+
+TOpenWithControl::~TOpenWithControl() = default;
+
+QString TOpenWithControl::OpenWithFolder() const { return FFolder ? FFolder->Path() : QString(); }
+
+void TOpenWithControl::OpenWithDefaultApplication() {
+    if (!FHost.Session().CanStartRun()) return;
+    TExtractSource source = FHost.ExtractSourceNow();
+    auto& rows = source.SelectedRows;
+    // Folder rows have no application to open them.
+    rows.erase(
+        std::remove_if(rows.begin(), rows.end(),
+                       [](const TExtractRow& row) { return RowKindOf(row.IconIndex) != TRowKind::File; }),
+        rows.end());
+    if (rows.empty()) return;
+    const QString& temp = FHost.TempFolder();
+    if (!FFolder || !FFolder->IsValid()) FFolder = std::make_unique<TDragFolder>(temp);
+    if (!FFolder->IsValid()) throw std::runtime_error("Can't create a folder in " + temp.toStdString());
+    const QString destination = FFolder->Path() + "/" + QString::number(++FRequests);
+    QDir().mkpath(destination);
+
+    ExtractOptions options;
+    options.Scope = esSelected;
+    options.FolderNames = fnNone;
+    options.Overwrite = opYesToAll;
+    for (TExtractRow& row : rows) row.FoundIn.reset();
+    TExtractRun* run =
+        FExtraction.StartExtraction(destination, options, source, false, TRunState::OpeningWith);
+    if (!run) return;
+    auto failed = std::make_shared<QStringList>();
+    connect(run, &TExtractRun::entryFailed, this,
+            [failed](const TExtractFailure& failure) { *failed << QDir::cleanPath(failure.TargetPath); });
+    connect(run, &TExtractRun::finished, this, [this, destination, rows, failed](bool ok, const QString&) {
+        FHost.RestoreStatusText();  // the run's status text is gone; the list's comes back
+        if (!ok) return;
+        for (const TExtractRow& row : rows) {
+            const QString path = QDir::cleanPath(destination + "/" + row.Name);
+            if (failed->contains(path) || !QFileInfo::exists(path)) continue;
+            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadUser |
+                                            QFileDevice::ReadGroup | QFileDevice::ReadOther);
+            QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        }
+    });
+}

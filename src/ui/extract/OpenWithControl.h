@@ -1,0 +1,33 @@
+// Open With: the selected file rows are extracted into a folder of this run
+// (a drag folder: locked while the program runs, removed at exit, and at the
+// next start-up after a crash), each into a sub-folder of its own request so
+// names never meet a read-only copy of an earlier one. The copies are made
+// read-only (they are not the archive's data) and keep the stored time; each
+// is opened through the desktop's handler for its type. An entry that fails
+// to decode shows the "Can't extract: " box and is not opened.
+#pragma once
+
+#include <QObject>
+
+#include <memory>
+
+class IExtractHost;
+class TDragFolder;
+class TExtractCommand;
+
+class TOpenWithControl : public QObject {
+    Q_OBJECT
+public:
+    TOpenWithControl(IExtractHost& host, TExtractCommand& extraction, QObject* parent);
+    ~TOpenWithControl() override;
+
+    void OpenWithDefaultApplication();
+    // The folder of this run's copies; empty until the first use.
+    QString OpenWithFolder() const;
+
+private:
+    IExtractHost& FHost;
+    TExtractCommand& FExtraction;
+    std::unique_ptr<TDragFolder> FFolder;  // made on first use
+    int FRequests = 0;                     // numbers each request's sub-folder
+};

@@ -1,0 +1,171 @@
+#include "ui/find/FindBar.h"
+
+#include "app/browse/BrowseSession.h"
+#include "ui/filelist/FileListModel.h"
+#include "ui/filelist/FileListPane.h"
+#include "ui/main/CommandGuard.h"
+
+#include <QAbstractItemView>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+
+#include <algorithm>
+
+TFindBar::TFindBar(TBrowseSession& session, TFileListPane& list, const TFileTypeLookup& types,
+                   std::function<void(uint32_t)> listFolder, QWidget* parent)
+    : QWidget(parent), FSession(session), FList(list), FTypes(types), FListFolder(std::move(listFolder)) {
+    setObjectName("pnlFind");
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(4, 2, 4, 2);
+    layout->addWidget(new QLabel(QStringLiteral("Find:"), this));
+    edtFind = new QLineEdit(this);
+    edtFind->setObjectName("edtFind");
+    edtFind->setClearButtonEnabled(true);
+    edtFind->setPlaceholderText(QStringLiteral("Name, wildcard (*.raw) or path (art\\*.raw)"));
+    edtFind->installEventFilter(this);
+    layout->addWidget(edtFind, 1);
+    hide();
+    connect(edtFind, &QLineEdit::textChanged, this,
+            Guarded([this](const QString& text) { SetFindText(text); }));
+    connect(&FSession.Find(), &TFindRun::batchFound, this, &TFindBar::FindBatchFound);
+    connect(&FSession.Find(), &TFindRun::finished, this, &TFindBar::FindFinished);
+}
+
+bool TFindBar::Running() const { return FSession.Find().Running(); }
+
+void TFindBar::ShowFind() {
+    if (!FSession.Current()) return;
+    show();
+    edtFind->setFocus();
+    edtFind->selectAll();
+    emit shownChanged();
+}
+
+void TFindBar::SetFindText(const QString& text) {
+    if (edtFind->text() != text) {
+        edtFind->setText(text);  // comes back here through textChanged
+        return;
+    }
+    if (!FSession.Current()) return;
+    if (text.isEmpty()) {
+        FSession.StopFind();
+        PutListingBack();
+        emit statusChanged(QString());
+        return;
+    }
+    if (!FListingBeforeFind) RememberListing();
+    FList.Model()->StartResults(FSession.Current(), FTypes);
+    FList.ShowFolderColumn();
+    FSession.StartFind(text);
+    ShowFindStatus();
+}
+
+void TFindBar::RememberListing() {
+    TListingMark mark;
+    const TFileListModel& model = *FList.Model();
+    mark.Folder = FSession.CurrentFolder();
+    for (int row : FList.SelectedRows()) mark.Selected.push_back(model.Row(row).Offset);
+    std::sort(mark.Selected.begin(), mark.Selected.end());
+    const QModelIndex current = FList.View()->selectionModel()->currentIndex();
+    if (current.isValid()) {
+        mark.Current = model.Row(current.row()).Offset;
+        mark.HasCurrent = true;
+    }
+    mark.Scroll = FList.View()->verticalScrollBar()->value();
+    FListingBeforeFind = mark;
+}
+
+void TFindBar::PutListingBack() {
+    if (!FListingBeforeFind) return;
+    const TListingMark mark = *FListingBeforeFind;
+    FListingBeforeFind.reset();
+    FListFolder(mark.Folder);
+    // One selection of runs of rows, selected at once: a large folder with
+    // every row selected comes back without a change signal per row.
+    const TFileListModel& model = *FList.Model();
+    QItemSelection selected;
+    const int lastColumn = model.columnCount() - 1;
+    int runStart = -1;
+    for (int row = 0; row <= model.rowCount(); ++row) {
+        const bool inRun =
+            row < model.rowCount() &&
+            std::binary_search(mark.Selected.begin(), mark.Selected.end(), model.Row(row).Offset);
+        if (inRun && runStart < 0) runStart = row;
+        if (!inRun && runStart >= 0) {
+            selected.select(model.index(runStart, 0), model.index(row - 1, lastColumn));
+            runStart = -1;
+        }
+    }
+    QItemSelectionModel* selection = FList.View()->selectionModel();
+    selection->select(selected, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    if (mark.HasCurrent)
+        for (int row = 0; row < model.rowCount(); ++row)
+            if (model.Row(row).Offset == mark.Current) {
+                selection->setCurrentIndex(model.index(row, 0), QItemSelectionModel::NoUpdate);
+                break;
+            }
+    FList.View()->verticalScrollBar()->setValue(mark.Scroll);
+}
+
+void TFindBar::FindBatchFound(const TFindBatch& batch) {
+    FList.Model()->AppendResults(batch);
+    ShowFindStatus();
+}
+
+void TFindBar::FindFinished(const TFindSummary&) {
+    // Rows that came after a header click join the order now.
+    const TResultsOrder& order = FSession.ResultsOrder();
+    if (order.Column >= 0) FList.Model()->SortResults(order.Column, order.Descending);
+    ShowFindStatus();
+}
+
+void TFindBar::ShowFindStatus() {
+    const qulonglong count = FList.Model()->rowCount();
+    QString text =
+        count == 1 ? QStringLiteral("1 entry matched") : QStringLiteral("%1 entries matched").arg(count);
+    if (Running()) text += QStringLiteral(" so far...");
+    emit statusChanged(text);
+}
+
+void TFindBar::CloseFind() {
+    if (!Shown()) return;
+    const bool hadFocus = edtFind->hasFocus() || FList.View()->hasFocus();
+    edtFind->clear();  // puts the listing back
+    hide();
+    if (hadFocus) FList.View()->setFocus();
+    emit shownChanged();
+}
+
+void TFindBar::DropFind() {
+    FSession.StopFind();
+    FListingBeforeFind.reset();
+    if (isHidden()) return;
+    {
+        const QSignalBlocker quiet(edtFind);
+        edtFind->clear();
+    }
+    hide();
+    emit statusChanged(QString());
+    emit shownChanged();
+}
+
+bool TFindBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == edtFind && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape) {
+            RunCommand([this] { CloseFind(); });
+            return true;
+        }
+        if ((key->key() == Qt::Key_Down || key->key() == Qt::Key_Tab) && FList.Model()->rowCount() > 0) {
+            FList.View()->setFocus();
+            FList.View()->selectionModel()->setCurrentIndex(
+                FList.Model()->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,72 @@
+// Find: the search field above the file list. Each change of its text starts
+// a search of every folder of the current archive on a worker thread (the
+// one under way is cancelled); its rows fill the list as they come, with the
+// column "Folder". Escape or an empty field puts the folder listing back as
+// it was: folder, selection, focus mark and scroll position.
+#pragma once
+
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QLineEdit;
+class TBrowseSession;
+class TFileListPane;
+struct TFileTypeLookup;
+struct TFindBatch;
+struct TFindSummary;
+
+class TFindBar : public QWidget {
+    Q_OBJECT
+public:
+    // `types` names and pictures the results' rows; `listFolder` lists a
+    // folder of the current archive in the pane.
+    TFindBar(TBrowseSession& session, TFileListPane& list, const TFileTypeLookup& types,
+             std::function<void(uint32_t)> listFolder, QWidget* parent);
+
+    QLineEdit* Field() const { return edtFind; }
+    bool Shown() const { return !isHidden(); }
+    bool Running() const;
+    // Opens the field with its text selected (needs a current archive).
+    void ShowFind();
+    // Searches for `text`; empty: the listing comes back.
+    void SetFindText(const QString& text);
+    // Back to the folder listing as it was before the search.
+    void CloseFind();
+    // Ends Find without restoring the listing (the caller lists a folder).
+    void DropFind();
+    // "n entries matched", with " so far..." while the search runs.
+    void ShowFindStatus();
+
+signals:
+    void statusChanged(const QString& text);
+    // The field was opened or closed.
+    void shownChanged();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FindBatchFound(const TFindBatch& batch);
+    void FindFinished(const TFindSummary& summary);
+    // The listing Find replaces: noted before the first search, put back after the last.
+    void RememberListing();
+    void PutListingBack();
+
+    struct TListingMark {
+        uint32_t Folder = 0;
+        std::vector<uint32_t> Selected;
+        uint32_t Current = 0;
+        bool HasCurrent = false;
+        int Scroll = 0;
+    };
+    TBrowseSession& FSession;
+    TFileListPane& FList;
+    const TFileTypeLookup& FTypes;
+    std::function<void(uint32_t)> FListFolder;
+    QLineEdit* edtFind;
+    std::optional<TListingMark> FListingBeforeFind;
+};
