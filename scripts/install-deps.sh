@@ -16,6 +16,8 @@ packages=(
   pkg-config
   zlib1g-dev
   liblzo2-dev
+  libdeflate-dev
+  libisal-dev
   qt6-base-dev
   qt6-base-dev-tools
   qt6-svg-dev

@@ -7,6 +7,7 @@
 //   many/                                the same files as a plain tree, for zip
 //   parts.kvres, parts/                  24 zlib entries of 4 MB, and the same files
 //   big/big.txt                          the 200 MB entry as a plain file, for zip
+//   deep.kvres                           a chain of 20,000 folders, one file at the bottom
 //   with --huge: huge-whole.kvres, huge-chunked.kvres   one 1 GiB zlib entry
 //                                        (memory benchmark; 1 GiB of RAM to write)
 // Usage: make_extract_bench DIRECTORY [--huge]
@@ -33,6 +34,7 @@ const char* const kStamp = "extract-bench-v2";
 constexpr int kParts = 24;
 constexpr uint32_t kPartSize = 4u * 1000 * 1000;
 constexpr uint32_t kHugeSize = 1u << 30;
+constexpr int kDeepLevels = 20000;
 
 const char* const kWords[] = {"the",    "valley", "road",  "north",  "mine",  "gate",   "lantern",
                               "silver", "river",  "tower", "guard",  "inn",   "supper", "winter",
@@ -111,6 +113,16 @@ void WriteMany(const std::string& dir) {
     BuildVorn(plan).Save(dir + "/many.kvres");
 }
 
+// A chain of kDeepLevels folders with one file at the bottom: the walks
+// must stay linear in the depth.
+void WriteDeep(const std::string& dir) {
+    TVornPlan plan;
+    TEntryPlan* folder = &plan.Root;
+    for (int level = 0; level < kDeepLevels; ++level) folder = &folder->AddDir("d");
+    folder->AddFile("bottom.txt", Content(1000, 7)).Zlib(kZlibLevel);
+    BuildVorn(plan).Save(dir + "/deep.kvres");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -129,6 +141,12 @@ int main(int argc, char** argv) {
         mkdir(dir.c_str(), 0755);
         WriteHuge(dir);
         return 0;
+    }
+    if (std::FILE* f = std::fopen((dir + "/deep.kvres").c_str(), "r")) {
+        std::fclose(f);
+    } else {
+        mkdir(dir.c_str(), 0755);
+        WriteDeep(dir);
     }
     const std::string stamp = dir + "/" + kStamp;
     if (std::FILE* f = std::fopen(stamp.c_str(), "r")) {

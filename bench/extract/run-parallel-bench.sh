@@ -4,10 +4,13 @@
 # so that a change of load on the machine hits both alike.
 # Usage: bench/extract/run-parallel-bench.sh [BUILD_DIR]   (default: build)
 #
-#   test 24 x 4 MB zlib            pellory-cli test     vs 7zz t, unzip -t       goal >= 1.7
-#   extract 24 x 4 MB zlib         pellory-cli extract  vs bsdtar -xf            goal >= 1.5
+#   test 24 x 4 MB zlib, one core pellory-cli test --jobs 1 vs 7zz t -mmt1, unzip -t  goal >= 2.5
+#   test 24 x 4 MB zlib            pellory-cli test     vs 7zz t, unzip -t       goal >= 4
+#   extract 24 x 4 MB zlib         pellory-cli extract  vs bsdtar -xf            goal >= 2.2
 #   extract 20,000 x 8 KiB         pellory-cli extract  vs bsdtar -xf            goal >= 1.5
-#   extract one 200 MB zlib stream pellory-cli extract  vs bsdtar -xf            goal >= 1
+#   extract one 200 MB zlib stream pellory-cli extract  vs bsdtar -xf            goal >= 1.5
+#   a chain of 20,000 folders: extract < 10 s and 200 MiB, list --match of a
+#     pattern that matches nothing < 100 MiB
 #   start-up                       pellory-cli --version vs bsdtar --version     goal time <= 1.3
 #   peak memory, 1 GiB entry (HUGE=1 writes it first; 1 GiB of RAM to write):
 #     test and extract, whole stream and 64 KiB chunks                           goal <= 64 MiB
@@ -58,18 +61,33 @@ pair() {
 echo "== load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "== wall s, median of $RUNS in turn; ratio = peer / ours (speed)"
 printf "%-30s %-22s %8s %8s %6s  %-8s\n" "work" "peer" "ours" "peer" "ratio" "goal"
-pair "test 24 x 4 MB zlib" ">= 1.7" "7zz t" -- "$cli" test "$data/parts.kvres" -- 7zz t "$data/parts.zip"
-pair "test 24 x 4 MB zlib" ">= 1.7" "unzip -tqq" -- "$cli" test "$data/parts.kvres" -- unzip -tqq "$data/parts.zip"
-pair "extract 24 x 4 MB zlib" ">= 1.5" "bsdtar -xf" -- "$cli" extract "$data/parts.kvres" "$out" \
+pair "test 24 x 4 MB zlib, 1 core" ">= 2.5" "7zz t -mmt1" -- "$cli" test --jobs 1 "$data/parts.kvres" \
+  -- 7zz t -mmt1 "$data/parts.zip"
+pair "test 24 x 4 MB zlib, 1 core" ">= 2.5" "unzip -tqq" -- "$cli" test --jobs 1 "$data/parts.kvres" \
+  -- unzip -tqq "$data/parts.zip"
+pair "test 24 x 4 MB zlib" ">= 4" "7zz t" -- "$cli" test "$data/parts.kvres" -- 7zz t "$data/parts.zip"
+pair "test 24 x 4 MB zlib" ">= 4" "unzip -tqq" -- "$cli" test "$data/parts.kvres" -- unzip -tqq "$data/parts.zip"
+pair "extract 24 x 4 MB zlib" ">= 2.2" "bsdtar -xf" -- "$cli" extract "$data/parts.kvres" "$out" \
   -- bsdtar -xf "$data/parts.zip" -C "$out"
 pair "extract 20,000 x 8 KiB" ">= 1.5" "bsdtar -xf" -- "$cli" extract "$data/many.kvres" "$out" \
   -- bsdtar -xf "$data/many.zip" -C "$out"
-pair "extract 200 MB zlib stream" ">= 1" "bsdtar -xf" -- "$cli" extract "$data/big-whole.kvres" "$out" \
+pair "extract 200 MB zlib stream" ">= 1.5" "bsdtar -xf" -- "$cli" extract "$data/big-whole.kvres" "$out" \
   -- bsdtar -xf "$data/big.zip" -C "$out"
 pair "extract 24 x 4 MB zlib" ">= 1" "ours --jobs 1" -- "$cli" extract "$data/parts.kvres" "$out" \
   -- "$cli" extract --jobs 1 "$data/parts.kvres" "$out"
 pair "extract 20,000 x 8 KiB" ">= 1" "ours --jobs 1" -- "$cli" extract "$data/many.kvres" "$out" \
   -- "$cli" extract --jobs 1 "$data/many.kvres" "$out"
+
+# A 20,000-deep folder chain: time and memory stay linear in the depth.
+echo
+echo "== a chain of 20,000 folders (one run each)"
+read -r w c m <<<"$(seconds "$cli" extract "$data/deep.kvres" "$out")"
+printf "%-30s %7s s %7.1f MiB   goal < 10 s, < 200 MiB\n" "extract deep" "$w" "$(awk -v k="$m" 'BEGIN{print k / 1024}')"
+for pattern in zzz /zzz; do
+  read -r w c m <<<"$(seconds "$cli" list --match="$pattern" "$data/deep.kvres")"
+  printf "%-30s %7s s %7.1f MiB   goal < 100 MiB\n" "list --match=$pattern deep" "$w" "$(awk -v k="$m" 'BEGIN{print k / 1024}')"
+done
+echo
 
 # Start-up: 100 runs of each, in turn, so the figure is not all process start noise.
 startup() { for _ in $(seq 100); do "$@" >/dev/null; done; }

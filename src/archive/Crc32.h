@@ -1,4 +1,5 @@
-// Standard CRC-32 (reflected polynomial 0xEDB88320), computed by zlib.
+// Standard CRC-32 (reflected polynomial 0xEDB88320), computed by libdeflate (with the
+// processor's carry-less multiply where it has one).
 #pragma once
 
 #include <cstddef>

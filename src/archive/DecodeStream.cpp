@@ -2,16 +2,15 @@
 
 #include "ChunkPlan.h"
 
-#include <zlib.h>
+#include "Inflate.h"
+
+#include <libdeflate.h>
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 
 namespace {
-
-// Input read per step of an unchunked zlib stream.
-constexpr size_t InputPieceSize = 256 * 1024;
 
 std::vector<uint8_t> Block(size_t size) {
     try {
@@ -31,20 +30,11 @@ void EmitZeros(const TByteSink& sink, uint64_t count) {
     }
 }
 
-// Ends inflate's use of its state on every way out.
-struct TInflateState {
-    z_stream Stream{};
-    TInflateState() {
-        if (inflateInit(&Stream) != Z_OK) throw EVornError("error");
-    }
-    ~TInflateState() { inflateEnd(&Stream); }
-};
-
 }  // namespace
 
 void TCrcCounter::Add(const uint8_t* data, size_t count) {
     if (count == 0) return;
-    FCrc = static_cast<uint32_t>(crc32_z(FCrc, data, count));
+    FCrc = libdeflate_crc32(FCrc, data, count);
     FCount += count;
 }
 
@@ -88,45 +78,35 @@ void TEntryDecoder::StreamStored(const TByteSink& sink) const {
     }
 }
 
-// Inflates in pieces with the outcome of one inflate over the whole input
-// into a buffer of the entry's size: more output than that, or a stream cut
-// short, is "target buffer may be too small"; a stream that ends early is
-// padded with zeros to the full size.
+// A stream small enough to hold is decoded in one call straight into its
+// buffer; a larger one in pieces. Either way the outcome is that of one
+// inflate over the whole input into a buffer of the entry's size: more
+// output than that, or a stream cut short, is "target buffer may be too
+// small"; a stream that ends early is padded with zeros to the full size.
 void TEntryDecoder::StreamZlib(const TByteSink& sink) const {
-    TInflateState state;
-    z_stream& stream = state.Stream;
-    std::vector<uint8_t> input = Block(std::min<size_t>(FEntry.CompressedSize, InputPieceSize));
-    std::vector<uint8_t> output = Block(std::min<size_t>(FEntry.Size, PieceSize));
-    uint8_t probe = 0;
-    uint64_t inputRead = 0;
-    uint64_t produced = 0;
-    for (;;) {
-        if (stream.avail_in == 0 && inputRead < FEntry.CompressedSize) {
-            const size_t want =
-                static_cast<size_t>(std::min<uint64_t>(FEntry.CompressedSize - inputRead, input.size()));
-            if (FArchive.ReadAt(FEntry.Position + inputRead, input.data(), want) != want)
-                throw EVornError("vorn too small");
-            inputRead += want;
-            stream.next_in = input.data();
-            stream.avail_in = static_cast<uInt>(want);
-        }
-        const uint64_t room = FEntry.Size - produced;
-        // With the entry's size reached, a one-byte probe tells whether the
-        // stream still has output (too small) or only its end to give.
-        stream.next_out = room == 0 ? &probe : output.data();
-        stream.avail_out = room == 0 ? 1 : static_cast<uInt>(std::min<uint64_t>(room, output.size()));
-        const uInt before = stream.avail_out;
-        const int rc = inflate(&stream, Z_NO_FLUSH);
-        const uInt written = before - stream.avail_out;
-        if (room == 0 && written > 0) throw EVornError("ZLib error: target buffer may be too small");
-        if (written > 0) {
-            sink(output.data(), written);
-            produced += written;
-        }
-        if (rc == Z_STREAM_END) break;
-        if (rc == Z_BUF_ERROR) throw EVornError("ZLib error: target buffer may be too small");
-        if (rc != Z_OK) throw EVornError("error");
+    if (FEntry.Size <= WholeStreamLimit && FEntry.CompressedSize <= WholeStreamLimit) {
+        std::vector<uint8_t> input = Block(FEntry.CompressedSize);
+        if (FArchive.ReadAt(FEntry.Position, input.data(), input.size()) != input.size())
+            throw EVornError("vorn too small");
+        std::vector<uint8_t> output = Block(FEntry.Size);
+        const uint32_t produced =
+            InflateWhole(output.data(), FEntry.Size, input.data(), FEntry.CompressedSize);
+        std::memset(output.data() + produced, 0, FEntry.Size - produced);
+        for (size_t done = 0; done < output.size(); done += PieceSize)
+            sink(output.data() + done, std::min(PieceSize, output.size() - done));
+        return;
     }
+    uint64_t inputRead = 0;
+    const auto input = [&](uint8_t* into, size_t capacity) {
+        const size_t want =
+            static_cast<size_t>(std::min<uint64_t>(FEntry.CompressedSize - inputRead, capacity));
+        if (FArchive.ReadAt(FEntry.Position + inputRead, into, want) != want)
+            throw EVornError("vorn too small");
+        inputRead += want;
+        return want;
+    };
+    const uint64_t produced = InflatePieces(
+        FEntry.Size, FEntry.CompressedSize, input, [&] { inputRead = 0; }, sink, PieceSize);
     EmitZeros(sink, FEntry.Size - produced);
 }
 
@@ -139,6 +119,16 @@ void TEntryDecoder::StreamLzo(const TByteSink& sink) const {
     TVornFile::Decompress(FEntry.Format, output.data(), input.data(), FEntry.CompressedSize, FEntry.Size,
                           &produced);
     if (produced > 0) sink(output.data(), produced);
+}
+
+bool TEntryDecoder::DecodesWholeInBounds() const {
+    return FEntry.Chunked || FEntry.Format != DATAFORMAT_ZLIB || FEntry.CompressedSize <= WholeStreamLimit;
+}
+
+TDataBuffer TEntryDecoder::DecodeWhole() const {
+    TDataBuffer result;
+    FArchive.DecodeWhole(FEntry, result);
+    return result;
 }
 
 void TEntryDecoder::Verify(const TCrcCounter& decoded) const {

@@ -36,6 +36,9 @@ class TEntryDecoder {
 public:
     // Largest piece Stream passes on for a zlib stream or stored data.
     static constexpr size_t PieceSize = 1 << 20;
+    // An unchunked zlib stream is decoded whole when both its sizes are
+    // at most this, else in pieces.
+    static constexpr uint32_t WholeStreamLimit = 8 << 20;
 
     // Checks the entry as far as ReadFileData does before decoding (a file
     // entry, a supported format, compression header and chunk table inside
@@ -52,6 +55,13 @@ public:
 
     // Passes the entry's decoded bytes to `sink` in order, unchecked.
     void Stream(const TByteSink& sink) const;
+
+    // Whether DecodeWhole reads no more than WholeStreamLimit at once
+    // beyond the entry's own size (an unchunked zlib stream may be longer).
+    bool DecodesWholeInBounds() const;
+    // The entry decoded into one block and checked, exactly as
+    // ReadFileData does it; raises EVornError.
+    TDataBuffer DecodeWhole() const;
 
     // Raises "CRC-32 differs from header" or "Size missmatch." unless the
     // bytes the counter saw are the entry.

@@ -4,9 +4,9 @@
 
 #include "ChunkPlan.h"
 #include "Crc32.h"
+#include "Inflate.h"
 
 #include <lzo/lzo1x.h>
-#include <zlib.h>
 
 #include <cstring>
 #include <new>
@@ -35,22 +35,23 @@ bool IsStoredChunk(const TChunkHeader& chunk) { return chunk.m_CompressedSize ==
 
 }  // namespace
 
-uint32_t TVornFile::ReadFileData(uint32_t fileOffset, TDataBuffer& buffer) {
+uint32_t TVornFile::ReadFileData(uint32_t fileOffset, TDataBuffer& buffer) const {
     buffer.Data.reset();
     buffer.Size = 0;
-
-    const TEntryLayout entry = LayOutEntry(fileOffset);
     TDataBuffer result;
+    const uint32_t decoded = DecodeWhole(LayOutEntry(fileOffset), result);
+    buffer = std::move(result);
+    return decoded;
+}
+
+uint32_t TVornFile::DecodeWhole(const TEntryLayout& entry, TDataBuffer& result) const {
     const uint32_t decoded = entry.Format == DATAFORMAT_RAW ? ReadStored(entry, result)
                              : entry.Chunked                ? ReadChunked(entry, result)
                                                             : ReadStream(entry, result);
-
     if (entry.Crc != 0 && Crc32Of(result.Data.get(), decoded) != entry.Crc)
         throw EVornError("CRC-32 differs from header");
     if (decoded != entry.Size) throw EVornError("Size missmatch.");
-
-    buffer.Data = std::move(result.Data);
-    buffer.Size = decoded;
+    result.Size = decoded;
     return decoded;
 }
 
@@ -200,22 +201,9 @@ uint32_t TVornFile::Decompress(uint16_t format, uint8_t* out, const uint8_t* in,
             throw EVornError("DATAFORMAT_RAW should have been handled earlier!");
 
         case DATAFORMAT_ZLIB: {
-            z_stream stream{};
-            if (inflateInit(&stream) != Z_OK) throw EVornError("error");
-            stream.next_in = const_cast<Bytef*>(in);
-            stream.avail_in = inCount;
-            stream.next_out = out;
-            stream.avail_out = capacity;
-            const int rc = inflate(&stream, Z_FINISH);
-            const uint32_t written = capacity - stream.avail_out;
-            inflateEnd(&stream);
-            if (rc == Z_STREAM_END) {
-                if (produced) *produced = written;
-                return capacity;
-            }
-            if (rc == Z_OK || rc == Z_BUF_ERROR)
-                throw EVornError("ZLib error: target buffer may be too small");
-            throw EVornError("error");
+            const uint32_t written = InflateWhole(out, capacity, in, inCount);
+            if (produced) *produced = written;
+            return capacity;
         }
 
         case DATAFORMAT_LZO: {

@@ -3,7 +3,6 @@
 #include "VornError.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 namespace {
 
@@ -46,11 +45,16 @@ std::string DirectoryLoopMessage(const TVornFile& vorn, const std::vector<uint32
     return FormatMessage("Error in directory structure! (Loop at %s)", path.c_str());
 }
 
+std::string ListedTwiceMessage(const TVornFile& vorn, uint32_t dirOffset) {
+    const std::string path = PathForMessage(vorn, dirOffset) + NameForMessage(vorn, dirOffset);
+    return FormatMessage("Error in directory structure! (%s is listed twice)", path.c_str());
+}
+
 namespace {
 
 // The walk of both entry points; without a damage handler damage is raised.
 void Walk(const TVornFile& vorn, uint32_t dirOffset, const TTreeVisitor& visit,
-          const TTreeDamageHandler* damage) {
+          const TTreeDamageHandler* damage, TWalkedFolders* walked) {
     struct TFrame {
         uint32_t Dir;
         uint32_t NextChild;
@@ -72,7 +76,9 @@ void Walk(const TVornFile& vorn, uint32_t dirOffset, const TTreeVisitor& visit,
     };
     std::vector<TFrame> stack{{dirOffset, 0, !hasChildren(dirOffset)}};
     std::vector<uint32_t> ancestors{dirOffset};
-    std::unordered_set<uint32_t> seen{dirOffset};
+    TWalkedFolders ownSeen;
+    TWalkedFolders& seen = walked ? *walked : ownSeen;
+    seen.insert(dirOffset);
 
     while (!stack.empty()) {
         TFrame& top = stack.back();
@@ -113,11 +119,11 @@ void Walk(const TVornFile& vorn, uint32_t dirOffset, const TTreeVisitor& visit,
 
 }  // namespace
 
-void WalkTree(const TVornFile& vorn, uint32_t dirOffset, const TTreeVisitor& visit) {
-    Walk(vorn, dirOffset, visit, nullptr);
+void WalkTree(const TVornFile& vorn, uint32_t dirOffset, const TTreeVisitor& visit, TWalkedFolders* walked) {
+    Walk(vorn, dirOffset, visit, nullptr, walked);
 }
 
 void WalkTreeReporting(const TVornFile& vorn, uint32_t dirOffset, const TTreeVisitor& visit,
                        const TTreeDamageHandler& damage) {
-    Walk(vorn, dirOffset, visit, &damage);
+    Walk(vorn, dirOffset, visit, &damage, nullptr);
 }

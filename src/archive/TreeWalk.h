@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 // Called for every entry below the start directory, parents before their
@@ -14,13 +15,23 @@
 // Return false to skip the entry's children (directories only).
 using TTreeVisitor = std::function<bool(uint32_t offset, const std::vector<uint32_t>& ancestors)>;
 
+// The directories several walks of one run have met, so that a directory
+// reached from two starts counts as listed twice.
+using TWalkedFolders = std::unordered_set<uint32_t>;
+
 // Walks below `dirOffset`. Raises EVornError "Error in directory structure!
 // (Loop at <path>)" when a child list names a directory that is already on
 // the way down from `dirOffset`, so a damaged archive cannot recurse forever,
 // and "Error in directory structure! (<path> is listed twice)" when a
-// directory turns up a second time elsewhere, so shared subtrees cannot make
-// the walk grow exponentially. Works with its own stack: depth is no risk.
-void WalkTree(const TVornFile& vorn, uint32_t dirOffset, const TTreeVisitor& visit);
+// directory turns up a second time elsewhere (in this walk, or in `walked`
+// when given), so shared subtrees cannot make the walk grow exponentially.
+// Works with its own stack: depth is no risk.
+void WalkTree(const TVornFile& vorn, uint32_t dirOffset, const TTreeVisitor& visit,
+              TWalkedFolders* walked = nullptr);
+
+// "Error in directory structure! (<path> is listed twice)" for a directory
+// met again, the path taken from its stored path and name.
+std::string ListedTwiceMessage(const TVornFile& vorn, uint32_t dirOffset);
 
 // Called with the message of damage WalkTreeReporting steps over.
 using TTreeDamageHandler = std::function<void(const std::string& message)>;

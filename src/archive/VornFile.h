@@ -78,7 +78,7 @@ public:
 
     // Decodes a file entry into `buffer` (replacing what it held) and returns
     // the decoded count. On failure raises EVornError and leaves `buffer` empty.
-    uint32_t ReadFileData(uint32_t fileOffset, TDataBuffer& buffer);
+    uint32_t ReadFileData(uint32_t fileOffset, TDataBuffer& buffer) const;
 
     // Decodes `inCount` bytes of format `format` into `out` (capacity bytes).
     // Returns the count the format reports: the capacity for zlib, the bytes
@@ -138,6 +138,8 @@ private:
     // its compressed bytes into `input` (room for m_CompressedSize).
     void DecodeChunkInto(const TEntryLayout& entry, uint32_t index, uint8_t* out, uint8_t* input) const;
 
+    // ReadFileData after the layout: decodes, then checks CRC-32 and size.
+    uint32_t DecodeWhole(const TEntryLayout& entry, TDataBuffer& result) const;
     // Decoding steps of ReadFileData.
     uint32_t ReadStored(const TEntryLayout& entry, TDataBuffer& result) const;
     uint32_t ReadStream(const TEntryLayout& entry, TDataBuffer& result) const;

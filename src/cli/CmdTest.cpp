@@ -10,6 +10,7 @@
 #include "cli/JobsOption.h"
 #include "cli/Output.h"
 
+#include <algorithm>
 #include <exception>
 #include <new>
 #include <string>
@@ -53,9 +54,11 @@ public:
     std::vector<uint32_t> AncestorsOf(size_t index) const {
         std::vector<uint32_t> ancestors;
         for (uint32_t folder = FParents[index];; folder = FFolders[folder].Parent) {
-            ancestors.insert(ancestors.begin(), FFolders[folder].Offset);
-            if (folder == 0) return ancestors;
+            ancestors.push_back(FFolders[folder].Offset);
+            if (folder == 0) break;
         }
+        std::reverse(ancestors.begin(), ancestors.end());
+        return ancestors;
     }
 
     std::vector<uint32_t> Files;

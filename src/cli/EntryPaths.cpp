@@ -29,17 +29,19 @@ const std::string& TPathTracker::Visit(const TVornFile& vorn, uint32_t offset,
                                        const std::vector<uint32_t>& ancestors) {
     const size_t depth = ancestors.size();
     FName = NameOf(vorn, offset);
-    if (depth == 0 || depth > FDirPaths.size()) {
+    if (depth == 0 || depth > FDirEnds.size()) {
         // Not in walk order: build it from the ancestors.
         FPath.clear();
         for (size_t i = 1; i < ancestors.size(); ++i) FPath += NameOf(vorn, ancestors[i]) + "/";
         FPath += FName;
-    } else {
-        const std::string& parentPath = FDirPaths[depth - 1];
-        FPath = parentPath.empty() ? FName : parentPath + "/" + FName;
+        return FPath;
     }
-    FDirPaths.resize(depth < FDirPaths.size() ? depth : FDirPaths.size());
-    if (vorn.IsDirectory(offset) && FDirPaths.size() == depth) FDirPaths.push_back(FPath);
+    const size_t parentEnd = FDirEnds[depth - 1];
+    FPath.resize(parentEnd);
+    if (parentEnd != 0) FPath += '/';
+    FPath += FName;
+    FDirEnds.resize(depth);
+    if (vorn.IsDirectory(offset)) FDirEnds.push_back(FPath.size());
     return FPath;
 }
 

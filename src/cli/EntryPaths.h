@@ -17,7 +17,7 @@ std::string DecodedName(const TVornFile& vorn, uint32_t offset);
 std::string EntryPath(const TVornFile& vorn, const std::vector<uint32_t>& ancestors, uint32_t offset);
 
 // Builds the path of every entry of a WalkTree run from the root, decoding
-// each name once: the paths of the directories on the way down are kept.
+// each name once: one path that grows and shrinks with the walk.
 class TPathTracker {
 public:
     // With `markDamagedNames`, a name that cannot be read becomes
@@ -33,7 +33,9 @@ private:
     std::string NameOf(const TVornFile& vorn, uint32_t offset) const;
 
     bool FMarkDamagedNames;
-    std::vector<std::string> FDirPaths{std::string()};  // [depth]: the root is ""
+    // [depth]: how much of FPath is the path of the folder on the way down
+    // at that depth; the root is "".
+    std::vector<size_t> FDirEnds{0};
     std::string FName;
     std::string FPath;
 };

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #ifndef _WIN32
 #include <unistd.h>
 #endif
@@ -53,8 +54,9 @@ public:
             std::fflush(stderr);
             char line[64];
             if (!std::fgets(line, sizeof line, stdin)) {
-                std::fputc('\n', stderr);
-                return oaNo;  // no more answers: like closing the dialog
+                // No more answers: this file and every later one are kept.
+                std::fputs("\nNo answer (end of input): existing files are kept.\n", stderr);
+                return oaNoToAll;
             }
 #ifndef _WIN32
             if (!isatty(fileno(stdin))) std::fputs(line, stderr);  // show the answer read from a pipe
@@ -114,6 +116,14 @@ TOverwritePolicy PolicyOf(const TInvocation& invocation) {
                     ExitTrouble);
 }
 
+// A DEST that exists but is no folder fails the whole run at once, not
+// each entry on its own.
+void RefuseDestinationThatIsNoFolder(const std::string& destination) {
+    struct stat st;
+    if (::stat(destination.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+        throw ECliError("extract: DEST '" + EscapeControls(destination) + "' is not a folder", ExitTrouble);
+}
+
 // The entries named by PATH operands, in the order given. A PATH inside a
 // folder that is named too is covered by it and adds nothing.
 std::vector<uint32_t> FindEntries(const TVornFile& vorn, const std::vector<std::string>& wanted) {
@@ -144,6 +154,7 @@ int RunExtract(const TInvocation& invocation) {
         throw ECliError("extract: DEST is empty; give the folder to write into (usage: pellory-cli " +
                             CommandSynopsis(ExtractCommand) + ")",
                         ExitTrouble);
+    RefuseDestinationThatIsNoFolder(invocation.Operands[1]);
     const bool flat = invocation.Has("--flat");
     ExtractOptions options{flat ? fnNone : fnRelative, PolicyOf(invocation), esSelected};
     const auto vorn = OpenArchive(invocation.Operands[0]);
@@ -196,7 +207,7 @@ extern const TCommandDef ExtractCommand = {
     "ARCHIVE DEST [PATH...]",
     "Write entries to files below a folder",
     "DEST is the folder to write into; it is created when missing and may not\n"
-    "be empty (\"\"). Use \".\" for the current folder.\n"
+    "be empty (\"\") or anything but a folder. Use \".\" for the current folder.\n"
     "Without PATH the whole archive is extracted, else the named entries (paths\n"
     "as 'list' prints them) with everything below them. Files are written below\n"
     "DEST at their archive paths; --flat writes every file straight into DEST.\n"
@@ -210,7 +221,8 @@ extern const TCommandDef ExtractCommand = {
     "--overwrite decides about existing files: ask (default when standard\n"
     "input is a terminal), all (replace), none (keep; the default otherwise),\n"
     "older (replace only files older than the entry). Asked questions take\n"
-    "y (yes), n (no), a (yes to all), t (no to all) or o (only older).\n"
+    "y (yes), n (no), a (yes to all), t (no to all) or o (only older); at the\n"
+    "end of standard input the remaining existing files are kept.\n"
     "Each failure is printed as \"PATH: message\" on standard error and the\n"
     "run goes on; the exit status is then 1.\n"
     "\n"

@@ -1,8 +1,10 @@
-// Decoding piece by piece gives exactly what decoding whole gives: the same
-// bytes, or the same message, for sound and damaged entries of every layout.
+// Decoding piece by piece gives exactly what decoding whole gives, and the
+// fast inflaters exactly what zlib alone gives: the same bytes, or the same
+// message, for sound and damaged entries of every layout.
 #include "ArchiveTestUtil.h"
 
 #include "archive/DecodeStream.h"
+#include "archive/Inflate.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +39,9 @@ struct Case {
     Edit edit;
     Patch patch;
 };
+
+// Above the size an unchunked stream is decoded whole at.
+constexpr size_t Big = TEntryDecoder::WholeStreamLimit + TEntryDecoder::PieceSize + 3;
 
 TEST(StreamDecode, MatchesWholeDecodingForSoundAndDamagedEntries) {
     const auto data = [](TBuiltVorn& b) { return b.At("f").DataPos; };
@@ -85,6 +90,22 @@ TEST(StreamDecode, MatchesWholeDecodingForSoundAndDamagedEntries) {
          2000,
          [](TEntryPlan& f) { f.Zlib().Chunked(1000).NoCrc().ForceSize = 2500; },
          {}},
+        {"zlib in pieces", Big, [](TEntryPlan& f) { f.Zlib(); }, {}},
+        {"zlib in pieces ending early, no CRC",
+         Big,
+         [](TEntryPlan& f) { f.Zlib().NoCrc().ForceSize = Big + 5; },
+         {}},
+        {"zlib in pieces longer than m_Size",
+         Big,
+         [](TEntryPlan& f) { f.Zlib().NoCrc().ForceSize = Big - 1; },
+         {}},
+        {"zlib in pieces cut short", Big, [](TEntryPlan& f) { f.Zlib().ForceCompressedSize = 20000; }, {}},
+        {"zlib in pieces damaged late", Big, [](TEntryPlan& f) { f.Zlib(); },
+         [&](TBuiltVorn& b) { b.Bytes[data(b) + 3000000] ^= 0x55; }},
+        {"zlib in pieces, adler damaged", Big, [](TEntryPlan& f) { f.Zlib().NoCrc(); },
+         [&](TBuiltVorn& b) { b.Bytes[data(b) + b.At("f").StoredSize - 1] ^= 0x01; }},
+        {"zlib adler damaged", 5000, [](TEntryPlan& f) { f.Zlib().NoCrc(); },
+         [&](TBuiltVorn& b) { b.Bytes[data(b) + b.At("f").StoredSize - 1] ^= 0x01; }},
         {"chunk past the end",
          9000,
          [](TEntryPlan& f) {
@@ -104,8 +125,14 @@ TEST(StreamDecode, MatchesWholeDecodingForSoundAndDamagedEntries) {
         TScratchDir dir;
         const auto vorn = OpenBytes(dir, built.Bytes);
         const uint32_t offset = built.OffsetOf("f");
+        UseInflater(TInflater::Zlib);
+        const std::string reference = ReadEntry(*vorn, offset);
+        const TStreamed referenceStreamed = StreamEntry(*vorn, offset);
+        UseInflater(TInflater::Fast);
         const TStreamed streamed = StreamEntry(*vorn, offset);
-        EXPECT_EQ(streamed.Result, ReadEntry(*vorn, offset)) << c.what;
+        EXPECT_EQ(referenceStreamed.Result, reference) << c.what;
+        EXPECT_EQ(ReadEntry(*vorn, offset), reference) << c.what;
+        EXPECT_EQ(streamed.Result, reference) << c.what;
         EXPECT_LE(streamed.LargestPiece, std::max<size_t>(TEntryDecoder::PieceSize, 1000)) << c.what;
     }
 }

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -108,13 +110,28 @@ TEST_F(CliExtract, UsageAndOpeningErrorsGiveStatusTwo) {
         {Archive(), Dest(), "A/nothing"},              // no such entry
         {"--overwrite=sometimes", Archive(), Dest()},  // unknown mode
         {FScene->Scratch() + "/missing.kvres", Dest()},
+        {Archive(), Archive()},  // DEST is a file: one message, not one per entry
     };
     for (const QStringList& args : cases) {
         const TRun run = RunExtract(args);
         EXPECT_EQ(run.ExitStatus, 2) << args.join(' ').toStdString();
-        EXPECT_FALSE(run.Err.empty());
+        EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1) << run.Err;
     }
     EXPECT_TRUE(TreeContents(Dest()).empty());
+}
+
+// A folder that two top-level folders list is damage for the whole run, as
+// 'list' and 'test' report it: nothing is written twice (or at all).
+TEST_F(CliExtract, FolderSharedByTwoTopLevelFoldersFailsTheRun) {
+    TVornPlan plan;
+    plan.Root.Add("T1/S/x", "x");
+    plan.Root.Dir("T2").ForceChildPaths = std::vector<std::string>{"T1/S"};
+    Make(plan);
+    const TRun run = RunExtract({Archive(), Dest()});
+    EXPECT_EQ(run.ExitStatus, 1);
+    EXPECT_NE(run.Err.find("is listed twice)"), std::string::npos) << run.Err;
+    EXPECT_TRUE(TreeContents(Dest()).empty());
+    for (const char* command : {"list", "test"}) EXPECT_EQ(RunCli({command, Archive()}).ExitStatus, 1);
 }
 
 // Existing files: "old" is older than its entry, "newer" is newer; "fresh"
@@ -170,7 +187,7 @@ const TModeCase ModeCases[] = {
     {"AskNoToAll", {"--overwrite=ask"}, "t\n", AllKept, 1},
     {"AskOnlyOlder", {"--overwrite=ask"}, "o\n", OlderReplaced, 1},
     {"AskRepeatsAfterAnUnknownAnswer", {"--overwrite=ask"}, "maybe\nt\n", AllKept, 2},
-    {"AskEndOfInputIsNo", {"--overwrite=ask"}, {}, AllKept, 2},
+    {"AskEndOfInputKeepsTheRest", {"--overwrite=ask"}, {}, AllKept, 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, CliOverwrite, testing::ValuesIn(ModeCases),

@@ -2,9 +2,12 @@
 
 #include "app/extract/ExtractPieceQueue.h"
 
+#include "archive/VornError.h"
+
 #include <QThread>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -16,10 +19,39 @@ constexpr uint64_t BatchBytes = 512 * 1024;
 // Raised in a worker whose result nobody will take.
 struct TAbandoned {};
 
+// One entry decoded ahead and checked: its bytes (`keep`), or only the
+// verdict. Decoded straight into one block where the entry's input is
+// bounded; else in pieces (`size` bytes at most reach the block).
+TDataBuffer DecodeHeld(const TVornFile& archive, uint32_t entry, bool keep, size_t size,
+                       const std::atomic<bool>& stopping) {
+    if (stopping) throw TAbandoned();
+    const TEntryDecoder decoder(archive, entry);
+    if (decoder.DecodesWholeInBounds()) {
+        TDataBuffer data = decoder.DecodeWhole();
+        if (!keep) data = {};
+        return data;
+    }
+    TDataBuffer data;
+    if (keep && size > 0) data.Data.reset(new uint8_t[size]);
+    TCrcCounter counter;
+    decoder.Stream([&](const uint8_t* bytes, size_t count) {
+        // A cancelled run waits for this task: stop between pieces.
+        if (stopping) throw TAbandoned();
+        counter.Add(bytes, count);
+        if (!keep) return;
+        if (data.Size + count > size) throw EVornError("Size missmatch.");
+        std::memcpy(data.Data.get() + data.Size, bytes, count);
+        data.Size += static_cast<uint32_t>(count);
+    });
+    decoder.Verify(counter);
+    if (!keep) data = {};
+    return data;
+}
+
 }  // namespace
 
 struct TDecodeAhead::THeld {
-    std::vector<uint8_t> Data;
+    TDataBuffer Data;
     std::exception_ptr Error;
 };
 
@@ -79,12 +111,7 @@ void TDecodeAhead::FillWindow() {
                 for (size_t i = 0; i < entries.size() && !*stopping; ++i) {
                     THeld& one = (*held)[i];
                     try {
-                        one.Data.reserve(reserved[i]);
-                        DecodeEntry(archive, entries[i], [&](const uint8_t* data, size_t count) {
-                            // A cancelled run waits for this task: stop between pieces.
-                            if (*stopping) throw TAbandoned();
-                            if (keep) one.Data.insert(one.Data.end(), data, data + count);
-                        });
+                        one.Data = DecodeHeld(archive, entries[i], keep, reserved[i], *stopping);
                     } catch (...) {
                         one.Data = {};
                         one.Error = std::current_exception();
@@ -164,8 +191,8 @@ void TDecodeAhead::Decode(uint32_t entry, const TByteSink& sink) {
         const std::shared_ptr<THeldBatch> batch = slot.Result.get();
         THeld& held = (*batch)[slot.Index];
         if (held.Error) std::rethrow_exception(held.Error);
-        const std::vector<uint8_t> data = std::move(held.Data);  // freed once written
-        if (!data.empty()) sink(data.data(), data.size());
+        const TDataBuffer data = std::move(held.Data);  // freed once written
+        if (data.Size > 0) sink(data.Data.get(), data.Size);
         return;
     }
     const TEntryDecoder decoder(FArchive, entry);

@@ -24,7 +24,7 @@ public:
     static constexpr uint32_t HeldEntryLimit = 8 << 20;
     // Decoded bytes held ahead at most (one entry always). Entries that are
     // only checked hold no bytes and any size goes ahead.
-    static constexpr uint64_t HeldBytesBudget = 32 << 20;
+    static constexpr uint64_t HeldBytesBudget = 12 << 20;
 
     // `workers` 1 decodes everything on the caller's thread. Without
     // `keepData` the workers only check the entries (the test command).

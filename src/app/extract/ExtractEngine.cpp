@@ -42,6 +42,9 @@ TExtractSummary TExtractor::ExtractEntries(const QString& destination, ExtractOp
 
 std::vector<uint32_t> TExtractor::CountJobs(const TExtractPlan& plan) {
     std::vector<uint32_t> files;
+    // One set for the whole run: a folder that two jobs reach is damage, as
+    // it is for 'list' and 'test', and is never written twice.
+    TWalkedFolders walked;
     for (const TExtractJob& job : plan.Jobs) {
         const auto count = [&](uint32_t offset) {
             if (FArchive.IsDirectory(offset)) return;
@@ -50,11 +53,15 @@ std::vector<uint32_t> TExtractor::CountJobs(const TExtractPlan& plan) {
             FProgress.BytesTotal += FArchive.GetSize(offset);
         };
         count(job.Entry);
-        if (FArchive.IsDirectory(job.Entry))
-            WalkTree(FArchive, job.Entry, [&](uint32_t offset, const std::vector<uint32_t>&) {
+        if (!FArchive.IsDirectory(job.Entry)) continue;
+        if (!walked.insert(job.Entry).second) throw EVornError(ListedTwiceMessage(FArchive, job.Entry));
+        WalkTree(
+            FArchive, job.Entry,
+            [&](uint32_t offset, const std::vector<uint32_t>&) {
                 count(offset);
                 return true;
-            });
+            },
+            &walked);
     }
     return files;
 }
@@ -96,19 +103,25 @@ void TExtractor::Fail(const QString& targetPath, uint32_t entry, const QString& 
     FClient.ReportError({targetPath, ArchivePathOf(FArchive, entry), message});
 }
 
-bool TExtractor::EnterFolder(const TExtractLocation& parent, uint32_t directory,
-                             const ExtractOptions& options, TExtractLocation& folder) {
-    folder = parent;
+QString TExtractor::PathInCurrentFolder(const QString& name) const {
+    return TExtractLocation{FTreeRoot, FTree->Folders()}.PathOf(name);
+}
+
+bool TExtractor::EnterFolder(uint32_t directory, const ExtractOptions& options) {
+    TDestinationTree& tree = *FTree;
     if (options.FolderNames != fnNone) {
         const QString name = EntryName(FArchive, directory);
-        if (const std::optional<QString> reason = name.isEmpty() ? std::nullopt : UnsafeNameReason(name)) {
-            Fail(parent.PathOf(PrintableName(name)), directory, *reason);
+        // Only the root may go without a name: an unnamed folder would put
+        // its children beside its siblings.
+        const bool unnamedRoot = name.isEmpty() && FArchive.GetParentOffset(directory) == 0;
+        if (const std::optional<QString> reason = unnamedRoot ? std::nullopt : UnsafeNameReason(name)) {
+            Fail(PathInCurrentFolder(PrintableName(name)), directory, *reason);
             return false;
         }
-        if (!name.isEmpty()) folder.Folders << name;
+        if (!name.isEmpty()) tree.Enter(name);
     }
     try {
-        Tree(folder.Root).OpenFolder(folder.Folders, true);
+        tree.Open(true);
     } catch (const EExtractError&) {
         // Not reported here: each file below reports its own failure.
     }
@@ -117,24 +130,25 @@ bool TExtractor::EnterFolder(const TExtractLocation& parent, uint32_t directory,
 
 void TExtractor::ExtractEntry(const TExtractLocation& destination, uint32_t entry, ExtractOptions& options) {
     BeforeEntry();
+    Tree(destination.Root).SetFolders(destination.Folders);
     if (!FArchive.IsDirectory(entry)) {
-        ExtractFile(destination, entry, options);
+        ExtractFile(entry, options);
         return;
     }
-    // Folders by depth below `entry`: [0] is the entry's own folder.
-    std::vector<TExtractLocation> folders(1);
-    if (!EnterFolder(destination, entry, options, folders[0])) return;
+    // The destination depth of the folder at each depth of the walk.
+    std::vector<qsizetype> depths;
+    if (!EnterFolder(entry, options)) return;
+    depths.push_back(FTree->Depth());
     WalkTree(FArchive, entry, [&](uint32_t offset, const std::vector<uint32_t>& ancestors) {
         BeforeEntry();
-        const size_t depth = ancestors.size();
-        folders.resize(depth);
+        depths.resize(ancestors.size());
+        FTree->LeaveTo(depths.back());
         if (!FArchive.IsDirectory(offset)) {
-            ExtractFile(folders[depth - 1], offset, options);
+            ExtractFile(offset, options);
             return false;
         }
-        TExtractLocation folder;
-        if (!EnterFolder(folders[depth - 1], offset, options, folder)) return false;
-        folders.push_back(std::move(folder));
+        if (!EnterFolder(offset, options)) return false;
+        depths.push_back(FTree->Depth());
         return true;
     });
 }
@@ -153,19 +167,18 @@ TOverwriteAnswer TExtractor::AskOverwrite(int folderFd, const QString& existingP
     return ToOverwriteAnswer(FClient.AskOverwrite(question));
 }
 
-void TExtractor::ExtractFile(const TExtractLocation& folder, uint32_t entry, ExtractOptions& options) {
-    QString target = folder.PathOf(QStringLiteral("<entry at offset %1>").arg(entry));
+void TExtractor::ExtractFile(uint32_t entry, ExtractOptions& options) {
+    TDestinationTree& tree = *FTree;
+    QString target = PathInCurrentFolder(QStringLiteral("<entry at offset %1>").arg(entry));
     TEntryOutcome outcome = TEntryOutcome::Failed;
     uint32_t size = 0;
     try {
         size = FArchive.GetSize(entry);
         const QString name = EntryName(FArchive, entry);
-        target = folder.PathOf(PrintableName(name));
+        target = PathInCurrentFolder(PrintableName(name));
         if (const std::optional<QString> reason = UnsafeNameReason(name)) throw EExtractError(*reason);
         const QByteArray fileName = FileSystemName(name);
-        TDestinationTree& tree = Tree(folder.Root);
-
-        int folderFd = tree.OpenFolder(folder.Folders, false);
+        int folderFd = tree.Open(false);
         const TExistingEntry existing = folderFd >= 0 ? StatEntry(folderFd, fileName) : TExistingEntry();
         if (existing.Kind == TExistingEntry::SymbolicLink)
             throw EExtractError(QStringLiteral("The file is a symbolic link; it is not replaced"));
@@ -201,7 +214,7 @@ void TExtractor::ExtractFile(const TExtractLocation& folder, uint32_t entry, Ext
         }
 
         if (write) {
-            folderFd = tree.OpenFolder(folder.Folders, true);
+            folderFd = tree.Open(true);
             FClient.SetStatusText(QStringLiteral("Extracting ") + name);
             PublishFile(
                 folderFd, fileName, [&](int fd) { WriteEntryData(fd, entry); },

@@ -80,8 +80,8 @@ TExtractLocation BaseLocation(const TVornFile& archive, const QString& destinati
                               const ExtractOptions& options);
 
 // The destination followed by the archive path of `folder` down to its own
-// name; the root directory's name only `withRoot`. Empty names add nothing.
-// Raises EExtractError naming an unsafe folder name.
+// name; the root directory's name only `withRoot` (an empty root name adds
+// nothing). Raises EExtractError naming an unsafe or empty folder name.
 TExtractLocation ArchiveFolderLocation(const TVornFile& archive, const QString& destination, uint32_t folder,
                                        bool withRoot);
 
@@ -118,10 +118,13 @@ private:
     struct TCancelled {};
 
     void BeforeEntry();
-    void ExtractFile(const TExtractLocation& folder, uint32_t entry, ExtractOptions& options);
-    // The folder a directory entry's contents go into; false when its name is refused.
-    bool EnterFolder(const TExtractLocation& parent, uint32_t directory, const ExtractOptions& options,
-                     TExtractLocation& folder);
+    // Writes a file entry into the tree's current folder.
+    void ExtractFile(uint32_t entry, ExtractOptions& options);
+    // Makes the folder a directory entry's contents go into the tree's
+    // current folder; false when its name is refused.
+    bool EnterFolder(uint32_t directory, const ExtractOptions& options);
+    // The shown path of `name` in the tree's current folder.
+    QString PathInCurrentFolder(const QString& name) const;
     // Counts the work for the progress and lists its file entries in order.
     std::vector<uint32_t> CountJobs(const TExtractPlan& plan);
     void WriteEntryData(int fd, uint32_t entry);

@@ -5,9 +5,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,6 +38,23 @@ private:
 };
 
 [[noreturn]] void RaiseErrno(int error) { throw EExtractError(SystemErrorText(error)); }
+
+// How many folder handles a tree may hold: a deep tree keeps one per level,
+// so the process may have as many files open as the system lets it, less a
+// reserve for the files being written and everything else.
+size_t HeldFolderLimit() {
+    static const size_t limit = [] {
+        struct rlimit files;
+        if (::getrlimit(RLIMIT_NOFILE, &files) != 0) return size_t{256};
+        if (files.rlim_cur < files.rlim_max) {
+            files.rlim_cur = files.rlim_max;
+            if (::setrlimit(RLIMIT_NOFILE, &files) != 0) ::getrlimit(RLIMIT_NOFILE, &files);
+        }
+        const rlim_t usable = std::min<rlim_t>(files.rlim_cur, rlim_t{1} << 20);
+        return usable > 512 ? static_cast<size_t>(usable - 256) : size_t{256};
+    }();
+    return limit;
+}
 
 // Opens the folder `name` inside `parentFd` without following a link.
 // Returns -1 with errno ENOENT when it does not exist.
@@ -162,17 +181,38 @@ QString SystemErrorText(int error) { return QString::fromLocal8Bit(std::strerror
 QByteArray FileSystemName(const QString& name) { return name.toUtf8(); }
 
 TDestinationTree::TDestinationTree(const QString& root)
-    : FRoot(root.isEmpty() ? QStringLiteral("/") : root) {}
+    : FRoot(root.isEmpty() ? QStringLiteral("/") : root), FHeldLimit(HeldFolderLimit()) {}
 
 TDestinationTree::~TDestinationTree() {
-    CloseCached();
+    LeaveTo(0);
+    CloseDeep();
     if (FRootFd >= 0) ::close(FRootFd);
 }
 
-void TDestinationTree::CloseCached() {
-    if (FCachedFd >= 0 && FCachedFd != FRootFd) ::close(FCachedFd);
-    FCachedFd = -1;
-    FCachedFolders.clear();
+void TDestinationTree::SetFolders(const QStringList& folders) {
+    qsizetype same = 0;
+    while (same < FFolders.size() && same < folders.size() && FFolders[same] == folders[same]) ++same;
+    LeaveTo(same);
+    for (qsizetype i = same; i < folders.size(); ++i) Enter(folders[i]);
+}
+
+void TDestinationTree::Enter(const QString& folder) {
+    CloseDeep();
+    FFolders.push_back(folder);
+}
+
+void TDestinationTree::CloseDeep() {
+    if (FDeepFd >= 0) ::close(FDeepFd);
+    FDeepFd = -1;
+}
+
+void TDestinationTree::LeaveTo(qsizetype depth) {
+    if (depth < FFolders.size()) CloseDeep();
+    while (FFds.size() > static_cast<size_t>(depth)) {
+        ::close(FFds.back());
+        FFds.pop_back();
+    }
+    if (FFolders.size() > depth) FFolders.resize(depth);
 }
 
 int TDestinationTree::OpenRoot(bool create) {
@@ -187,30 +227,43 @@ int TDestinationTree::OpenRoot(bool create) {
     return fd;
 }
 
-int TDestinationTree::OpenFolder(const QStringList& folders, bool create) {
-    if (FCachedFd >= 0 && FCachedFolders == folders) return FCachedFd;
+int TDestinationTree::OpenLevel(int parentFd, qsizetype level, bool create) const {
+    const QString& folder = FFolders[level];
+    const QByteArray name = FileSystemName(folder);
+    int fd = OpenChildFolder(parentFd, name, folder);
+    if (fd < 0) {
+        if (!create) return -1;
+        if (::mkdirat(parentFd, name.constData(), 0777) != 0 && errno != EEXIST) RaiseErrno(errno);
+        fd = OpenChildFolder(parentFd, name, folder);
+        if (fd < 0) RaiseErrno(ENOENT);
+    }
+    return fd;
+}
+
+int TDestinationTree::Open(bool create) {
     const int rootFd = OpenRoot(create);
     if (rootFd < 0) return -1;
-    if (folders.isEmpty()) return rootFd;
-
-    TFd current;
-    int parentFd = rootFd;
-    for (const QString& folder : folders) {
-        const QByteArray name = FileSystemName(folder);
-        int fd = OpenChildFolder(parentFd, name, folder);
-        if (fd < 0) {
-            if (!create) return -1;
-            if (::mkdirat(parentFd, name.constData(), 0777) != 0 && errno != EEXIST) RaiseErrno(errno);
-            fd = OpenChildFolder(parentFd, name, folder);
-            if (fd < 0) RaiseErrno(ENOENT);
-        }
-        current.Reset(fd);
-        parentFd = fd;
+    const size_t depth = static_cast<size_t>(FFolders.size());
+    while (FFds.size() < std::min(depth, FHeldLimit)) {
+        const int fd =
+            OpenLevel(FFds.empty() ? rootFd : FFds.back(), static_cast<qsizetype>(FFds.size()), create);
+        if (fd < 0) return -1;
+        FFds.push_back(fd);
     }
-    CloseCached();
-    FCachedFd = current.Release();
-    FCachedFolders = folders;
-    return FCachedFd;
+    const int heldFd = FFds.empty() ? rootFd : FFds.back();
+    if (FFds.size() == depth) return heldFd;
+    // Deeper than the handles the process may hold: the levels below the
+    // deepest held one are opened on the way and only the last one is kept.
+    if (FDeepFd >= 0) return FDeepFd;
+    TFd current;
+    for (size_t level = FFds.size(); level < depth; ++level) {
+        const int fd =
+            OpenLevel(level == FFds.size() ? heldFd : current.Get(), static_cast<qsizetype>(level), create);
+        if (fd < 0) return -1;
+        current.Reset(fd);
+    }
+    FDeepFd = current.Release();
+    return FDeepFd;
 }
 
 TExistingEntry StatEntry(int folderFd, const QByteArray& name) {

@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 // A failure of one file-system step; the message is shown to the user.
 class EExtractError : public std::runtime_error {
@@ -28,8 +29,10 @@ struct TExistingEntry {
     int64_t ModifiedSeconds = 0;  // last-write time, seconds since the epoch
 };
 
-// A destination folder and the folders below it. Keeps the folder opened
-// last, since files of one folder are extracted one after another.
+// A destination folder and the current folder below it, as a walk goes down
+// and up: each level is opened once from its parent and its handle kept
+// until the walk leaves it, so the work grows with the tree, not with the
+// square of its depth.
 class TDestinationTree {
 public:
     explicit TDestinationTree(const QString& root);
@@ -37,20 +40,33 @@ public:
     TDestinationTree(const TDestinationTree&) = delete;
     TDestinationTree& operator=(const TDestinationTree&) = delete;
 
-    // The handle of the folder `folders` below the root (valid until the next
-    // call). With `create`, missing folders are made, the root with all its
+    // Makes `folders` below the root the current folder, keeping the handles
+    // of the levels it shares with the current one.
+    void SetFolders(const QStringList& folders);
+    // One folder down; opened by the next Open.
+    void Enter(const QString& folder);
+    // Back up to `depth` levels below the root, closing the levels left.
+    void LeaveTo(qsizetype depth);
+    qsizetype Depth() const { return FFolders.size(); }
+    const QStringList& Folders() const { return FFolders; }
+
+    // The handle of the current folder (valid until the walk leaves it).
+    // With `create`, missing folders are made, the root with all its
     // parents; without it, -1 tells that a folder is missing. Raises
     // EExtractError for a symbolic link or anything but a folder on the way.
-    int OpenFolder(const QStringList& folders, bool create);
+    int Open(bool create);
 
 private:
     int OpenRoot(bool create);
-    void CloseCached();
+    int OpenLevel(int parentFd, qsizetype level, bool create) const;
+    void CloseDeep();
 
     QString FRoot;
+    size_t FHeldLimit;
     int FRootFd = -1;
-    int FCachedFd = -1;
-    QStringList FCachedFolders;
+    QStringList FFolders;
+    std::vector<int> FFds;  // handles of the first levels of FFolders
+    int FDeepFd = -1;       // the current folder, when deeper than FFds reach
 };
 
 QByteArray FileSystemName(const QString& name);

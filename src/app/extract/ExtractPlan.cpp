@@ -10,6 +10,7 @@
 #include "archive/VornError.h"
 #include "archive/VornFile.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 namespace {
@@ -25,16 +26,28 @@ std::vector<uint32_t> AncestorsOf(const TVornFile& archive, uint32_t offset) {
     for (uint32_t p = archive.GetParentOffset(offset); p != 0; p = archive.GetParentOffset(p)) {
         if (!seen.insert(p).second)
             throw EVornError(FormatMessage("Error in directory structure! (Parent loop above %u)", offset));
-        ancestors.insert(ancestors.begin(), p);
+        ancestors.push_back(p);
     }
+    std::reverse(ancestors.begin(), ancestors.end());
     return ancestors;
 }
 
-// Appends a folder named by the archive; empty names add nothing.
+// Appends a folder named by the archive.
 void AppendFolder(TExtractLocation& location, const QString& name) {
-    if (name.isEmpty()) return;
     if (const std::optional<QString> reason = UnsafeNameReason(name)) throw EExtractError(*reason);
     location.Folders << name;
+}
+
+// Whether a directory among `selected` lies above `offset`: its contents
+// bring the entry along already.
+bool CoveredBySelection(const TVornFile& archive, uint32_t offset,
+                        const std::unordered_set<uint32_t>& selected) {
+    try {
+        for (uint32_t dir : AncestorsOf(archive, offset))
+            if (selected.count(dir)) return true;
+    } catch (const EVornError&) {
+    }
+    return false;
 }
 
 }  // namespace
@@ -86,8 +99,11 @@ TExtractLocation ArchiveFolderLocation(const TVornFile& archive, const QString& 
     TExtractLocation location{destination, {}};
     std::vector<uint32_t> folders = AncestorsOf(archive, folder);
     folders.push_back(folder);
-    for (size_t i = withRoot ? 0 : 1; i < folders.size(); ++i)
-        AppendFolder(location, EntryName(archive, folders[i]));
+    for (size_t i = withRoot ? 0 : 1; i < folders.size(); ++i) {
+        const QString name = EntryName(archive, folders[i]);
+        if (i == 0 && name.isEmpty()) continue;  // only the root may go without a name
+        AppendFolder(location, name);
+    }
     return location;
 }
 
@@ -123,8 +139,15 @@ TExtractPlan PlanExtraction(const TVornFile& archive, const QString& destination
         plan.Jobs.push_back({base, source.CurrentFolder});
         return plan;
     }
+    // Find results may hold a folder and entries below it.
+    std::unordered_set<uint32_t> selectedFolders;
+    for (const TExtractRow& row : source.SelectedRows)
+        if (row.FoundIn && archive.IsDirectory(row.Offset)) selectedFolders.insert(row.Offset);
     for (const TExtractRow& row : source.SelectedRows) {
         if (RowKindOf(row.IconIndex) == TRowKind::NeverExtracted) continue;
+        if (row.FoundIn && !selectedFolders.empty() &&
+            CoveredBySelection(archive, row.Offset, selectedFolders))
+            continue;
         if (!row.FoundIn) {
             plan.Jobs.push_back({base, row.Offset});
             continue;

@@ -226,15 +226,21 @@ bool TWalkMatcher::Matches(const TVornFile& vorn, uint32_t offset, const std::ve
     const std::string_view name = vorn.GetNameView(offset);
     static const TFolderText root;
     if (!FMatcher.Pattern().OnPath()) return FMatcher.Matches(root, name);
-    size_t same = 0;
-    while (same < FDirs.size() && same < ancestors.size() && FDirs[same] == ancestors[same]) ++same;
+    // A walk meets each folder once, so the way down shared with the last
+    // call ends at the deepest folder both name; found from below, the cost
+    // is the levels left since then.
+    size_t same = std::min(FDirs.size(), ancestors.size());
+    if (same > 0 && FDirs[0] != ancestors[0]) same = 0;
+    while (same > 0 && FDirs[same - 1] != ancestors[same - 1]) --same;
     FDirs.resize(same);
-    FTexts.resize(same);
+    FMarks.resize(same);
+    FText.Restore(same > 0 ? FMarks.back() : TFolderText::TMark());
     for (size_t i = same; i < ancestors.size(); ++i) {
-        FTexts.push_back(i == 0 ? TFolderText() : FTexts.back().Child(vorn.GetNameView(ancestors[i])));
+        if (i > 0) FText.Enter(vorn.GetNameView(ancestors[i]));
+        FMarks.push_back(FText.Mark());
         FDirs.push_back(ancestors[i]);
     }
-    return FMatcher.Matches(FTexts.empty() ? root : FTexts.back(), name);
+    return FMatcher.Matches(FText, name);
 }
 
 std::vector<uint32_t> MatchingEntries(const TVornFile& vorn, const TFindPattern& pattern) {

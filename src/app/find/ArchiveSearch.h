@@ -92,8 +92,9 @@ public:
 
 private:
     TFindMatcher FMatcher;
-    std::vector<uint32_t> FDirs;      // the ancestors last seen
-    std::vector<TFolderText> FTexts;  // their path texts
+    std::vector<uint32_t> FDirs;             // the ancestors last seen
+    TFolderText FText;                       // the path text of the last of them
+    std::vector<TFolderText::TMark> FMarks;  // where FText stood at each of them
 };
 
 // The matching entries of a walk from the root, in walk order. Nothing below

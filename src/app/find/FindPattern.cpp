@@ -83,21 +83,28 @@ TFindPattern::TFindPattern(const QString& text) : FText(text) {
 }
 
 TFolderText TFolderText::Child(std::string_view name) const {
-    TFolderText child;
-    child.FBytes.reserve(FBytes.size() + 1 + name.size());
-    child.FBytes.append(FBytes).append(1, '\\').append(name);
-    child.FAscii = FAscii && IsAscii(name);
-    if (!child.FAscii) {
-        if (FAscii)
-            AppendWidened(child.FCodes, FBytes);
-        else
-            child.FCodes = FCodes;
-        child.FCodes.push_back(Separator);
+    TFolderText child = *this;
+    child.Enter(name);
+    return child;
+}
+
+void TFolderText::Enter(std::string_view name) {
+    const bool ascii = FAscii && IsAscii(name);
+    if (!ascii) {
+        if (FAscii) AppendWidened(FCodes, FBytes);
+        FCodes.push_back(Separator);
         std::u32string decoded;
         DecodeArchiveCodePoints(name, decoded);
-        child.FCodes += decoded;
+        FCodes += decoded;
     }
-    return child;
+    FBytes.append(1, '\\').append(name);
+    FAscii = ascii;
+}
+
+void TFolderText::Restore(const TMark& mark) {
+    FBytes.resize(mark.Bytes);
+    FCodes.resize(mark.Codes);
+    FAscii = mark.Ascii;
 }
 
 bool TFindMatcher::Matches(const TFolderText& folder, std::string_view name) {

@@ -52,6 +52,17 @@ public:
     TFolderText() = default;
     // The path of the sub-folder named `name` (raw archive bytes).
     TFolderText Child(std::string_view name) const;
+
+    // Where the text stands, to come back to after Enter.
+    struct TMark {
+        size_t Bytes = 0;
+        size_t Codes = 0;
+        bool Ascii = true;
+    };
+    TMark Mark() const { return {FBytes.size(), FCodes.size(), FAscii}; }
+    // Becomes the path of the sub-folder `name`, in place.
+    void Enter(std::string_view name);
+    void Restore(const TMark& mark);
     // The stored bytes, "\"-joined: for messages.
     const std::string& Bytes() const { return FBytes; }
 

@@ -99,6 +99,42 @@ TEST(UnsafeFolderName, UnusedOrEmptyFolderNamesAreHarmless) {
     EXPECT_EQ(ScratchContents(scene), (TFiles{{"dest/x", "x"}, {"dest/y", "y"}}));
 }
 
+// With folder names on, an unnamed folder is refused like an unnamed file:
+// its children would land beside its siblings.
+TEST(UnsafeFolderName, UnnamedFolderIsRefusedWhenFolderNamesAreUsed) {
+    TVornPlan plan;
+    plan.Root.AddDir("").AddFile("y", "from the unnamed folder");
+    plan.Root.AddFile("y", "top");
+    TExtractScene scene(plan);
+    TScriptedClient client;
+    ExtractOptions options{fnFull, opYesToAll, esAll};
+
+    scene.Extract(client, options, scene.Source(""));
+
+    ASSERT_EQ(client.Failures.size(), 1u);
+    EXPECT_EQ(client.Failures[0].Message, "Unsafe name: the name is empty");
+    EXPECT_EQ(ScratchContents(scene), (TFiles{{"dest/y", "top"}}));
+}
+
+// Two selected folders that list one folder: the run fails before anything
+// is written, instead of writing the shared folder twice.
+TEST(DamagedTree, FolderSharedBySelectedFoldersEndsTheRunBeforeWriting) {
+    TVornPlan plan;
+    plan.Root.Add("T1/S/x", "x");
+    plan.Root.Dir("T2").ForceChildPaths = std::vector<std::string>{"T1/S"};
+    TExtractScene scene(plan);
+    TScriptedClient client;
+    ExtractOptions options{fnFull, opYesToAll, esSelected};
+
+    try {
+        scene.Extract(client, options, scene.Source("", {"T1", "T2"}));
+        FAIL() << "no error";
+    } catch (const EVornError& error) {
+        EXPECT_NE(std::string(error.what()).find("is listed twice)"), std::string::npos) << error.what();
+    }
+    EXPECT_FALSE(QDir(scene.Dest()).exists());
+}
+
 TEST(UnsafeFolderName, UnsafeFolderAboveTheExtractedItemsRefusesTheRun) {
     TVornPlan plan;
     plan.Root.Add("a:b/F/x", "x");
