@@ -48,6 +48,12 @@ TFileListPane::TFileListPane(double scale, QWidget* parent) : QStackedWidget(par
     connect(lsvDetails->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TFileListPane::selectionChanged);
     connect(FModel, &QAbstractItemModel::modelReset, this, &TFileListPane::selectionChanged);
+    // The header keeps its sizes by place, not by column: the Folder column
+    // goes back to the end before a reset may drop it, or Type takes its width.
+    connect(FModel, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        QHeaderView* header = lsvDetails->header();
+        if (header->count() > ColFolder) header->moveSection(header->visualIndex(ColFolder), ColFolder);
+    });
 }
 
 QAbstractItemView* TFileListPane::View() const {

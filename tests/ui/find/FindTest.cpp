@@ -183,6 +183,8 @@ private slots:
         F->ShowWindow();
         auto* details = w.findChild<QTreeView*>("lsvDetails");
         QHeaderView* header = details->header();
+        QList<int> listingWidths;
+        for (int column = 0; column < FileColumnCount; ++column) listingWidths << header->sectionSize(column);
         Search(w, "grass");
         QCOMPARE(header->logicalIndex(0), int(ColName));
         QCOMPARE(header->logicalIndex(1), int(ColFolder));
@@ -200,6 +202,9 @@ private slots:
         w.Find().CloseFind();
         QCOMPARE(header->count(), int(FileColumnCount));
         QCOMPARE(header->logicalIndex(1), int(ColType));
+        // Every listing column keeps its width (the Folder column's went to Type).
+        for (int column = 0; column < FileColumnCount; ++column)
+            QCOMPARE(header->sectionSize(column), listingWidths[column]);
         Search(w, "logo");
         QCOMPARE(header->logicalIndex(1), int(ColFolder));
     }
