@@ -91,7 +91,7 @@ void TEntryDecoder::StreamZlib(const TByteSink& sink) const {
         std::vector<uint8_t> output = Block(FEntry.Size);
         const uint32_t produced =
             InflateWhole(output.data(), FEntry.Size, input.data(), FEntry.CompressedSize);
-        std::memset(output.data() + produced, 0, FEntry.Size - produced);
+        if (produced < FEntry.Size) std::memset(output.data() + produced, 0, FEntry.Size - produced);
         for (size_t done = 0; done < output.size(); done += PieceSize)
             sink(output.data() + done, std::min(PieceSize, output.size() - done));
         return;
