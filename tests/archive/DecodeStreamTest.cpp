@@ -101,7 +101,7 @@ TEST(StreamDecode, MatchesWholeDecodingForSoundAndDamagedEntries) {
          {}},
         {"zlib in pieces cut short", Big, [](TEntryPlan& f) { f.Zlib().ForceCompressedSize = 20000; }, {}},
         {"zlib in pieces damaged late", Big, [](TEntryPlan& f) { f.Zlib(); },
-         [&](TBuiltVorn& b) { b.Bytes[data(b) + 3000000] ^= 0x55; }},
+         [&](TBuiltVorn& b) { b.Bytes[data(b) + b.At("f").StoredSize * 3 / 4] ^= 0x55; }},
         {"zlib in pieces, adler damaged", Big, [](TEntryPlan& f) { f.Zlib().NoCrc(); },
          [&](TBuiltVorn& b) { b.Bytes[data(b) + b.At("f").StoredSize - 1] ^= 0x01; }},
         {"zlib adler damaged", 5000, [](TEntryPlan& f) { f.Zlib().NoCrc(); },
