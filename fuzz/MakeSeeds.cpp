@@ -16,15 +16,6 @@ TBytes Text(size_t size, int seed) {
     return out;
 }
 
-TBytes Noise(size_t size, uint32_t seed) {
-    TBytes out(size);
-    for (size_t i = 0; i < size; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        out[i] = static_cast<uint8_t>(seed >> 16);
-    }
-    return out;
-}
-
 std::vector<TBytes> Seeds() {
     std::vector<TBytes> seeds;
     auto add = [&](const TVornPlan& plan) { seeds.push_back(BuildVorn(plan).Bytes); };

@@ -1,4 +1,4 @@
-// The main() of a seed-corpus writer: checks the one DIRECTORY argument and
+// Helpers of the seed-corpus writers; the main() of one: checks the one DIRECTORY argument and
 // saves each archive from `seeds` as DIRECTORY/seed-N.kvres.
 #pragma once
 
@@ -8,6 +8,16 @@
 #include <exception>
 #include <string>
 #include <vector>
+
+// Bytes that do not compress: a linear congruential sequence from `seed`.
+inline TBytes Noise(size_t size, uint32_t seed) {
+    TBytes out(size);
+    for (size_t i = 0; i < size; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        out[i] = static_cast<uint8_t>(seed >> 16);
+    }
+    return out;
+}
 
 inline int WriteSeedCorpus(int argc, char** argv, const char* program, std::vector<TBytes> (*seeds)()) {
     if (argc != 2) {

@@ -3,6 +3,7 @@
 // sizes, each behind a decoded capacity that fits, falls one short or leaves
 // room. (The archive seeds come from make_fuzz_seeds.)
 // Usage: make_inflate_seeds DIRECTORY
+#include "../SeedWriter.h"
 #include "VornWriter.h"
 
 #include <zlib.h>
@@ -18,15 +19,6 @@ TBytes Text(size_t size, int seed) {
     TBytes out(size);
     for (size_t i = 0; i < size; ++i)
         out[i] = static_cast<uint8_t>("karvold vorn data\n"[(i / 3 + seed) % 18]);
-    return out;
-}
-
-TBytes Noise(size_t size, uint32_t seed) {
-    TBytes out(size);
-    for (size_t i = 0; i < size; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        out[i] = static_cast<uint8_t>(seed >> 16);
-    }
     return out;
 }
 
