@@ -1,0 +1,58 @@
+// Reading one file entry at any offset: the bytes [offset, offset + count)
+// of the decoded entry, without decoding the whole of it where the layout
+// allows (the chunks covering the range of a chunked entry, stored data in
+// place; an unchunked stream is decoded forward once and what was decoded is
+// kept, in memory within the budget and beyond it in an unnamed temporary
+// file). Errors are EVornError with the messages of whole decoding; the CRC
+// is checked once the entry has been read whole in order.
+#pragma once
+
+#include "VornFile.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+// The memory that the readers sharing it may hold for decoded bytes.
+class TReadBudget {
+public:
+    explicit TReadBudget(uint64_t limit) : FLimit(limit) {}
+    uint64_t Limit() const { return FLimit; }
+    uint64_t Used() const { return FUsed.load(); }
+    // Takes `count` bytes if they fit under the limit.
+    bool Take(uint64_t count);
+    void Give(uint64_t count) { FUsed -= count; }
+
+private:
+    const uint64_t FLimit;
+    std::atomic<uint64_t> FUsed{0};
+};
+
+class TEntryReader {
+public:
+    static constexpr uint64_t DefaultBudget = uint64_t{64} << 20;
+
+    // Checks the entry as TEntryDecoder does; raises EVornError. The archive
+    // and the budget must outlive the reader.
+    TEntryReader(const TVornFile& archive, uint32_t fileOffset, std::shared_ptr<TReadBudget> budget);
+    ~TEntryReader();
+    TEntryReader(const TEntryReader&) = delete;
+    TEntryReader& operator=(const TEntryReader&) = delete;
+
+    uint32_t Size() const;
+
+    // Copies the decoded bytes [offset, offset + count) into `out`; returns
+    // how many, fewer only at the end of the entry (0 at or past it). Raises
+    // EVornError when a chunk or the stream fails to decode, and
+    // "CRC-32 differs from header" (or "Size missmatch.") from the read that
+    // completes an in-order reading of the whole entry when it does not match.
+    // Safe to call from several threads at once.
+    size_t Read(uint64_t offset, uint8_t* out, size_t count);
+
+private:
+    struct TState;
+    std::unique_ptr<TState> FState;
+    std::mutex FLock;
+};
