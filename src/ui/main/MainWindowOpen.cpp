@@ -10,6 +10,7 @@
 #include "ui/find/FindBar.h"
 #include "ui/browse/FolderTreeModel.h"
 #include "ui/browse/PathLabel.h"
+#include "ui/extract/DragOut.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -171,10 +172,12 @@ void TfrmMain::DropFiles(const QStringList& paths) {
 }
 
 void TfrmMain::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+    // Rows dragged out of this program are no archives to open.
+    if (event->mimeData()->hasUrls() && !IsDragOutData(event->mimeData())) event->acceptProposedAction();
 }
 
 void TfrmMain::dropEvent(QDropEvent* event) {
+    if (IsDragOutData(event->mimeData())) return;
     QStringList paths;
     for (const QUrl& url : event->mimeData()->urls())
         if (url.isLocalFile()) paths << url.toLocalFile();
