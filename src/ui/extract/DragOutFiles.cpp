@@ -2,6 +2,7 @@
 
 #include "app/browse/ErrorText.h"
 #include "app/extract/ExtractClient.h"
+#include "app/extract/ExtractOptions.h"
 #include "ui/main/ErrorBox.h"
 
 #include <QDir>

@@ -134,6 +134,7 @@ private slots:
         std::condition_variable gateOpened;
         bool open = false;
         int extractions = 0;
+        QDir().mkpath(F->Path("tmp"));
         auto files = std::make_shared<TExtractedDragFiles>(F->Path("tmp"), QStringList({"a.txt", "b.txt"}),
                                                            [&](const QString& folder, IExtractionClient&) {
                                                                ++extractions;
@@ -145,7 +146,6 @@ private slots:
                                                                    file.write(QByteArray(100000, name[0]));
                                                                }
                                                            });
-        QDir().mkpath(F->Path("tmp"));
         files->Start();
         const auto run = std::make_shared<TDragOutRun>(files);
         bool buttonHeld = true;
@@ -186,11 +186,10 @@ private slots:
         w.OpenFile(F->Save("m.kvres", MixedArchive()));
         SelectRows(w, {0, 5});  // folder A, z.txt
         const std::shared_ptr<TDragOutRun> run = w.DragOut().NewDragOutRun();
-        const auto files = std::dynamic_pointer_cast<TExtractedDragFiles>(run->Files());
+        const QString folder = std::dynamic_pointer_cast<TExtractedDragFiles>(run->Files())->Folder();
         auto* drag = new QDrag(&w);
         drag->setMimeData(new TDragOutMimeData(run));
         const QMimeData* data = drag->mimeData();
-        const QString folder = files->Folder();
         QVERIFY(folder.startsWith(w.TempFolder() + "pellory2-drag-"));
         QVERIFY(QFileInfo::exists(folder + ".lock"));
         QCOMPARE(data->formats(), QStringList({"text/uri-list"}));

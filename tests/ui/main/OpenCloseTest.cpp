@@ -189,7 +189,7 @@ private slots:
         QMimeData fromFileManager;
         fromFileManager.setUrls({QUrl::fromLocalFile(archive)});
         const QPoint at(20, 20);
-        for (const QMimeData* data : {static_cast<const QMimeData*>(&fromWindow), &fromFileManager}) {
+        for (const QMimeData* data : {static_cast<QMimeData*>(&fromWindow), &fromFileManager}) {
             const bool ours = data == &fromWindow;
             QDragEnterEvent enter(at, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
             QApplication::sendEvent(&w, &enter);
