@@ -4,7 +4,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QGuiApplication>
+#include <QEvent>
 #include <QLoggingCategory>
 #include <QFileInfo>
 #include <QLockFile>
@@ -115,10 +115,15 @@ QList<QUrl> TDragOutRun::Urls(bool dropSent) {
     return FFiles->Urls(dropSent);
 }
 
-TDragOutMimeData::TDragOutMimeData(std::shared_ptr<TDragOutRun> run, TButtonHeld buttonHeld)
-    : FRun(std::move(run)), FButtonHeld(std::move(buttonHeld)) {
-    if (!FButtonHeld) FButtonHeld = [] { return QGuiApplication::mouseButtons() != Qt::NoButton; };
+TDragReleaseWatch::TDragReleaseWatch(std::shared_ptr<TDragOutRun> run, QObject* parent)
+    : QObject(parent), FRun(std::move(run)) {}
+
+bool TDragReleaseWatch::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease) FRun->MarkDropSent();
+    return QObject::eventFilter(watched, event);
 }
+
+TDragOutMimeData::TDragOutMimeData(std::shared_ptr<TDragOutRun> run) : FRun(std::move(run)) {}
 
 QStringList TDragOutMimeData::formats() const { return {UriList}; }
 
@@ -126,8 +131,7 @@ QVariant TDragOutMimeData::retrieveData(const QString& mimeType, QMetaType type)
     if (mimeType != UriList) return {};
     QElapsedTimer clock;
     clock.start();
-    // The release of the button sends the drop.
-    const bool dropSent = FRun->Returned() || !FButtonHeld();
+    const bool dropSent = FRun->DropSent();
     const QList<QUrl> urls = FRun->Urls(dropSent);
     qCInfo(DragOutLog, "data request (%s): %d URLs in %lld ms", dropSent ? "drop" : "hover", int(urls.size()),
            qint64(clock.elapsed()));

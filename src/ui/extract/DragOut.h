@@ -73,9 +73,13 @@ public:
     QList<QUrl> Urls(bool dropSent);
     // Requests answered after the drop had been sent.
     int DropRequests() const { return FDropRequests; }
+    // The button holding the drag was released: a target asks from now on
+    // because of the drop.
+    void MarkDropSent() { FDropSent = true; }
     // QDrag::exec has returned: any later request comes from the drop.
     void DragReturned() { FReturned = true; }
     bool Returned() const { return FReturned; }
+    bool DropSent() const { return FDropSent || FReturned; }
     // The files go; extracted ones with their folder.
     void End() { FFiles.reset(); }
     const std::shared_ptr<IDraggedFiles>& Files() const { return FFiles; }
@@ -83,17 +87,32 @@ public:
 private:
     std::shared_ptr<IDraggedFiles> FFiles;
     int FDropRequests = 0;
+    bool FDropSent = false;
     bool FReturned = false;
 };
 
+// Marks a run's drop as sent when a mouse button is released during the
+// drag. Installed on the application from inside the drag's loop, it comes
+// after the drag's own filter and so sees the release before it.
+class TDragReleaseWatch : public QObject {
+    Q_OBJECT
+public:
+    TDragReleaseWatch(std::shared_ptr<TDragOutRun> run, QObject* parent);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::shared_ptr<TDragOutRun> FRun;
+};
+
 // The data of a drag: "text/uri-list" answered from the shared run. A
-// request made while a mouse button is still held (the target looks while
-// the pointer hovers) gets the list at once; later ones wait for the files.
+// request before the drop was sent (the target looks while the pointer
+// hovers) gets the list at once; later ones wait for the files.
 class TDragOutMimeData : public QMimeData {
     Q_OBJECT
 public:
-    using TButtonHeld = std::function<bool()>;
-    explicit TDragOutMimeData(std::shared_ptr<TDragOutRun> run, TButtonHeld buttonHeld = {});
+    explicit TDragOutMimeData(std::shared_ptr<TDragOutRun> run);
 
     QStringList formats() const override;
     const std::shared_ptr<TDragOutRun>& Run() const { return FRun; }
@@ -103,7 +122,6 @@ protected:
 
 private:
     std::shared_ptr<TDragOutRun> FRun;
-    TButtonHeld FButtonHeld;
 };
 
 // True when `data` is a drag of rows out of this program: dropped back on

@@ -8,6 +8,7 @@
 #include "ui/extract/ExtractProgress.h"
 #include "ui/main/ErrorBox.h"
 
+#include <QCoreApplication>
 #include <QDrag>
 #include <QPointer>
 #include <QPushButton>
@@ -67,6 +68,12 @@ void TDragOutControl::StartDrag() {
     connect(data, &QObject::destroyed, this, [control, run] {
         if (control) control->DragDataGone(run);
     });
+    // Queued: runs inside the drag's loop, after the drag has installed
+    // its own filter.
+    auto* releaseWatch = new TDragReleaseWatch(run, this);
+    QMetaObject::invokeMethod(
+        releaseWatch, [releaseWatch] { QCoreApplication::instance()->installEventFilter(releaseWatch); },
+        Qt::QueuedConnection);
     Qt::DropAction action = Qt::IgnoreAction;
     {
         // Back to idle however the drag's loop ends.
@@ -81,6 +88,7 @@ void TDragOutControl::StartDrag() {
         });
         action = drag->exec(Qt::MoveAction, Qt::MoveAction);
     }
+    delete releaseWatch;
     FinishDragOut(run, action == Qt::MoveAction);
 }
 

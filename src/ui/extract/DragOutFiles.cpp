@@ -46,7 +46,10 @@ TExtractedDragFiles::TExtractedDragFiles(const QString& tempFolder, const QStrin
                                          TExtractInto extract)
     : FFolder(std::make_unique<TDragFolder>(tempFolder)),
       FNames(OfferedNames(rowNames)),
-      FExtract(std::move(extract)) {}
+      FExtract(std::move(extract)) {
+    // Progress crosses from the worker to the window's thread.
+    qRegisterMetaType<TExtractProgress>();
+}
 
 TExtractedDragFiles::~TExtractedDragFiles() {
     FCancel = true;

@@ -148,8 +148,7 @@ private slots:
                                                            });
         files->Start();
         const auto run = std::make_shared<TDragOutRun>(files);
-        bool buttonHeld = true;
-        auto* data = new TDragOutMimeData(run, [&] { return buttonHeld; });
+        auto* data = new TDragOutMimeData(run);
         const std::unique_ptr<QMimeData> owner(data);
         const QList<QUrl> offered = {QUrl::fromLocalFile(files->Folder() + "/a.txt"),
                                      QUrl::fromLocalFile(files->Folder() + "/b.txt")};
@@ -164,7 +163,13 @@ private slots:
         bool queuedRan = false;
         QMetaObject::invokeMethod(
             this, [&] { queuedRan = true; }, Qt::QueuedConnection);
-        buttonHeld = false;
+        // The release sends the drop.
+        TDragReleaseWatch watch(run, nullptr);
+        qApp->installEventFilter(&watch);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(this, &release);
+        QVERIFY(run->DropSent());
         {
             const std::lock_guard<std::mutex> lock(gateMutex);
             open = true;
@@ -194,7 +199,7 @@ private slots:
         QVERIFY(QFileInfo::exists(folder + ".lock"));
         QCOMPARE(data->formats(), QStringList({"text/uri-list"}));
 
-        // No button is held here: these are the drop's requests.
+        run->MarkDropSent();
         const QList<QUrl> urls = data->urls();
         QCOMPARE(urls,
                  QList<QUrl>({QUrl::fromLocalFile(folder + "/A"), QUrl::fromLocalFile(folder + "/z.txt")}));
@@ -226,6 +231,7 @@ private slots:
         const std::shared_ptr<TDragOutRun> run = w.DragOut().NewDragOutRun();
         const TDragOutMimeData data(run);
         const QString folder = std::dynamic_pointer_cast<TExtractedDragFiles>(run->Files())->Folder();
+        run->MarkDropSent();
         const QList<QUrl> urls = data.urls();
         QCOMPARE(urls, QList<QUrl>({QUrl::fromLocalFile(folder + "/good1.txt"),
                                     QUrl::fromLocalFile(folder + "/good2.txt")}));
@@ -254,10 +260,12 @@ private slots:
             F->Errors.clear();
             const std::shared_ptr<TDragOutRun> run = w.DragOut().NewDragOutRun();
             const QString folder = std::dynamic_pointer_cast<TExtractedDragFiles>(run->Files())->Folder();
-            const TDragOutMimeData hovering(run, [] { return true; });
-            QCOMPARE(hovering.urls().size(), 2);
-            if (ending == RefusedAfterAsking || ending == LeftInPlace)
-                QCOMPARE(TDragOutMimeData(run).urls().size(), 2);
+            const TDragOutMimeData data(run);
+            QCOMPARE(data.urls().size(), 2);
+            if (ending == RefusedAfterAsking || ending == LeftInPlace) {
+                run->MarkDropSent();
+                QCOMPARE(data.urls().size(), 2);
+            }
             const bool moved = ending == FinishedWithoutAsking || ending == LeftInPlace;
             w.DragOut().FinishDragOut(run, moved);
             if (ending == FinishedWithoutAsking) w.DragOut().DragDataGone(run);
