@@ -4,7 +4,8 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEvent>
+#include <QCoreApplication>
+#include <QMouseEvent>
 #include <QLoggingCategory>
 #include <QFileInfo>
 #include <QLockFile>
@@ -118,9 +119,38 @@ QList<QUrl> TDragOutRun::Urls(bool dropSent) {
 TDragReleaseWatch::TDragReleaseWatch(std::shared_ptr<TDragOutRun> run, QObject* parent)
     : QObject(parent), FRun(std::move(run)) {}
 
+TDragReleaseWatch::~TDragReleaseWatch() = default;
+
 bool TDragReleaseWatch::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonRelease) FRun->MarkDropSent();
-    return QObject::eventFilter(watched, event);
+    if (FPassing) return false;
+    switch (event->type()) {
+        case QEvent::MouseButtonRelease:
+            if (FHeldRelease) return true;
+            if (FRun->Files() && !FRun->Files()->Complete()) {
+                FHeldRelease.reset(static_cast<QMouseEvent*>(event)->clone());
+                FHeldReceiver = watched;
+                return true;
+            }
+            FRun->MarkDropSent();
+            return false;
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            // The drop stays where the button was released.
+            return FHeldRelease != nullptr;
+        default:
+            return false;
+    }
+}
+
+void TDragReleaseWatch::FilesComplete() {
+    if (!FHeldRelease) return;
+    const std::unique_ptr<QMouseEvent> release = std::move(FHeldRelease);
+    if (!FHeldReceiver) return;
+    FRun->MarkDropSent();
+    FPassing = true;
+    QCoreApplication::sendEvent(FHeldReceiver, release.get());
+    FPassing = false;
 }
 
 TDragOutMimeData::TDragOutMimeData(std::shared_ptr<TDragOutRun> run) : FRun(std::move(run)) {}

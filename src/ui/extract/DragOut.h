@@ -15,6 +15,7 @@
 #include <memory>
 
 class QLockFile;
+class QMouseEvent;
 
 // A move of 10 pixels or more along either axis starts a drag.
 constexpr int DragThreshold = 10;
@@ -60,6 +61,8 @@ public:
     // is about to copy, so the files behind the URLs must be complete.
     // Never runs an event loop.
     virtual QList<QUrl> Urls(bool dropSent) = 0;
+    // True once the files behind the URLs are whole.
+    virtual bool Complete() const = 0;
 };
 
 // One drag, shared by its data and the window: Qt may delete the drag, with
@@ -91,19 +94,29 @@ private:
     bool FReturned = false;
 };
 
-// Marks a run's drop as sent when a mouse button is released during the
-// drag. Installed on the application from inside the drag's loop, it comes
-// after the drag's own filter and so sees the release before it.
+// Watches the release of the button that holds a drag. Installed on the
+// application from inside the drag's loop, it comes after the drag's own
+// filter and so sees the release first. While the files are not complete,
+// the release is held back, and with it the drop: some targets copy what
+// they were told while hovering without asking again. FilesComplete() lets
+// it go on; the window's loop runs meanwhile, and Escape still cancels.
 class TDragReleaseWatch : public QObject {
     Q_OBJECT
 public:
     TDragReleaseWatch(std::shared_ptr<TDragOutRun> run, QObject* parent);
+    ~TDragReleaseWatch() override;
+    // The files are complete: a held release goes on to the drag now.
+    void FilesComplete();
+    bool HoldsRelease() const { return FHeldRelease != nullptr; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     std::shared_ptr<TDragOutRun> FRun;
+    QPointer<QObject> FHeldReceiver;
+    std::unique_ptr<QMouseEvent> FHeldRelease;
+    bool FPassing = false;
 };
 
 // The data of a drag: "text/uri-list" answered from the shared run. A

@@ -64,13 +64,11 @@ void TDragOutControl::StartDrag() {
     auto* drag = new QDrag(FHost.HostWindow());
     auto* data = new TDragOutMimeData(run);
     drag->setMimeData(data);
-    const QPointer<TDragOutControl> control(this);
-    connect(data, &QObject::destroyed, this, [control, run] {
-        if (control) control->DragDataGone(run);
-    });
     // Queued: runs inside the drag's loop, after the drag has installed
     // its own filter.
     auto* releaseWatch = new TDragReleaseWatch(run, this);
+    if (const auto files = ExtractedFiles(run))
+        connect(files.get(), &TExtractedDragFiles::finished, releaseWatch, &TDragReleaseWatch::FilesComplete);
     QMetaObject::invokeMethod(
         releaseWatch, [releaseWatch] { QCoreApplication::instance()->installEventFilter(releaseWatch); },
         Qt::QueuedConnection);
@@ -84,6 +82,7 @@ void TDragOutControl::StartDrag() {
         const auto idleAgain = qScopeGuard([this] {
             FHost.ProgressPanel().Finish();
             FHost.SetRunState(TRunState::Idle);
+            FHost.SetStatusText(QString());
             FHost.RestoreStatusText();
         });
         action = drag->exec(Qt::MoveAction, Qt::MoveAction);
@@ -111,13 +110,6 @@ void TDragOutControl::FinishDragOut(const std::shared_ptr<TDragOutRun>& run, boo
         if (control && left && !left->ItemsLeft().isEmpty()) control->TellNotArrived();
         run->End();
     });
-}
-
-void TDragOutControl::DragDataGone(const std::shared_ptr<TDragOutRun>& run) {
-    // The target finished a drop without once asking for the files.
-    if (!run->Returned() || run->DropRequests() > 0 || !run->Files()) return;
-    TellNotArrived();
-    run->End();
 }
 
 void TDragOutControl::ShowFailuresWhenDone(const std::shared_ptr<TExtractedDragFiles>& files) {

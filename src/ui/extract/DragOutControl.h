@@ -29,8 +29,6 @@ public:
     void StartDrag();
     // QDrag::exec has returned; `moved`: the target took the drop.
     void FinishDragOut(const std::shared_ptr<TDragOutRun>& run, bool moved);
-    // The drag's data has gone: on X11, the target has finished the drop.
-    void DragDataGone(const std::shared_ptr<TDragOutRun>& run);
 
 private:
     void ShowFailuresWhenDone(const std::shared_ptr<TExtractedDragFiles>& files);

@@ -1,9 +1,9 @@
 // The files of one drag, extracted by a worker thread that starts with the
-// drag into the drag's own folder under the temporary folder. File managers
-// ask for the URLs while the pointer hovers and again at the drop: a request
+// drag into the drag's own folder under the temporary folder. A request
 // while hovering is answered at once; one after the drop waits for what is
 // left of the work, a plain wait on a condition the worker signals, never an
-// event loop, so the target copies complete files.
+// event loop, so the target copies complete files. (The window holds the
+// drop back until the work is done, so that wait is short or nothing.)
 #pragma once
 
 #include "ui/extract/DragOut.h"
@@ -36,6 +36,7 @@ public:
 
     void Start();
     QList<QUrl> Urls(bool dropSent) override;
+    bool Complete() const override { return Finished(); }
 
     QString Folder() const;
     // The offered items still in the folder (the target has not taken them).

@@ -163,13 +163,7 @@ private slots:
         bool queuedRan = false;
         QMetaObject::invokeMethod(
             this, [&] { queuedRan = true; }, Qt::QueuedConnection);
-        // The release sends the drop.
-        TDragReleaseWatch watch(run, nullptr);
-        qApp->installEventFilter(&watch);
-        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
-                            Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(this, &release);
-        QVERIFY(run->DropSent());
+        run->MarkDropSent();
         {
             const std::lock_guard<std::mutex> lock(gateMutex);
             open = true;
@@ -183,6 +177,57 @@ private slots:
         QCOMPARE(run->DropRequests(), 1);
         QCOMPARE(extractions, 1);
         QTRY_VERIFY(queuedRan);
+    }
+
+    // A release before the files are complete is held back, with the drop:
+    // the receiver (the drag) gets it once the worker is done.
+    void theReleaseWaitsForTheFilesAndMovesNoMoreThePointer() {
+        struct TReleaseCounter : QObject {
+            int Releases = 0, Moves = 0;
+            bool event(QEvent* e) override {
+                Releases += e->type() == QEvent::MouseButtonRelease;
+                Moves += e->type() == QEvent::MouseMove;
+                return QObject::event(e);
+            }
+        } drag;
+        std::mutex gateMutex;
+        std::condition_variable gateOpened;
+        bool open = false;
+        QDir().mkpath(F->Path("tmp"));
+        auto files = std::make_shared<TExtractedDragFiles>(F->Path("tmp"), QStringList({"a.txt"}),
+                                                           [&](const QString& folder, IExtractionClient&) {
+                                                               std::unique_lock<std::mutex> lock(gateMutex);
+                                                               gateOpened.wait(lock, [&] { return open; });
+                                                               QFile file(folder + "/a.txt");
+                                                               QVERIFY(file.open(QIODevice::WriteOnly));
+                                                               file.write("whole");
+                                                           });
+        const auto run = std::make_shared<TDragOutRun>(files);
+        TDragReleaseWatch watch(run, nullptr);
+        connect(files.get(), &TExtractedDragFiles::finished, &watch, &TDragReleaseWatch::FilesComplete);
+        files->Start();
+        qApp->installEventFilter(&watch);
+        const QPointF at(5, 5);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, at + QPointF(50, 0), at, Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(&drag, &release);
+        QCoreApplication::sendEvent(&drag, &move);
+        QVERIFY(watch.HoldsRelease());
+        QCOMPARE(drag.Releases, 0);
+        QCOMPARE(drag.Moves, 0);
+        QVERIFY(!run->DropSent());
+        {
+            const std::lock_guard<std::mutex> lock(gateMutex);
+            open = true;
+        }
+        gateOpened.notify_all();
+        QTRY_COMPARE(drag.Releases, 1);
+        QVERIFY(run->DropSent());
+        QCOMPARE(Contents(files->Folder() + "/a.txt"), QByteArray("whole"));
+        // Complete files: a release goes straight through.
+        QCoreApplication::sendEvent(&drag, &release);
+        QCOMPARE(drag.Releases, 2);
     }
 
     void dropRequestsGetTheCompleteFilesOfOneExtractionAndTheFolderGoesLater() {
@@ -247,16 +292,15 @@ private slots:
     }
 
     // Escape (no request after the release) stops the work and leaves
-    // nothing; a target that asked at the drop and then refused it, or
-    // finished without asking, or left the items where they were, gets the
-    // user told.
+    // nothing; a target that asked at the drop and then refused it, or left
+    // the items where they were, gets the user told.
     void dragsThatDeliverNothingLeaveNothingAndTellWhenADropWasMade() {
         TfrmMain& w = F->NewWindow();
         w.DragOut().SetLeftoverDelayMs(0);
         w.OpenFile(F->Save("m.kvres", MixedArchive()));
         SelectRows(w, {0, 5});
-        enum Ending { Escape, RefusedAfterAsking, FinishedWithoutAsking, LeftInPlace };
-        for (const Ending ending : {Escape, RefusedAfterAsking, FinishedWithoutAsking, LeftInPlace}) {
+        enum Ending { Escape, RefusedAfterAsking, LeftInPlace };
+        for (const Ending ending : {Escape, RefusedAfterAsking, LeftInPlace}) {
             F->Errors.clear();
             const std::shared_ptr<TDragOutRun> run = w.DragOut().NewDragOutRun();
             const QString folder = std::dynamic_pointer_cast<TExtractedDragFiles>(run->Files())->Folder();
@@ -266,9 +310,8 @@ private slots:
                 run->MarkDropSent();
                 QCOMPARE(data.urls().size(), 2);
             }
-            const bool moved = ending == FinishedWithoutAsking || ending == LeftInPlace;
+            const bool moved = ending == LeftInPlace;
             w.DragOut().FinishDragOut(run, moved);
-            if (ending == FinishedWithoutAsking) w.DragOut().DragDataGone(run);
             if (!moved) QVERIFY(!QFileInfo::exists(folder));
             QTRY_VERIFY(!QFileInfo::exists(folder));
             QVERIFY(!QFileInfo::exists(folder + ".lock"));

@@ -180,6 +180,7 @@ private slots:
                 ++Asked;
                 return Offered;
             }
+            bool Complete() const override { return true; }
         };
         const QString archive = F->Save("dropped.kvres", SimpleArchive("1.txt"));
         TfrmMain& w = F->NewWindow();
