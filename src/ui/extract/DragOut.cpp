@@ -126,7 +126,7 @@ bool TDragReleaseWatch::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::MouseButtonRelease:
             if (FHeldRelease) return true;
-            if (FRun->Files() && !FRun->Files()->Complete()) {
+            if (FTargetAccepts && FRun->Files() && !FRun->Files()->Complete()) {
                 FHeldRelease.reset(static_cast<QMouseEvent*>(event)->clone());
                 FHeldReceiver = watched;
                 return true;

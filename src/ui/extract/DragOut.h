@@ -107,6 +107,9 @@ public:
     ~TDragReleaseWatch() override;
     // The files are complete: a held release goes on to the drag now.
     void FilesComplete();
+    // Whether the target under the pointer takes the drop; a release over
+    // one that does not is never held (it drops nothing).
+    void SetTargetAccepts(bool accepts) { FTargetAccepts = accepts; }
     bool HoldsRelease() const { return FHeldRelease != nullptr; }
 
 protected:
@@ -117,6 +120,7 @@ private:
     QPointer<QObject> FHeldReceiver;
     std::unique_ptr<QMouseEvent> FHeldRelease;
     bool FPassing = false;
+    bool FTargetAccepts = true;
 };
 
 // The data of a drag: "text/uri-list" answered from the shared run. A

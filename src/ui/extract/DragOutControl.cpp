@@ -69,6 +69,10 @@ void TDragOutControl::StartDrag() {
     auto* releaseWatch = new TDragReleaseWatch(run, this);
     if (const auto files = ExtractedFiles(run))
         connect(files.get(), &TExtractedDragFiles::finished, releaseWatch, &TDragReleaseWatch::FilesComplete);
+    releaseWatch->SetTargetAccepts(false);
+    connect(drag, &QDrag::actionChanged, releaseWatch, [releaseWatch](Qt::DropAction action) {
+        releaseWatch->SetTargetAccepts(action != Qt::IgnoreAction);
+    });
     QMetaObject::invokeMethod(
         releaseWatch, [releaseWatch] { QCoreApplication::instance()->installEventFilter(releaseWatch); },
         Qt::QueuedConnection);
