@@ -87,8 +87,9 @@ QList<QUrl> TExtractedDragFiles::Urls(bool dropSent) {
     if (!FFolder->IsValid()) return {};
     const QDir folder(FFolder->Path());
     QList<QUrl> urls;
-    if (!dropSent) {
-        // Hovering: the target only looks at the list.
+    if (!dropSent && !Finished()) {
+        // Hovering: the target looks at the list (some keep it for the
+        // drop, so once the work is done the list below is the one given).
         for (const QString& name : FNames) urls << QUrl::fromLocalFile(folder.filePath(name));
         return urls;
     }
