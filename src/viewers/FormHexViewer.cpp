@@ -163,6 +163,23 @@ void TfrmViewerHex::RecomputeScrollBar() {
     sbrMain->setEnabled(range.Enabled);
 }
 
+// Reads whole rows into `out` and sets the byte count of each; a failure
+// leaves the counts at 0 and shows its message after the paint.
+bool TfrmViewerHex::ReadRows(uint64_t offset, uint8_t* out, size_t count, int* rowCounts) {
+    try {
+        size_t got = FSource->Read(offset, out, count);
+        for (size_t row = 0; row * kHexBytesPerRow < count;
+             ++row, got -= std::min<size_t>(got, kHexBytesPerRow))
+            rowCounts[row] = int(std::min<size_t>(got, kHexBytesPerRow));
+        return true;
+    } catch (const std::exception& error) {
+        QMetaObject::invokeMethod(
+            this, [this, message = QString::fromLocal8Bit(error.what())] { ShowError(message); },
+            Qt::QueuedConnection);
+        return false;
+    }
+}
+
 void TfrmViewerHex::pbxHexPaint() {
     QPainter painter(pbxHex);
     if (FSize == 0) return;
@@ -173,19 +190,16 @@ void TfrmViewerHex::pbxHexPaint() {
     // Only the bytes on screen are read; rows that fail to read show their offset.
     const uint64_t first = uint64_t(position) * kHexBytesPerRow;
     std::vector<uint8_t> bytes(size_t(rows + 1) * kHexBytesPerRow);
-    size_t got = 0;
-    try {
-        got = FSource->Read(first, bytes.data(), bytes.size());
-    } catch (const std::exception& error) {
-        QMetaObject::invokeMethod(
-            this, [this, message = QString::fromLocal8Bit(error.what())] { ShowError(message); },
-            Qt::QueuedConnection);
-    }
+    std::vector<int> counts(size_t(rows + 1), 0);
+    if (!ReadRows(first, bytes.data(), bytes.size(), counts.data()))
+        for (size_t row = 0; row < counts.size(); ++row)
+            ReadRows(first + row * kHexBytesPerRow, bytes.data() + row * kHexBytesPerRow, kHexBytesPerRow,
+                     &counts[row]);
     for (int64_t row = position; row <= int64_t(position) + rows; ++row) {
         const QRect rect(0, int(row - position) * kLineHeight, width, kLineHeight);
         painter.fillRect(rect, row % 2 == 0 ? FColor1 : FColor2);
         const size_t at = size_t(row - position) * kHexBytesPerRow;
-        const int count = at < got ? int(std::min<size_t>(kHexBytesPerRow, got - at)) : 0;
+        const int count = counts[size_t(row - position)];
         const std::string line = FormatHexRow(bytes.data() + at, count, uint32_t(row));
         painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter,
                          QString::fromLatin1(line.data(), qsizetype(line.size())));

@@ -58,6 +58,7 @@ private:
     void pbxHexPaint();
     void ScrollByWheel(QWheelEvent* event);
     void ShowError(const QString& message);
+    bool ReadRows(uint64_t offset, uint8_t* out, size_t count, int* rowCounts);
 
     std::shared_ptr<TByteSource> FSource;
     uint32_t FSize = 0;

@@ -69,17 +69,27 @@ const TTextRows::TPage& TTextRows::Page(int64_t index) const {
         page.Index = index;
         const int64_t start = index * kPageBytes;
         page.Bytes.resize(size_t(std::clamp<int64_t>(FSize - start, 0, kPageBytes)));
-        try {
-            const size_t got = FSource->Read(uint64_t(start), page.Bytes.data(), page.Bytes.size());
-            std::fill(page.Bytes.begin() + std::ptrdiff_t(got), page.Bytes.end(), uint8_t('?'));
-        } catch (const std::exception& error) {
-            std::fill(page.Bytes.begin(), page.Bytes.end(), uint8_t('?'));
-            if (FReadError.isEmpty()) FReadError = QString::fromLocal8Bit(error.what());
-        }
+        // A page that fails to read is read again in small parts, so that
+        // only the bytes that do not decode show as '?'.
+        const size_t part = ReadInto(start, page.Bytes.data(), page.Bytes.size()) ? 0 : kPartBytes;
+        for (size_t at = 0; part > 0 && at < page.Bytes.size(); at += part)
+            ReadInto(start + int64_t(at), page.Bytes.data() + at, std::min(part, page.Bytes.size() - at));
         FPages.push_back(std::move(page));
     }
     FLastPage = &FPages.back();
     return FPages.back();
+}
+
+bool TTextRows::ReadInto(int64_t offset, uint8_t* out, size_t count) const {
+    try {
+        const size_t got = FSource->Read(uint64_t(offset), out, count);
+        std::fill(out + got, out + count, uint8_t('?'));
+        return true;
+    } catch (const std::exception& error) {
+        std::fill(out, out + count, uint8_t('?'));
+        if (FReadError.isEmpty()) FReadError = QString::fromLocal8Bit(error.what());
+        return false;
+    }
 }
 
 std::string TTextRows::Bytes(int64_t from, int64_t to) const {

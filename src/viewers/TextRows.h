@@ -82,9 +82,12 @@ private:
     };
     static constexpr int64_t kPageBytes = 64 * 1024;
     static constexpr size_t kCachedPages = 64;
+    static constexpr size_t kPartBytes = 4096;
 
     void Reset();
     const TPage& Page(int64_t index) const;
+    // Reads bytes, or fills them with '?' and keeps the error; false then.
+    bool ReadInto(int64_t offset, uint8_t* out, size_t count) const;
     uint8_t At(int64_t offset) const {
         const int64_t index = offset / kPageBytes;
         return (FLastPage && FLastPage->Index == index ? *FLastPage : Page(index))
