@@ -28,7 +28,7 @@ public:
     // Texts up to this size are checked whole when set (the end at the first
     // NUL, UTF-8 or not); a larger one from its start, and SetExtent gives
     // the outcome of the check of the rest when it is known.
-    static constexpr int64_t kCheckNowBytes = 4 << 20;
+    static constexpr int64_t kCheckNowBytes = 1 << 20;
 
     // Takes the entry's bytes. The text ends at the first NUL byte; it is
     // read as UTF-8 when valid and as Windows-1252 otherwise.
