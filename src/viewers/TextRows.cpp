@@ -166,7 +166,7 @@ const TTextRows::TLine& TTextRows::LineAt(int64_t offset) const {
     // The LF of a CR LF pair belongs to the line the CR ends.
     if (offset < FLength && offset > 0 && At(offset) == '\n' && At(offset - 1) == '\r') --offset;
     // The span holding the offset; a line break on an edge ends the line before it.
-    int64_t span = offset / kSpanBytes;
+    int64_t span = (offset == FLength && offset > 0 ? offset - 1 : offset) / kSpanBytes;
     if (SpanEdge(span + 1) <= offset && offset < FLength) ++span;
     if (span > 0 && offset == SpanEdge(span) && IsBreak(offset)) --span;
     const int64_t floor = SpanEdge(span);

@@ -57,6 +57,7 @@ void TTextView::SetSource(std::shared_ptr<TByteSource> source) {
 }
 
 void TTextView::Checked(qint64 length, bool utf8, const QString& error) {
+    if (sender() != FCheck) return;  // the check of a text shown before
     FCheck->deleteLater();
     FCheck = nullptr;
     FRows.SetExtent(length, utf8);

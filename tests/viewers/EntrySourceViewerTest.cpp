@@ -68,6 +68,14 @@ TEST(TextRowsFromSource, LinesLongerThanASpanReadTheSameBothWays) {
     for (int64_t row : forward) EXPECT_EQ(rows.RowStartAt(row), row);
 }
 
+TEST(TextRowsFromSource, TextOfWholeSpansWithoutALineBreakEndsOnItsLastRow) {
+    TTextRows rows;
+    rows.SetText(MakeBuffer(std::string(size_t(TTextRows::kSpanBytes), 'x')));
+    rows.SetWidth(80);
+    EXPECT_EQ(rows.LastRow(), rows.RowStartAt(TTextRows::kSpanBytes - 1));
+    EXPECT_EQ(rows.NextRow(rows.LastRow()), -1);
+}
+
 TEST(TextViewFromSource, LargeTextIsCheckedOffTheWindowsThread) {
     // Valid UTF-8 for more than the part checked at once, then a stray
     // Windows-1252 byte and a NUL where the text ends.
