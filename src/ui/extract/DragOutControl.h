@@ -1,8 +1,9 @@
 // Dragging file-list rows out of the window: a move-only drag whose files
 // are extracted on worker threads from the moment it starts (see
 // TExtractedDragFiles). Its data requests never extract and never run an
-// event loop; the drop waits for the files (TDragReleaseWatch). After it: failures in one box, and a word to
-// the user when a drop ended without the files arriving; a drag that ends without a drop stops the work and
+// event loop; the drop waits for the files (TDragReleaseWatch). After it:
+// failures in one box, and a word to the user when a drop ended without
+// the files arriving; a drag that ends without a drop stops the work and
 // leaves nothing behind.
 #pragma once
 
