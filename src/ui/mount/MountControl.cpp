@@ -46,3 +46,5 @@ void TMountControl::OpenAsFolder() {
 }
 
 void TMountControl::ArchiveClosed(const QString& archivePath) { FMounts->Unmount(archivePath); }
+
+void TMountControl::AllArchivesClosed() { FMounts->UnmountAll(); }

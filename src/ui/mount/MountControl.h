@@ -28,6 +28,7 @@ public:
     // within a moment); empty, with the reason in `why`, when it can't be.
     QString MountPointOf(const QString& archivePath, QString* why = nullptr);
     void ArchiveClosed(const QString& archivePath);
+    void AllArchivesClosed();
 
 private:
     IExtractHost& FHost;
