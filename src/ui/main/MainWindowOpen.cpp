@@ -6,6 +6,7 @@
 #include "ui/main/CommandGuard.h"
 #include "ui/main/ErrorBox.h"
 #include "ui/main/UiScopes.h"
+#include "ui/mount/MountControl.h"
 #include "ui/filelist/FileListModel.h"
 #include "ui/find/FindBar.h"
 #include "ui/browse/FolderTreeModel.h"
@@ -129,6 +130,7 @@ void TfrmMain::CloseCurrentArchive() {
     }
     trvFolders->selectionModel()->clearSelection();
     FCurrentRootNode = QPersistentModelIndex();
+    FMount->ArchiveClosed(QString::fromStdString(closing->FileName()));
     FSession->Close(closing);
     if (FSession->Archives().Count() > 0) {
         SetCurrentArchive(FFolderModel->index(0, 0));
@@ -147,6 +149,7 @@ void TfrmMain::CloseAllArchives() {
     FCurrentRootNode = QPersistentModelIndex();
     FList->Model()->ClearListing();
     FFolderModel->Clear();
+    FMount->AllArchivesClosed();
     FSession->CloseAll();
     ShowNoArchive();
     UpdateActions();
