@@ -10,8 +10,9 @@
 
 namespace {
 
-// Fast settings: one cheap filter and the quickest zlib level keep the
-// conversion close to the cost of writing the texture as stored.
+// Fast settings: one cheap filter ("up": the best size of the single
+// filters on game art) and the quickest zlib level keep the conversion close
+// to the cost of writing the texture as stored.
 constexpr int CompressionLevel = 1;
 
 enum class TAlpha { Opaque, Kept };
@@ -47,7 +48,7 @@ std::vector<uint8_t> EncodePng(uint32_t width, uint32_t height, const TBgraRows&
     spng_ctx* png = context.get();
     Check(spng_set_option(png, SPNG_ENCODE_TO_BUFFER, 1));
     Check(spng_set_option(png, SPNG_IMG_COMPRESSION_LEVEL, CompressionLevel));
-    Check(spng_set_option(png, SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_SUB));
+    Check(spng_set_option(png, SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_UP));
     spng_ihdr header{};
     header.width = width;
     header.height = height;
