@@ -1,4 +1,4 @@
-// cat ARCHIVE PATH: the decoded bytes of one file entry to standard output.
+// cat [--png] ARCHIVE PATH: the decoded bytes of one file entry to standard output.
 #include "archive/DecodeStream.h"
 #include "archive/VornError.h"
 #include "cli/ArchiveAccess.h"
@@ -56,6 +56,7 @@ extern const TCommandDef CatCommand = {
     "against the entry's CRC-32 on the way: a damaged entry ends with a message\n"
     "on standard error and exit status 1, after the bytes decoded before the\n"
     "damage showed.\n"
+    "\n"
     "--png writes a texture (or a \".bmp\" bitmap) as a PNG file instead: the\n"
     "picture the image viewer shows, keeping the texture's alpha unless it is\n"
     "all 0. An entry that is no picture gives the viewer's message and exit\n"
