@@ -17,8 +17,9 @@ void WritePictureAsPng(const TVornFile& archive, uint32_t entry, const std::stri
         // The picture is checked before anything is written.
         std::vector<uint8_t> data;
         data.reserve(archive.GetSize(entry));
-        DecodeEntry(archive, entry,
-                    [&](const uint8_t* bytes, size_t count) { data.insert(data.end(), bytes, bytes + count); });
+        DecodeEntry(archive, entry, [&](const uint8_t* bytes, size_t count) {
+            data.insert(data.end(), bytes, bytes + count);
+        });
         png = PictureEntryToPng(archive.GetName(entry), data.data(), data.size());
     } catch (const std::bad_alloc&) {
         throw ECliError(EscapeControls(path) + ": Out of memory", ExitDamaged);

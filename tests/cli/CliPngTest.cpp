@@ -78,7 +78,8 @@ TEST_F(CliTest, ExtractTexturesAsPngWithMatchAndPaths) {
     EXPECT_EQ(ReadAll(matched + "/art/splash.bmp"), "<missing>");
 
     const std::string named = PathOf("named");
-    const TCliResult p = RunCli({"extract", "--textures=png", "--flat", archive, named, "maps", "art/notes.txt"});
+    const TCliResult p =
+        RunCli({"extract", "--textures=png", "--flat", archive, named, "maps", "art/notes.txt"});
     EXPECT_EQ(p.ExitStatus, 0) << p.Err;
     EXPECT_TRUE(IsPng(ReadAll(named + "/sky.png")));
     EXPECT_EQ(ReadAll(named + "/notes.txt"), "text");

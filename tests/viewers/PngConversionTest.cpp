@@ -24,7 +24,8 @@ TDecodedPng ReadPng(const std::vector<uint8_t>& png) {
     spng_ihdr header{};
     TDecodedPng out;
     size_t size = 0;
-    if (spng_get_ihdr(context, &header) == 0 && spng_decoded_image_size(context, SPNG_FMT_RGBA8, &size) == 0) {
+    if (spng_get_ihdr(context, &header) == 0 &&
+        spng_decoded_image_size(context, SPNG_FMT_RGBA8, &size) == 0) {
         out.Width = header.width;
         out.Height = header.height;
         out.Rgba.resize(size);
@@ -40,7 +41,8 @@ std::string Texture(uint16_t width, uint16_t height, uint32_t (*pixel)(uint32_t 
     std::string out = MakeTexture(2, width, height, 0);
     for (uint32_t y = 0; y < height; ++y)
         for (uint32_t x = 0; x < width; ++x)
-            for (int byte = 0; byte < 4; ++byte) out[16 + (y * width + x) * 4 + byte] = char(pixel(x, y) >> (8 * byte));
+            for (int byte = 0; byte < 4; ++byte)
+                out[16 + (y * width + x) * 4 + byte] = char(pixel(x, y) >> (8 * byte));
     out += std::string(size_t(width / 2 + 1) * (height / 2 + 1) * 4, '\x7f');
     return out;
 }
@@ -96,7 +98,8 @@ TEST(PngConversion, BitmapsReadWithoutQtMatchQtsReader) {
     QImage picture(7, 3, QImage::Format_RGB32);
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 7; ++x) picture.setPixel(x, y, qRgb(x * 30, y * 80, 200 - x * 20));
-    for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_RGB888, QImage::Format_Indexed8}) {
+    for (const QImage::Format format :
+         {QImage::Format_RGB32, QImage::Format_RGB888, QImage::Format_Indexed8}) {
         SCOPED_TRACE(int(format));
         const QImage stored = picture.convertToFormat(format);
         const std::string bmp = MakeBitmapFile(stored);

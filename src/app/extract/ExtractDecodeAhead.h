@@ -27,7 +27,7 @@ using TConverter = std::function<std::vector<uint8_t>(const uint8_t* data, size_
 
 // An entry decoded whole and offered to the converter.
 struct TConvertedEntry {
-    std::vector<uint8_t> Converted;     // the converter's bytes, when it took the entry
+    std::vector<uint8_t> Converted;      // the converter's bytes, when it took the entry
     std::optional<std::string> Refused;  // else its reason,
     TDataBuffer Stored;                  // and the entry's own bytes
 };

@@ -29,9 +29,7 @@ struct TChannel {
         }
         Max = mask;  // the contiguous low bits; gaps in a mask only dim the channel
     }
-    uint8_t Of(uint32_t pixel) const {
-        return Max == 0 ? 0 : uint8_t(((pixel & Mask) >> Shift) * 255 / Max);
-    }
+    uint8_t Of(uint32_t pixel) const { return Max == 0 ? 0 : uint8_t(((pixel & Mask) >> Shift) * 255 / Max); }
 };
 
 struct THeader {
@@ -98,7 +96,8 @@ TPicture DecodeBitmapPicture(const uint8_t* data, size_t size) {
     std::array<uint8_t, 4 * 256> palette{};  // B, G, R, A; missing entries black
     if (h.BitCount <= 8) {
         const size_t available = h.PaletteAt <= size ? (size - h.PaletteAt) / h.PaletteEntrySize : 0;
-        size_t count = h.ColoursUsed == 0 || h.ColoursUsed > (1u << h.BitCount) ? 1u << h.BitCount : h.ColoursUsed;
+        size_t count =
+            h.ColoursUsed == 0 || h.ColoursUsed > (1u << h.BitCount) ? 1u << h.BitCount : h.ColoursUsed;
         if (count > available) count = available;
         for (size_t i = 0; i < count; ++i) {
             std::memcpy(&palette[4 * i], data + h.PaletteAt + i * h.PaletteEntrySize, 3);

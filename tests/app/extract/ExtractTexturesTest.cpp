@@ -65,9 +65,9 @@ TEST(ExtractTextures, PassingTexturesBecomePngFailingOnesAreWrittenAsStoredWithT
         std::vector<std::string> notices;
         for (const TExtractFailure& n : client.NotConverted)
             notices.push_back((n.ArchivePath + ": " + n.Message).toStdString());
-        EXPECT_EQ(notices, (std::vector<std::string>{"art/bad.raw: Invalid file!",
-                                                     "art/none.raw: No surface present!",
-                                                     "art/short.raw: Texture data is shorter than its header says!"}));
+        EXPECT_EQ(notices,
+                  (std::vector<std::string>{"art/bad.raw: Invalid file!", "art/none.raw: No surface present!",
+                                            "art/short.raw: Texture data is shorter than its header says!"}));
         EXPECT_TRUE(client.Failures.empty());
         EXPECT_EQ(summary.Written, 6u);
         EXPECT_EQ(summary.Failed, 0u);
