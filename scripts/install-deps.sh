@@ -18,6 +18,7 @@ packages=(
   liblzo2-dev
   libdeflate-dev
   libisal-dev
+  libspng-dev
   qt6-base-dev
   qt6-base-dev-tools
   qt6-svg-dev

@@ -1,7 +1,8 @@
-// cat ARCHIVE PATH: the decoded bytes of one file entry to standard output.
+// cat [--png] ARCHIVE PATH: the decoded bytes of one file entry to standard output.
 #include "archive/DecodeStream.h"
 #include "archive/VornError.h"
 #include "cli/ArchiveAccess.h"
+#include "cli/CatPicture.h"
 #include "cli/CliError.h"
 #include "cli/Commands.h"
 #include "cli/EntryPaths.h"
@@ -29,6 +30,10 @@ int RunCat(const TInvocation& invocation) {
 #ifdef _WIN32
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
+    if (invocation.Has("--png")) {
+        WritePictureAsPng(*vorn, *offset, wanted);
+        return ExitSuccess;
+    }
     // Written as decoded; the exit status tells whether the check passed.
     try {
         DecodeEntry(*vorn, *offset, [](const uint8_t* data, size_t count) {
@@ -50,8 +55,15 @@ extern const TCommandDef CatCommand = {
     "joined by \"/\". The bytes are written as they are decoded and checked\n"
     "against the entry's CRC-32 on the way: a damaged entry ends with a message\n"
     "on standard error and exit status 1, after the bytes decoded before the\n"
-    "damage showed.\n",
-    {},
+    "damage showed.\n"
+    "\n"
+    "--png writes a texture (or a \".bmp\" bitmap) as a PNG file instead: the\n"
+    "picture the image viewer shows, keeping the texture's alpha unless it is\n"
+    "all 0. An entry that is no picture gives the viewer's message and exit\n"
+    "status 1, with nothing written.\n",
+    {
+        {"--png", "", "write the texture or bitmap as a PNG file"},
+    },
     2,
     2,
     RunCat,

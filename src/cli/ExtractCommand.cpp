@@ -89,6 +89,12 @@ public:
                      Printable(failure.Message).c_str());
     }
 
+    void ReportNotConverted(const TExtractFailure& notice) override {
+        std::fflush(stdout);
+        std::fprintf(stderr, "pellory-cli: %s: not converted: %s\n", Printable(notice.ArchivePath).c_str(),
+                     Printable(notice.Message).c_str());
+    }
+
     void EntryFinished(const QString& targetPath, TEntryOutcome outcome) override {
         if (!FVerbose || outcome == TEntryOutcome::Failed) return;
         WriteOut((outcome == TEntryOutcome::Written ? "extracted " : "kept existing ") +
@@ -114,6 +120,13 @@ TOverwritePolicy PolicyOf(const TInvocation& invocation) {
     if (mode == "older") return opOnlyOlder;
     throw ECliError("extract: --overwrite takes ask, all, none or older, not '" + EscapeControls(mode) + "'",
                     ExitTrouble);
+}
+
+bool TexturesAsPngOf(const TInvocation& invocation) {
+    if (!invocation.Has("--textures")) return false;
+    const std::string format = invocation.Value("--textures");
+    if (format == "png") return true;
+    throw ECliError("extract: --textures takes png, not '" + EscapeControls(format) + "'", ExitTrouble);
 }
 
 // A DEST that exists but is no folder fails the whole run at once, not
@@ -157,6 +170,7 @@ int RunExtract(const TInvocation& invocation) {
     RefuseDestinationThatIsNoFolder(invocation.Operands[1]);
     const bool flat = invocation.Has("--flat");
     ExtractOptions options{flat ? fnNone : fnRelative, PolicyOf(invocation), esSelected};
+    options.TexturesAsPng = TexturesAsPngOf(invocation);
     const auto vorn = OpenArchive(invocation.Operands[0]);
     const QString destination = QString::fromLocal8Bit(invocation.Operands[1].c_str());
 
@@ -226,6 +240,12 @@ extern const TCommandDef ExtractCommand = {
     "Each failure is printed as \"PATH: message\" on standard error and the\n"
     "run goes on; the exit status is then 1.\n"
     "\n"
+    "--textures=png writes each \".raw\" texture that the image viewer can show\n"
+    "as a PNG file of the same name ending in \".png\": the first surface,\n"
+    "upright, alpha as stored (all-0 alpha is written opaque). A texture that\n"
+    "fails the viewer's checks is written as stored, with \"PATH: not\n"
+    "converted: message\" on standard error; it does not change the exit status.\n"
+    "\n"
     "Entries are decoded by --jobs threads (default: one per core) while files\n"
     "are written, questions asked and failures printed in archive order, the\n"
     "same as with --jobs 1.\n",
@@ -234,6 +254,7 @@ extern const TCommandDef ExtractCommand = {
         {"--jobs", "N", "decode with N threads (default: one per core)"},
         {"--match", "PATTERN", "the entries the pattern matches, instead of PATH"},
         {"--overwrite", "MODE", "ask, all, none or older"},
+        {"--textures", "png", "write textures as PNG files"},
         {"-v", "", "print one line per file entry"},
     },
     2,

@@ -1,19 +1,12 @@
 // Decoding the game's raw textures ("ipaR", pixel format "8888") into a picture.
 #pragma once
 
+#include "app/pictures/RawTextureDecode.h"
+
 #include <QImage>
 #include <QSize>
 
 #include <cstdint>
-#include <stdexcept>
-
-// A texture that cannot be shown; the message names the failed check.
-class ERawTextureError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-constexpr uint32_t kRawHeaderSize = 16;
 
 // The first surface as an opaque picture, its first stored row at the bottom.
 // Raises ERawTextureError: "Invalid file!", "Unsupported Pixelformat!",

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 namespace {
 
@@ -53,7 +54,29 @@ TDataBuffer DecodeHeld(const TVornFile& archive, uint32_t entry, bool keep, size
 struct TDecodeAhead::THeld {
     TDataBuffer Data;
     std::exception_ptr Error;
+    bool Offered = false;  // to the converter, with its answer in Converted
+    TConvertedEntry Converted;
 };
+
+namespace {
+
+// Offers the decoded bytes to `convert`; the stored bytes are kept only
+// when it refuses them.
+TConvertedEntry Convert(const TConverter& convert, TDataBuffer data) {
+    TConvertedEntry result;
+    try {
+        result.Converted = convert(data.Data.get(), data.Size);
+        return result;
+    } catch (const std::bad_alloc&) {
+        result.Refused = "Out of memory";
+    } catch (const std::exception& error) {
+        result.Refused = error.what();
+    }
+    result.Stored = std::move(data);
+    return result;
+}
+
+}  // namespace
 
 int TDecodeAhead::DefaultWorkers() { return std::max(1, QThread::idealThreadCount()); }
 
@@ -76,8 +99,9 @@ TDecodeAhead::~TDecodeAhead() {
     }
 }
 
-void TDecodeAhead::Expect(std::vector<uint32_t> entries) {
+void TDecodeAhead::Expect(std::vector<uint32_t> entries, std::vector<bool> convert) {
     FExpected = std::move(entries);
+    FConverts = std::move(convert);
     FNext = 0;
     FWindow.clear();
     FHeldBytes = 0;
@@ -100,18 +124,24 @@ bool TDecodeAhead::DecodesAhead(uint32_t entry, uint64_t size) const {
 void TDecodeAhead::FillWindow() {
     std::vector<uint32_t> batch;
     std::vector<size_t> reserved;
+    std::vector<bool> converts;
     uint64_t batchBytes = 0;
     size_t firstSlot = 0;
     const auto submit = [&] {
         if (batch.empty()) return;
         auto task = std::make_shared<std::packaged_task<std::shared_ptr<THeldBatch>()>>(
-            [&archive = FArchive, keep = FKeepData, entries = batch, reserved, stopping = FStopping] {
+            [&archive = FArchive, keep = FKeepData, entries = batch, reserved, converts, convert = FConvert,
+             stopping = FStopping] {
                 if (*stopping) throw TAbandoned();
                 auto held = std::make_shared<THeldBatch>(entries.size());
                 for (size_t i = 0; i < entries.size() && !*stopping; ++i) {
                     THeld& one = (*held)[i];
                     try {
                         one.Data = DecodeHeld(archive, entries[i], keep, reserved[i], *stopping);
+                        if (converts[i]) {
+                            one.Converted = Convert(convert, std::move(one.Data));
+                            one.Offered = true;
+                        }
                     } catch (...) {
                         one.Data = {};
                         one.Error = std::current_exception();
@@ -127,6 +157,7 @@ void TDecodeAhead::FillWindow() {
         FPool->start([task] { (*task)(); });
         batch.clear();
         reserved.clear();
+        converts.clear();
         batchBytes = 0;
     };
 
@@ -139,14 +170,17 @@ void TDecodeAhead::FillWindow() {
         } catch (const std::exception&) {
             // Damaged: decoded in its turn, where the error is reported.
         }
+        const bool convert = FKeepData && FConvert && FNext < FConverts.size() && FConverts[FNext];
         if (DecodesAhead(slot.Entry, size)) {
-            slot.Bytes = FKeepData ? size + 1 : 1;
+            // A converted entry holds its output beside its bytes for a while.
+            slot.Bytes = FKeepData ? (convert ? 2 : 1) * size + 1 : 1;
             if (FHeldBytes > 0 && FHeldBytes + slot.Bytes > HeldBytesBudget) break;
             if (!batch.empty() && batchBytes + size > BatchBytes) submit();
             if (batch.empty()) firstSlot = FWindow.size();
             FHeldBytes += slot.Bytes;
             batch.push_back(slot.Entry);
             reserved.push_back(FKeepData ? static_cast<size_t>(size) : 0);
+            converts.push_back(convert);
             batchBytes += size + 64;  // a little for each entry's own cost
         } else {
             submit();
@@ -157,20 +191,14 @@ void TDecodeAhead::FillWindow() {
     submit();
 }
 
-void TDecodeAhead::Decode(uint32_t entry, const TByteSink& sink) {
-    if (!FPool) {
-        DecodeEntry(FArchive, entry, sink);
-        return;
-    }
+TDecodeAhead::TTurn TDecodeAhead::Take(uint32_t entry, THeld& held) {
+    if (!FPool) return TTurn::Alone;
     // Entries before this one were skipped by the run: drop them.
     const auto inWindow =
         std::find_if(FWindow.begin(), FWindow.end(), [&](const TSlot& s) { return s.Entry == entry; });
     if (inWindow == FWindow.end()) {
         const auto later = std::find(FExpected.begin() + FNext, FExpected.end(), entry);
-        if (later == FExpected.end()) {
-            DecodeEntry(FArchive, entry, sink);  // not expected: no work ahead to use
-            return;
-        }
+        if (later == FExpected.end()) return TTurn::Alone;  // not expected: no work ahead to use
         FWindow.clear();
         FHeldBytes = 0;
         FNext = static_cast<size_t>(later - FExpected.begin());
@@ -187,12 +215,46 @@ void TDecodeAhead::Decode(uint32_t entry, const TByteSink& sink) {
     // Refilled in large steps, so that batches stay large.
     if (FWindow.size() < MaxEntriesAhead / 2 && FHeldBytes < HeldBytesBudget / 2) FillWindow();
 
-    if (slot.Bytes > 0) {
-        const std::shared_ptr<THeldBatch> batch = slot.Result.get();
-        THeld& held = (*batch)[slot.Index];
-        if (held.Error) std::rethrow_exception(held.Error);
-        const TDataBuffer data = std::move(held.Data);  // freed once written
-        if (data.Size > 0) sink(data.Data.get(), data.Size);
+    if (slot.Bytes == 0) return TTurn::InTurn;
+    const std::shared_ptr<THeldBatch> batch = slot.Result.get();
+    held = std::move((*batch)[slot.Index]);  // freed once written
+    if (held.Error) std::rethrow_exception(held.Error);
+    return TTurn::Held;
+}
+
+void TDecodeAhead::Decode(uint32_t entry, const TByteSink& sink) {
+    THeld held;
+    const TTurn turn = Take(entry, held);
+    if (turn != TTurn::Held) {
+        DecodeInTurn(entry, turn, sink);
+        return;
+    }
+    if (held.Offered) {
+        if (!held.Converted.Refused) throw std::logic_error("A converted entry was asked for as stored");
+        held.Data = std::move(held.Converted.Stored);
+    }
+    if (held.Data.Size > 0) sink(held.Data.Data.get(), held.Data.Size);
+}
+
+TConvertedEntry TDecodeAhead::DecodeConverted(uint32_t entry) {
+    THeld held;
+    const TTurn turn = Take(entry, held);
+    if (turn == TTurn::Held && held.Offered) return std::move(held.Converted);
+    if (turn != TTurn::Held) {
+        const uint32_t size = FArchive.GetSize(entry);
+        held.Data.Data.reset(new uint8_t[size > 0 ? size : 1]);
+        DecodeInTurn(entry, turn, [&](const uint8_t* bytes, size_t count) {
+            if (held.Data.Size + count > size) throw EVornError("Size missmatch.");
+            std::memcpy(held.Data.Data.get() + held.Data.Size, bytes, count);
+            held.Data.Size += static_cast<uint32_t>(count);
+        });
+    }
+    return Convert(FConvert, std::move(held.Data));
+}
+
+void TDecodeAhead::DecodeInTurn(uint32_t entry, TTurn turn, const TByteSink& sink) {
+    if (turn == TTurn::Alone) {
+        DecodeEntry(FArchive, entry, sink);
         return;
     }
     const TEntryDecoder decoder(FArchive, entry);

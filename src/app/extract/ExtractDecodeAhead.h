@@ -15,8 +15,22 @@
 #include <cstdint>
 #include <deque>
 #include <future>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
+
+// Turns an entry's decoded bytes into the bytes to write instead; raises to
+// refuse, with the reason as message.
+using TConverter = std::function<std::vector<uint8_t>(const uint8_t* data, size_t size)>;
+
+// An entry decoded whole and offered to the converter.
+struct TConvertedEntry {
+    std::vector<uint8_t> Converted;      // the converter's bytes, when it took the entry
+    std::optional<std::string> Refused;  // else its reason,
+    TDataBuffer Stored;                  // and the entry's own bytes
+};
 
 class TDecodeAhead {
 public:
@@ -33,13 +47,22 @@ public:
     TDecodeAhead(const TDecodeAhead&) = delete;
     TDecodeAhead& operator=(const TDecodeAhead&) = delete;
 
+    // Conversions run on the workers right after the decoding, for the
+    // entries Expect marks.
+    void SetConverter(TConverter convert) { FConvert = std::move(convert); }
+
     // The file entries the run will ask for, in order; entries it skips are
-    // dropped when a later one is asked for.
-    void Expect(std::vector<uint32_t> entries);
+    // dropped when a later one is asked for. `convert` marks (by position)
+    // the entries that will be asked for with DecodeConverted.
+    void Expect(std::vector<uint32_t> entries, std::vector<bool> convert = {});
 
     // Decodes `entry`, passes its bytes to `sink` in order and checks them;
     // raises EVornError (or what the sink raised) as DecodeEntry does.
     void Decode(uint32_t entry, const TByteSink& sink);
+
+    // Decodes `entry` whole, checks it and offers it to the converter;
+    // raises EVornError as Decode does.
+    TConvertedEntry DecodeConverted(uint32_t entry);
 
     // The number of workers when none is asked for: one per core.
     static int DefaultWorkers();
@@ -54,7 +77,13 @@ private:
         size_t Index = 0;  // this entry's place in the batch
     };
 
+    // How an asked-for entry is decoded: held ahead, in its turn on the
+    // workers, or alone on the caller's thread.
+    enum class TTurn { Held, InTurn, Alone };
+
     bool DecodesAhead(uint32_t entry, uint64_t size) const;
+    TTurn Take(uint32_t entry, THeld& held);
+    void DecodeInTurn(uint32_t entry, TTurn turn, const TByteSink& sink);
     void FillWindow();
     void DecodeChunksInParallel(const TEntryDecoder& decoder, const TByteSink& sink);
     void DecodeStreamOnWorker(const TEntryDecoder& decoder, const TByteSink& sink);
@@ -64,7 +93,9 @@ private:
     bool FKeepData;
     std::unique_ptr<QThreadPool> FPool;
     std::shared_ptr<std::atomic<bool>> FStopping;
+    TConverter FConvert;
     std::vector<uint32_t> FExpected;
+    std::vector<bool> FConverts;
     size_t FNext = 0;  // next entry of FExpected to start
     std::deque<TSlot> FWindow;
     uint64_t FHeldBytes = 0;

@@ -5,6 +5,7 @@
 #include "app/extract/ExtractNames.h"
 #include "app/extract/ExtractTime.h"
 #include "app/formats/NameDecoding.h"
+#include "app/pictures/PngEncode.h"
 
 #include "archive/TreeWalk.h"
 #include "archive/VornError.h"
@@ -19,6 +20,14 @@ bool IsStrictlyOlder(int64_t existingSeconds, uint64_t entryFileTime) {
     const std::optional<TDosDateTime> stored = FileTimeToDateTime(entryFileTime);
     return stored && LocalDosTimeOf(existingSeconds) < *stored;
 }
+
+// Textures are the entries whose names end in exactly ".raw", as the image
+// viewer takes them.
+bool IsTextureName(const QString& name) { return name.endsWith(QLatin1String(".raw")); }
+
+QString PngName(const QString& textureName) { return textureName.chopped(4) + QStringLiteral(".png"); }
+
+std::vector<uint8_t> TextureToPng(const uint8_t* data, size_t size) { return RawTextureToPng(data, size); }
 
 }  // namespace
 
@@ -77,7 +86,17 @@ TExtractSummary TExtractor::Run(const TExtractPlan& plan, ExtractOptions& option
     // Walks the whole work first: a damaged tree ends the run before
     // anything is written, and the totals are known for the progress.
     FDecoder = std::make_unique<TDecodeAhead>(FArchive, FWorkers);
-    FDecoder->Expect(CountJobs(plan));
+    std::vector<uint32_t> files = CountJobs(plan);
+    std::vector<bool> textures(options.TexturesAsPng ? files.size() : 0);
+    for (size_t i = 0; i < textures.size(); ++i) {
+        try {
+            textures[i] = IsTextureName(EntryName(FArchive, files[i]));
+        } catch (const std::exception&) {
+            // Damaged: reported in its turn.
+        }
+    }
+    FDecoder->SetConverter(TextureToPng);
+    FDecoder->Expect(std::move(files), std::move(textures));
     try {
         for (const TExtractJob& job : plan.Jobs) ExtractEntry(job.Destination, job.Entry, options);
     } catch (const TCancelled&) {
@@ -177,7 +196,20 @@ void TExtractor::ExtractFile(uint32_t entry, ExtractOptions& options) {
         const QString name = EntryName(FArchive, entry);
         target = PathInCurrentFolder(PrintableName(name));
         if (const std::optional<QString> reason = UnsafeNameReason(name)) throw EExtractError(*reason);
-        const QByteArray fileName = FileSystemName(name);
+        // A texture that passes the checks goes as PNG; one that fails, as stored.
+        std::optional<TConvertedEntry> texture;
+        QString diskName = name;
+        if (options.TexturesAsPng && IsTextureName(name)) {
+            texture = DecodeTexture(entry);
+            if (texture->Refused) {
+                FClient.ReportNotConverted(
+                    {target, ArchivePathOf(FArchive, entry), QString::fromStdString(*texture->Refused)});
+            } else {
+                diskName = PngName(name);
+                target = PathInCurrentFolder(PrintableName(diskName));
+            }
+        }
+        const QByteArray fileName = FileSystemName(diskName);
         int folderFd = tree.Open(false);
         const TExistingEntry existing = folderFd >= 0 ? StatEntry(folderFd, fileName) : TExistingEntry();
         if (existing.Kind == TExistingEntry::SymbolicLink)
@@ -216,9 +248,16 @@ void TExtractor::ExtractFile(uint32_t entry, ExtractOptions& options) {
         if (write) {
             folderFd = tree.Open(true);
             FClient.SetStatusText(QStringLiteral("Extracting ") + name);
-            PublishFile(
-                folderFd, fileName, [&](int fd) { WriteEntryData(fd, entry); },
-                StoredTimeToEpoch(FArchive.GetFileTime(entry)), exists);
+            const auto write = [&](int fd) {
+                if (!texture) {
+                    WriteEntryData(fd, entry);
+                } else if (texture->Refused) {
+                    WriteToFile(fd, texture->Stored.Data.get(), texture->Stored.Size);
+                } else {
+                    WriteToFile(fd, texture->Converted.data(), texture->Converted.size());
+                }
+            };
+            PublishFile(folderFd, fileName, write, StoredTimeToEpoch(FArchive.GetFileTime(entry)), exists);
             outcome = TEntryOutcome::Written;
             ++FSummary.Written;
         } else {
@@ -249,4 +288,11 @@ void TExtractor::WriteEntryData(int fd, uint32_t entry) {
     } else {  // ExtractEntry called outside Run
         TDecodeAhead(FArchive, 1).Decode(entry, write);
     }
+}
+
+TConvertedEntry TExtractor::DecodeTexture(uint32_t entry) {
+    if (FDecoder) return FDecoder->DecodeConverted(entry);
+    TDecodeAhead decoder(FArchive, 1);  // ExtractEntry called outside Run
+    decoder.SetConverter(TextureToPng);
+    return decoder.DecodeConverted(entry);
 }

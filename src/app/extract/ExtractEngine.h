@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/extract/ExtractClient.h"
+#include "app/extract/ExtractDecodeAhead.h"
 #include "app/extract/ExtractOptions.h"
 
 #include <QString>
@@ -16,7 +17,6 @@
 
 class TVornFile;
 class TDestinationTree;
-class TDecodeAhead;
 
 // A selected row of the file list, as the engine needs it.
 struct TExtractRow {
@@ -127,6 +127,8 @@ private:
     QString PathInCurrentFolder(const QString& name) const;
     // Counts the work for the progress and lists its file entries in order.
     std::vector<uint32_t> CountJobs(const TExtractPlan& plan);
+    // A texture entry decoded and converted to PNG (or refused).
+    TConvertedEntry DecodeTexture(uint32_t entry);
     void WriteEntryData(int fd, uint32_t entry);
     void Fail(const QString& targetPath, uint32_t entry, const QString& message);
     TDestinationTree& Tree(const QString& root);

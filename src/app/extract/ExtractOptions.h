@@ -28,6 +28,9 @@ struct ExtractOptions {
     TFolderNames FolderNames = fnFull;
     TOverwritePolicy Overwrite = opAsk;
     TExtractScope Scope = esAll;
+    // ".raw" textures that pass the image viewer's checks are written as
+    // PNG files of the same name ending in ".png".
+    bool TexturesAsPng = false;
 };
 
 // Answers to the overwrite question; the values are the overwrite dialog's

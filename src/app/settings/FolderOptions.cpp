@@ -11,6 +11,7 @@ void TFolderOptions::Load(const TSettingsFile& settings, const QString& defaultF
     OpenLast = settings.ReadBool(Section, "OpenLast", true);
     ExtractFolder = settings.ReadString(Section, "Extract", defaultFolder);
     ExtractLast = settings.ReadBool(Section, "ExtractLast", true);
+    ExtractTexturesAsPng = settings.ReadBool(Section, "ExtractTexturesAsPng", false);
 }
 
 void TFolderOptions::Save(TSettingsFile& settings) const {
@@ -18,6 +19,7 @@ void TFolderOptions::Save(TSettingsFile& settings) const {
     settings.WriteBool(Section, "OpenLast", OpenLast);
     settings.WriteString(Section, "Extract", ExtractFolder);
     settings.WriteBool(Section, "ExtractLast", ExtractLast);
+    settings.WriteBool(Section, "ExtractTexturesAsPng", ExtractTexturesAsPng);
 }
 
 void TFolderOptions::RememberOpenFolder(const QString& folder) {

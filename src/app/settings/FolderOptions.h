@@ -1,5 +1,6 @@
-// The two folder preferences kept in the "Folders" section: where the open
-// and extract dialogs start, and whether each follows the last folder used.
+// The folder preferences kept in the "Folders" section: where the open and
+// extract dialogs start, whether each follows the last folder used, and
+// whether extraction writes textures as PNG files.
 #pragma once
 
 #include <QString>
@@ -11,10 +12,11 @@ struct TFolderOptions {
     bool OpenLast = true;
     QString ExtractFolder;
     bool ExtractLast = true;
+    bool ExtractTexturesAsPng = false;
 
-    // Reads the four keys; the folders default to `defaultFolder`.
+    // Reads the keys; the folders default to `defaultFolder`.
     void Load(const TSettingsFile& settings, const QString& defaultFolder);
-    // Writes the four keys; raises "Unable to write to <path>" on failure.
+    // Writes the keys; raises "Unable to write to <path>" on failure.
     void Save(TSettingsFile& settings) const;
 
     const QString& GetOpenFolder() const { return OpenFolder; }

@@ -8,6 +8,14 @@
 #include "ui/extract/FormOverwriteDlg.h"
 #include "ui/main/ErrorBox.h"
 
+#include <QCheckBox>
+
+#include <memory>
+
+QString NotConvertedText(const TExtractFailure& notice) {
+    return notice.ArchivePath + QStringLiteral(": not converted: ") + notice.Message;
+}
+
 TExtractCommand::TExtractCommand(IExtractHost& host, QObject* parent)
     : QObject(parent), FHost(host), FDialog(new TfrmExtractDialog(host.HostWindow())) {}
 
@@ -22,7 +30,9 @@ void TExtractCommand::actExtractExecute() {
     else
         FDialog->SetScope(session.Current()->GetParentOffset(session.CurrentFolder()) == 0 ? esAll
                                                                                            : esCurrentDir);
+    FDialog->chkTexturesAsPng->setChecked(FHost.FolderOptions().ExtractTexturesAsPng);
     if (FDialog->exec() != QDialog::Accepted) return;
+    FHost.FolderOptions().ExtractTexturesAsPng = FDialog->ResultOptions.TexturesAsPng;
     // The dialog's loop may have let the archive go or another run start.
     if (!session.CanStartRun()) return;
     StartExtraction(FDialog->ResultPath, FDialog->ResultOptions, FHost.ExtractSourceNow());
@@ -57,12 +67,17 @@ TExtractRun* TExtractCommand::StartExtraction(const QString& destination, const 
             run->Answer(0);
         },
         Qt::QueuedConnection);
+    // Textures written as stored are told once the run is over, in one list.
+    auto notConverted = std::make_shared<QStringList>();
+    connect(run, &TExtractRun::textureNotConverted, this, [notConverted](const TExtractFailure& notice) {
+        notConverted->append(NotConvertedText(notice));
+    });
     connect(run, &TExtractRun::progressed, this,
             [this](const QString& status, const TExtractProgress& progress) {
                 FHost.ShowExtractProgress(status, progress, false);
             });
     connect(run, &TExtractRun::finished, this,
-            [this, window, run, destination, rememberFolder](bool ok, const QString& error) {
+            [this, window, run, destination, rememberFolder, notConverted](bool ok, const QString& error) {
                 FRun = nullptr;
                 run->deleteLater();
                 FHost.ProgressPanel().Finish();
@@ -74,6 +89,7 @@ TExtractRun* TExtractCommand::StartExtraction(const QString& destination, const 
                 } else {
                     ShowErrorBox(error);
                 }
+                if (!notConverted->isEmpty()) ShowMessageList(*notConverted);
                 emit extractionFinished();
             });
     connect(&FHost.ProgressPanel(), &TExtractProgressPanel::cancelRequested, run, &TExtractRun::Cancel);

@@ -13,6 +13,9 @@ class IExtractHost;
 class TExtractRun;
 class TfrmExtractDialog;
 
+// "PATH: not converted: message", a line of the run's final report.
+QString NotConvertedText(const TExtractFailure& notice);
+
 class TExtractCommand : public QObject {
     Q_OBJECT
 public:

@@ -22,6 +22,7 @@ public:
     void ReportError(const TExtractFailure& failure) override {
         FRun.WaitForAnswer([&] { emit FRun.entryFailed(failure); });
     }
+    void ReportNotConverted(const TExtractFailure& notice) override { emit FRun.textureNotConverted(notice); }
     void SetStatusText(const QString& text) override {
         FStatus = text;
         Report(false);

@@ -42,6 +42,9 @@ public:
 signals:
     void overwriteAsked(const TOverwriteQuestion& question);
     void entryFailed(const TExtractFailure& failure);
+    // A texture written as stored because it failed the checks; the run
+    // does not wait for it.
+    void textureNotConverted(const TExtractFailure& notice);
     void progressed(const QString& status, const TExtractProgress& progress);
     // The run is over: `ok` after a normal end or a cancel, otherwise
     // `error` is the text of the error that ended it (a damaged tree).

@@ -82,6 +82,9 @@ void TfrmExtractDialog::CreateControls() {
     chkUseFolderNames->setObjectName("chkUseFolderNames");
     chkUseFolderNames->setChecked(true);
 
+    chkTexturesAsPng = new QCheckBox("Save textures as PNG");
+    chkTexturesAsPng->setObjectName("chkTexturesAsPng");
+
     Bevel1 = new QFrame;
     Bevel1->setObjectName("Bevel1");
     Bevel1->setFrameShape(QFrame::HLine);
@@ -101,6 +104,7 @@ void TfrmExtractDialog::CreateControls() {
     right->addWidget(cbxPath);
     right->addWidget(GroupBox1);
     right->addWidget(chkUseFolderNames);
+    right->addWidget(chkTexturesAsPng);
     right->addStretch();
     right->addWidget(Bevel1);
     right->addLayout(buttons);
@@ -165,6 +169,7 @@ void TfrmExtractDialog::Button1Click() {
     ResultOptions = ExtractOptions();
     ResultOptions.FolderNames = chkUseFolderNames->isChecked() ? fnFull : fnNone;
     ResultOptions.Overwrite = opAsk;
+    ResultOptions.TexturesAsPng = chkTexturesAsPng->isChecked();
     ResultOptions.Scope = rbnExtractSelected->isChecked() ? esSelected
                           : rbnCurrentDir->isChecked()    ? esCurrentDir
                                                           : esAll;

@@ -39,6 +39,7 @@ public:
     QRadioButton* rbnCurrentDir = nullptr;
     QRadioButton* rbnExtractSelected = nullptr;
     QCheckBox* chkUseFolderNames = nullptr;
+    QCheckBox* chkTexturesAsPng = nullptr;
     QFrame* Bevel1 = nullptr;
     QPushButton* Button1 = nullptr;
     QPushButton* Button2 = nullptr;

@@ -22,6 +22,7 @@ public:
     std::deque<int> Answers;  // popped per question; empty: 7 (No)
     std::vector<TOverwriteQuestion> Questions;
     std::vector<TExtractFailure> Failures;
+    std::vector<TExtractFailure> NotConverted;
     std::vector<QString> StatusTexts;
     std::vector<TExtractProgress> Progress;
     std::vector<std::pair<QString, TEntryOutcome>> Finished;
@@ -29,6 +30,7 @@ public:
 
     int AskOverwrite(const TOverwriteQuestion& question) override;
     void ReportError(const TExtractFailure& failure) override { Failures.push_back(failure); }
+    void ReportNotConverted(const TExtractFailure& notice) override { NotConverted.push_back(notice); }
     void SetStatusText(const QString& text) override { StatusTexts.push_back(text); }
     void ReportProgress(const TExtractProgress& progress) override { Progress.push_back(progress); }
     void EntryFinished(const QString& targetPath, TEntryOutcome outcome) override {

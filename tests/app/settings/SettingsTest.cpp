@@ -161,12 +161,14 @@ TEST(FolderOptions, DefaultToTheProgramFolderAndFollowTheLastFolderWhenAsked) {
     EXPECT_EQ(options.GetExtractFolder(), "/app/");
     EXPECT_TRUE(options.OpenLast);
     EXPECT_TRUE(options.ExtractLast);
+    EXPECT_FALSE(options.ExtractTexturesAsPng);
 
     options.RememberOpenFolder("/games/");
     EXPECT_EQ(options.GetOpenFolder(), "/games/");
     options.OpenLast = false;
     options.RememberOpenFolder("/elsewhere/");
     EXPECT_EQ(options.GetOpenFolder(), "/games/");
+    options.ExtractTexturesAsPng = true;
 
     TSettingsFile settings(path);
     options.Save(settings);
@@ -174,8 +176,12 @@ TEST(FolderOptions, DefaultToTheProgramFolderAndFollowTheLastFolderWhenAsked) {
     EXPECT_TRUE(text.contains("[Folders]"));
     EXPECT_TRUE(text.contains("OpenLast=0"));
     EXPECT_TRUE(text.contains("ExtractLast=1"));
+    EXPECT_TRUE(text.contains("ExtractTexturesAsPng=1"));
     EXPECT_FALSE(text.contains("[history]"));
     QSettings check(path, QSettings::IniFormat);
     check.beginGroup("Folders");
-    EXPECT_EQ(check.childKeys().size(), 4);
+    EXPECT_EQ(check.childKeys().size(), 5);
+    TFolderOptions reread;
+    reread.Load(TSettingsFile(path), "/app/");
+    EXPECT_TRUE(reread.ExtractTexturesAsPng);
 }

@@ -4,6 +4,7 @@
 #include "UiTestSupport.h"
 
 #include "app/settings/FolderOptions.h"
+#include "app/settings/SettingsFile.h"
 #include "app/browse/OpenArchives.h"
 #include "archive/VornFile.h"
 #include "ui/extract/ElidingLabel.h"
@@ -172,6 +173,44 @@ private slots:
         QCOMPARE(Contents(dest + "/a1.txt"), QByteArray("one"));
         QCOMPARE(Contents(dest + "/inner.txt"), QByteArray("inner"));
         QVERIFY(!QFileInfo::exists(dest + "/A"));
+    }
+
+    void texturesAsPngComesFromTheSettingsFileAndUnconvertedOnesAreReportedAtTheEnd() {
+        {
+            TSettingsFile settings(F->SettingsFile);
+            settings.WriteBool("Folders", "ExtractTexturesAsPng", true);
+        }
+        TVornPlan plan;
+        std::string texture("ipaR8888\0\0\x01\0\x02\0\x01\0", 16);
+        texture += std::string(8, '\x7f');
+        plan.Root.AddFile("good.raw", texture);
+        plan.Root.AddFile("bad.raw", "no texture");
+        TfrmMain& w = F->NewWindow();
+        w.OpenFile(F->Save("t.kvres", plan));
+        const QString dest = F->Path("png");
+        bool ticked = false;
+        OnNextDialog<TfrmExtractDialog>(&w, [&](TfrmExtractDialog* d) {
+            ticked = d->chkTexturesAsPng->isChecked();
+            d->cbxPath->setEditText(dest);
+            d->Button1->click();
+        });
+        QVERIFY(ExtractAndWait(w));
+        QVERIFY(ticked);
+        QVERIFY(Contents(dest + "/good.png").startsWith("\x89PNG"));
+        QCOMPARE(Contents(dest + "/bad.raw"), QByteArray("no texture"));
+        QCOMPARE(F->Errors, QStringList{"bad.raw: not converted: Invalid file!"});
+
+        // Cleared in the dialog, it is cleared in the settings file at exit.
+        const QString stored = F->Path("stored");
+        OnNextDialog<TfrmExtractDialog>(&w, [&](TfrmExtractDialog* d) {
+            d->chkTexturesAsPng->setChecked(false);
+            d->cbxPath->setEditText(stored);
+            d->Button1->click();
+        });
+        QVERIFY(ExtractAndWait(w));
+        QCOMPARE(Contents(stored + "/good.raw"), QByteArray::fromStdString(texture));
+        w.close();
+        QVERIFY(!TSettingsFile(F->SettingsFile).ReadBool("Folders", "ExtractTexturesAsPng", true));
     }
 
     void cancelledDialogExtractsNothing() {

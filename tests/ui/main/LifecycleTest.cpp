@@ -58,8 +58,9 @@ private slots:
         QSettings ini(F->SettingsFile, QSettings::IniFormat);
         QCOMPARE(ini.childGroups(), QStringList({"Folders"}));
         ini.beginGroup("Folders");
-        QCOMPARE(ini.childKeys().size(), 4);
+        QCOMPARE(ini.childKeys().size(), 5);
         QCOMPARE(ini.value("OpenLast").toString(), QString("1"));
+        QCOMPARE(ini.value("ExtractTexturesAsPng").toString(), QString("0"));
     }
 
     void historyIsLoadedAtStartAndWrittenAtShutdown() {

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Textures as PNG on extraction, side by side with extraction as stored.
+# Usage: bench/extract/run-texture-bench.sh [BUILD_DIR]   (default: build)
+#
+#   1,000 textures of 256 x 256 (zlib in the archive):
+#     pellory-cli extract --textures=png  vs  pellory-cli extract
+#     goal: at most 1.3 x the wall-clock time
+#
+# The two runs alternate, $RUNS times each; each figure is the best wall
+# time of its runs (CPU seconds, user + system, in brackets). The output
+# folder is removed before each run, outside the timing.
+set -euo pipefail
+
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+build="$(cd "${1:-$root/build}" && pwd)"
+RUNS="${RUNS:-5}"
+archive="$build/bench-textures.kvres"
+out="$build/bench-textures-out"
+cli="$build/bin/pellory-cli"
+
+cmake --build "$build" --target make_texture_bench pellory-cli
+[ -f "$archive" ] || "$build/bench/extract/make_texture_bench" "$archive"
+
+# run NAME ARGS...: one timed run; appends "wall cpu" to $out.NAME.
+run() {
+  local name=$1
+  shift
+  rm -rf "$out" && mkdir -p "$out" && sync
+  /usr/bin/time -o "$out.time" -f "%e %U %S" "$cli" extract --overwrite=all "$@" "$archive" "$out" >/dev/null
+  awk '{printf "%.2f %.2f\n", $1, $2 + $3}' "$out.time" >>"$out.$name"
+}
+
+rm -f "$out.stored" "$out.png"
+for _ in $(seq "$RUNS"); do
+  run stored
+  run png --textures=png
+done
+pngs=$(find "$out" -name '*.png' | wc -l)
+png_mb=$(du -sm "$out" | cut -f1)
+best() { sort -n "$out.$1" | head -1; }
+read -r sw sc <<<"$(best stored)"
+read -r pw pc <<<"$(best png)"
+ratio=$(awk -v p="$pw" -v s="$sw" 'BEGIN{printf "%.2f", p / s}')
+verdict=$(awk -v r="$ratio" 'BEGIN{print (r <= 1.3) ? "ok" : "MISSED"}')
+echo
+echo "== 1,000 textures of 256 x 256: best of $RUNS, wall s [CPU s]"
+printf "%-34s %14s\n" "extract (as stored)" "$sw [$sc]"
+printf "%-34s %14s\n" "extract --textures=png" "$pw [$pc]"
+printf "%-34s %14s   goal <= 1.3   %s\n" "ratio (wall)" "$ratio" "$verdict"
+echo "($pngs PNG files, $png_mb MB written; stored textures: 256 MiB)"
+rm -rf "$out" "$out.time" "$out.stored" "$out.png"

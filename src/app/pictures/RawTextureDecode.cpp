@@ -1,0 +1,38 @@
+#include "app/pictures/RawTextureDecode.h"
+
+#include <cstring>
+#include <new>
+
+namespace {
+
+uint16_t ReadU16(const uint8_t* at) { return static_cast<uint16_t>(at[0] | (at[1] << 8)); }
+
+}  // namespace
+
+TRawTextureSize CheckRawTexture(const uint8_t* data, size_t size) {
+    if (size < 4 || std::memcmp(data, "ipaR", 4) != 0) throw ERawTextureError("Invalid file!");
+    if (size < 8 || std::memcmp(data + 4, "8888", 4) != 0) throw ERawTextureError("Unsupported Pixelformat!");
+    if (size < kRawHeaderSize) throw ERawTextureError("Invalid file!");
+    if (ReadU16(data + 10) == 0) throw ERawTextureError("No surface present!");
+
+    const TRawTextureSize texture{ReadU16(data + 12), ReadU16(data + 14)};
+    if (texture.Width == 0 || texture.Height == 0) throw ERawTextureError("Empty picture!");
+    if (uint64_t(texture.Width) * 4 * texture.Height > size - kRawHeaderSize)
+        throw ERawTextureError("Texture data is shorter than its header says!");
+    return texture;
+}
+
+TPicture DecodeRawTexturePicture(const uint8_t* data, size_t size) {
+    const TRawTextureSize texture = CheckRawTexture(data, size);
+    TPicture picture;
+    picture.Width = texture.Width;
+    picture.Height = texture.Height;
+    try {
+        picture.Bgra.resize(size_t(texture.Width) * 4 * texture.Height);
+    } catch (const std::bad_alloc&) {
+        throw ERawTextureError("Out of memory for the picture!");
+    }
+    for (uint32_t y = 0; y < texture.Height; ++y)
+        std::memcpy(picture.Row(y), RawTextureRow(data, texture, y), size_t(texture.Width) * 4);
+    return picture;
+}
