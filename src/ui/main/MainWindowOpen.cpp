@@ -7,6 +7,8 @@
 #include "ui/main/ErrorBox.h"
 #include "ui/main/UiScopes.h"
 #include "ui/filelist/FileListModel.h"
+#include "ui/filelist/FileListPane.h"
+#include "ui/pictures/Thumbnails.h"
 #include "ui/find/FindBar.h"
 #include "ui/browse/FolderTreeModel.h"
 #include "ui/browse/PathLabel.h"
@@ -126,6 +128,7 @@ void TfrmMain::CloseCurrentArchive() {
         FList->Model()->ClearListing();
         FFolderModel->RemoveArchive(closing);
     }
+    FList->Thumbnails().ForgetArchive(closing);  // no worker reads it past here
     trvFolders->selectionModel()->clearSelection();
     FCurrentRootNode = QPersistentModelIndex();
     FSession->Close(closing);
@@ -146,6 +149,8 @@ void TfrmMain::CloseAllArchives() {
     FCurrentRootNode = QPersistentModelIndex();
     FList->Model()->ClearListing();
     FFolderModel->Clear();
+    for (int index = 0; index < FSession->Archives().Count(); ++index)
+        FList->Thumbnails().ForgetArchive(&FSession->Archives().At(index));
     FSession->CloseAll();
     ShowNoArchive();
     UpdateActions();
