@@ -34,6 +34,7 @@ TFileListPane::TFileListPane(double scale, QWidget* parent) : QStackedWidget(par
     FThumbnails =
         new TThumbnails(std::max(1, QThread::idealThreadCount()), TThumbnailCache::DefaultLimit, this);
     connect(lsvIcons, &TFileIconView::visibleRowsChanged, this, &TFileListPane::KeepVisibleThumbnails);
+    connect(FThumbnails, &TThumbnails::aboutToStartJobs, this, &TFileListPane::KeepVisibleThumbnails);
     addWidget(lsvDetails);
     addWidget(lsvIcons);
     setCurrentWidget(lsvDetails);

@@ -41,6 +41,7 @@ void TThumbnails::SchedulePump() {
 
 void TThumbnails::Pump() {
     FPumpScheduled = false;
+    emit aboutToStartJobs();
     while (const std::optional<TThumbnailQueue::TJob> job = FQueue.Next()) Start(*job);
 }
 

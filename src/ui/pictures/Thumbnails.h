@@ -3,7 +3,8 @@
 // queued and thumbnailReady() follows on this object's thread once it is
 // made. At most one job per worker runs at once, the rest wait in the
 // order asked, so the rows painted first are made first; KeepOnly() cancels
-// the rows that scrolled away. Results stay in a bounded cache per archive.
+// the rows that scrolled away or were painted without being on screen. Results stay in a bounded cache per
+// archive.
 //
 // An archive must stay open until ForgetArchive() for it has returned.
 #pragma once
@@ -41,6 +42,9 @@ public:
     const TThumbnailCache& Cache() const { return FCache; }
 
 signals:
+    // Jobs are about to start: the rows off screen may be cancelled now
+    // (a view also paints a few rows it does not show).
+    void aboutToStartJobs();
     // The thumbnail of `key` is in the cache (or the entry proved undecodable).
     void thumbnailReady(const TThumbnailKey& key);
 

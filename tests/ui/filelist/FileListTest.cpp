@@ -221,6 +221,12 @@ private slots:
         emit menu->aboutToShow();
         QVERIFY(menu->actions()[vsList]->isChecked());
         QVERIFY(!menu->actions()[vsDetails]->isChecked());
+        // The fifth item: the button goes from it back to Big Icons.
+        QCOMPARE(menu->actions()[vsThumbnails]->text(), QString("Thumbnails"));
+        menu->actions()[vsThumbnails]->trigger();
+        QCOMPARE(w.List().ViewStyle(), int(vsThumbnails));
+        style->trigger();
+        QCOMPARE(w.List().ViewStyle(), int(vsBigIcons));
     }
 
     void iconStylesAskForNoDetailsAndDetailsOnlyForShownRows() {
