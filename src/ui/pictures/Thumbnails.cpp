@@ -4,10 +4,13 @@
 #include "viewers/Thumbnail.h"
 
 #include <QMetaObject>
+#include <QThread>
 
 TThumbnails::TThumbnails(int workers, size_t cacheLimit, QObject* parent)
     : QObject(parent), FQueue(workers), FCache(cacheLimit) {
     FPool.setMaxThreadCount(std::max(1, workers));
+    // Below the window's thread: scrolling stays smooth while the cores are busy.
+    FPool.setThreadPriority(QThread::LowPriority);
 }
 
 TThumbnails::~TThumbnails() { Stop(); }
