@@ -38,7 +38,8 @@ QString TextureArchive() {
     for (int i = 0; i < 1000; ++i) {
         const auto pixel = [i](int x, int y, int, int) {
             const uint32_t noise = Noise(x, y, i) / 8;
-            return 0xFF000000u | ((x + i) & 0xFF) << 16 | ((y * 2 + noise) & 0xFF) << 8 | ((i * 7 + noise) & 0xFF);
+            return 0xFF000000u | ((x + i) & 0xFF) << 16 | ((y * 2 + noise) & 0xFF) << 8 |
+                   ((i * 7 + noise) & 0xFF);
         };
         tex.AddFile("tex" + std::to_string(1000 + i) + ".raw", MakeRawTexture(256, 256, 1, pixel)).Zlib(6);
     }
@@ -61,7 +62,8 @@ bool ScreenComplete(TfrmMain& window, TThumbnails& thumbnails) {
     for (int row = first; row <= last; ++row) {
         const TThumbnailKey key{window.CurrentArchive(), window.FileModel()->Row(row).Offset};
         QImage image;
-        if (thumbnails.Find(key, window.FileModel()->Row(row).Name, &image) == TThumbnailCache::TState::Missing)
+        if (thumbnails.Find(key, window.FileModel()->Row(row).Name, &image) ==
+            TThumbnailCache::TState::Missing)
             return false;
     }
     return true;
@@ -86,7 +88,8 @@ int main(int argc, char** argv) {
     QElapsedTimer clock;
     clock.start();
     window->SelectFolder(tex, window->CurrentRootNode());
-    while (!ScreenComplete(*window, thumbnails)) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    while (!ScreenComplete(*window, thumbnails))
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     const double firstScreen = clock.nsecsElapsed() / 1e6;
     auto* view = static_cast<TFileIconView*>(window->ListView());
     const auto [first, last] = view->VisibleRows();
@@ -128,15 +131,17 @@ int main(int argc, char** argv) {
     const double scroll = clock.nsecsElapsed() / 1e6;
 
     std::printf("first screen of %d thumbnails: %.1f ms (goal 300 ms)\n", last - first + 1, firstScreen);
-    std::printf("scroll through 1,000 rows in %.0f ms: longest hold of the window's thread %.1f ms (goal 16 ms), "
-                "%d holds over 16 ms\n",
-                scroll, longestGap / 1e6, longGaps);
+    std::printf(
+        "scroll through 1,000 rows in %.0f ms: longest hold of the window's thread %.1f ms (goal 16 ms), "
+        "%d holds over 16 ms\n",
+        scroll, longestGap / 1e6, longGaps);
     std::printf("longest hold in the window thread's CPU time: %.1f ms (goal 16 ms)\n", longestCpu / 1e6);
     std::printf("thumbnail cache: largest %.1f MiB, %zu thumbnails at the end, bound %.0f MiB\n",
                 largestCache / 1048576.0, cachedAtEnd, thumbnails.Cache().Limit() / 1048576.0);
     std::printf("jobs: %zu asked for, %zu started, %zu cancelled\n", thumbnails.Queue().Requested(),
                 thumbnails.Queue().Started(), thumbnails.Queue().Cancelled());
-    const bool met = firstScreen <= 300 && longestCpu <= 16000000 && largestCache <= thumbnails.Cache().Limit();
+    const bool met =
+        firstScreen <= 300 && longestCpu <= 16000000 && largestCache <= thumbnails.Cache().Limit();
     std::printf("%s\n", met ? "goals met" : "GOAL MISSED");
     return met ? 0 : 1;
 }

@@ -16,6 +16,7 @@
 #include <QPaintEvent>
 #include <QPixmap>
 #include <QSaveFile>
+#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -103,12 +104,15 @@ void TForm1::CreateActions() {
 
 QLabel* TForm1::Image() const { return Image1; }
 
-void TForm1::SetPicture(const QImage& picture, const QString& name) {
+void TForm1::SetPicture(QImage picture, const QString& name) {
     FName = name;
     FZoom = 100;
-    Image1->setPixmap(QPixmap::fromImage(picture));
+    const QSize size = picture.size();
+    Image1->setPixmap(QPixmap::fromImage(std::move(picture)));  // converted in place, not copied
     Image1->SetZoom(100);
-    resize(ImageWindowClientSize(picture.size()));
+    // A window larger than the screen would only be cut by it, after
+    // drawing every pixel of a huge picture once.
+    resize(ImageWindowClientSize(size).boundedTo(screen()->availableSize()));
     setWindowTitle(PictureCaption(name, FZoom));
 }
 

@@ -19,9 +19,9 @@ class TForm1 : public QWidget {
 public:
     explicit TForm1(QWidget* parent = nullptr);
 
-    // Shows `picture` at the top-left, sizes the window for it and sets the
-    // caption from the entry name.
-    void SetPicture(const QImage& picture, const QString& name);
+    // Shows `picture` at the top-left, sizes the window for it (within the
+    // screen) and sets the caption from the entry name.
+    void SetPicture(QImage picture, const QString& name);
     QLabel* Image() const;
 
     // The folder Save Picture As proposes (the options' extract folder).
