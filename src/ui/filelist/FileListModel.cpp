@@ -218,14 +218,14 @@ void TFileListModel::KeepThumbnailsFor(int first, int last) {
 }
 
 // Never decodes: a missing thumbnail is asked for and the icon shown meanwhile.
-QVariant TFileListModel::Decoration(const TVornChildItem& row, int index) const {
+QVariant TFileListModel::Decoration(const TVornChildItem& row, int rowNumber) const {
     if (row.IsDirectory || !IsPictureName(row.Name)) return IconCell(row.IconIndex);
     QImage thumbnail;
     switch (FThumbnails->Find({FVorn, row.Offset}, row.Name, &thumbnail)) {
         case TThumbnailCache::TState::Ready:
             return thumbnail;
         case TThumbnailCache::TState::Missing:
-            FAwaitingRows[row.Offset] = index;
+            FAwaitingRows[row.Offset] = rowNumber;
             return IconCell(row.IconIndex);
         case TThumbnailCache::TState::Failed:
             break;
@@ -242,7 +242,7 @@ const QImage& TFileListModel::IconCell(int iconIndex) const {
         cell = QImage(edge, edge, QImage::Format_ARGB32_Premultiplied);
         cell.fill(Qt::transparent);
         QPainter painter(&cell);
-        painter.drawPixmap((edge - 32) / 2, (edge - 32) / 2, ListIcon(iconIndex).pixmap(32, 32));
+        painter.drawPixmap((edge - 32) / 2, (edge - 32) / 2, ListIcon(iconIndex).pixmap(QSize(32, 32), 1.0));
     }
     return cell;
 }

@@ -81,7 +81,7 @@ private:
     // Puts the first order.size() rows in that order (positions among those rows).
     void ApplyOrder(const std::vector<uint32_t>& order);
     QVariant Font(const TVornChildItem& row, int column) const;
-    QVariant Decoration(const TVornChildItem& row, int index) const;
+    QVariant Decoration(const TVornChildItem& row, int rowNumber) const;
     const QImage& IconCell(int iconIndex) const;
     void ThumbnailReady(const TThumbnailKey& key);
     void ForgetThumbnailRows();
