@@ -251,6 +251,9 @@ TFileDetailsView::TFileDetailsView(QWidget* parent) : TFileViewBehaviour<QTreeVi
 TFileIconView::TFileIconView(QWidget* parent) : TFileViewBehaviour<QListView>(parent) {
     // Uniform sizes keep the layout from asking every row for its size.
     setUniformItemSizes(true);
+    // Whole rows, as in Details: the commands read the selected rows, which
+    // a selection of the name cell alone would leave empty.
+    setSelectionBehavior(QAbstractItemView::SelectRows);
     setItemDelegate(new TIconDelegate(this));
     setMovement(QListView::Static);
     setResizeMode(QListView::Adjust);
