@@ -12,10 +12,10 @@
 namespace {
 
 // Opens an image window on `picture`; the window owns itself from then on.
-void ShowPicture(const QImage& picture, const std::string& name) {
+void ShowPicture(QImage picture, const std::string& name) {
     auto* window = new TForm1;
     PrepareViewerWindow(window);
-    window->SetPicture(picture, DecodeArchiveText(name));
+    window->SetPicture(std::move(picture), DecodeArchiveText(name));
     CenterOverMainWindow(window);
     window->show();
 }
@@ -32,10 +32,10 @@ bool TBitmapFormat::View(const std::string& name, TDataBuffer& data) {
     stream.setData(bytes);
     stream.open(QIODevice::ReadOnly);
     QImageReader reader(&stream, "bmp");
-    const QImage picture = reader.read();
+    QImage picture = reader.read();
     stream.close();
     if (picture.isNull()) return false;
-    ShowPicture(picture, name);
+    ShowPicture(std::move(picture), name);
     data = TDataBuffer();
     return true;
 }
@@ -43,8 +43,7 @@ bool TBitmapFormat::View(const std::string& name, TDataBuffer& data) {
 // Every failure of the texture checks answers false and leaves the buffer alone.
 bool TRawFormat::View(const std::string& name, TDataBuffer& data) {
     try {
-        const QImage picture = DecodeRawTexture(data.Data.get(), data.Size);
-        ShowPicture(picture, name);
+        ShowPicture(DecodeRawTexture(data.Data.get(), data.Size), name);
     } catch (...) {
         return false;
     }

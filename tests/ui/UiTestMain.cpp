@@ -22,12 +22,13 @@ QObject* NewLifecycleTest();
 QObject* NewExtractTest();
 QObject* NewDragOutTest();
 QObject* NewFindTest();
+QObject* NewThumbnailTest();
 
 namespace {
 
 using TTestFactory = QObject* (*)();
 const TTestFactory TestClasses[] = {NewOpenCloseTest, NewFileListTest, NewLifecycleTest,
-                                    NewExtractTest,   NewDragOutTest,  NewFindTest};
+                                    NewExtractTest,   NewDragOutTest,  NewFindTest, NewThumbnailTest};
 
 // The functions Qt Test runs: private slots without arguments, other than
 // the set-up and clean-up slots and the data functions.

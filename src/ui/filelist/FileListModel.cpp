@@ -1,9 +1,12 @@
 #include "ui/filelist/FileListModel.h"
 
 #include "ui/filelist/ImageLists.h"
+#include "ui/pictures/Thumbnails.h"
 #include "viewers/FixedFont.h"
+#include "viewers/Thumbnail.h"
 
 #include <QColor>
+#include <QPainter>
 
 #include <algorithm>
 
@@ -22,6 +25,7 @@ QString FoundFolderText(const TFoundFolder& folder) { return QLatin1Char('\\') +
 bool ResultsSortable(int column) { return column == ColFolder || column < ColRatio; }
 
 void TFileListModel::SetListing(const TVornFile* vorn, TRows rows) {
+    ForgetThumbnailRows();
     beginResetModel();
     FVorn = vorn;
     FRows = std::move(rows);
@@ -31,6 +35,7 @@ void TFileListModel::SetListing(const TVornFile* vorn, TRows rows) {
 }
 
 void TFileListModel::StartResults(const TVornFile* vorn, TFileTypeLookup types) {
+    ForgetThumbnailRows();
     beginResetModel();
     FVorn = vorn;
     TRows().swap(FRows);
@@ -83,6 +88,7 @@ void TFileListModel::ApplyOrder(const std::vector<uint32_t>& order) {
     std::vector<uint32_t> shown(FShown.size());
     for (size_t row = 0; row < order.size(); ++row) shown[row] = FShown[order[row]];
     std::copy(FShown.begin() + order.size(), FShown.end(), shown.begin() + order.size());
+    ForgetThumbnailRows();
     beginResetModel();
     FShown.swap(shown);
     endResetModel();
@@ -158,7 +164,8 @@ QVariant TFileListModel::data(const QModelIndex& index, int role) const {
             if (column >= ColRatio) return ColumnText(Completed(index.row()), column, FDates);
             return ColumnText(row, column, FDates);
         case Qt::DecorationRole:
-            return column == ColName ? ListIcon(row.IconIndex) : QVariant();
+            if (column != ColName) return {};
+            return FThumbnails ? Decoration(row, index.row()) : QVariant(ListIcon(row.IconIndex));
         case Qt::TextAlignmentRole:
             return static_cast<int>(FileColumnAlignment(column));
         case Qt::FontRole:
@@ -182,4 +189,69 @@ QVariant TFileListModel::headerData(int section, Qt::Orientation orientation, in
 Qt::ItemFlags TFileListModel::flags(const QModelIndex& index) const {
     if (!index.isValid()) return Qt::NoItemFlags;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}
+
+void TFileListModel::SetThumbnails(TThumbnails* thumbnails) {
+    if (thumbnails == FThumbnails) return;
+    ForgetThumbnailRows();
+    if (FThumbnails) disconnect(FThumbnails, nullptr, this, nullptr);
+    FThumbnails = thumbnails;
+    if (FThumbnails)
+        connect(FThumbnails, &TThumbnails::thumbnailReady, this, &TFileListModel::ThumbnailReady);
+    if (rowCount() > 0)
+        emit dataChanged(index(0, ColName), index(rowCount() - 1, ColName), {Qt::DecorationRole});
+}
+
+void TFileListModel::ForgetThumbnailRows() {
+    FAwaitingRows.clear();
+    if (FThumbnails) FThumbnails->CancelAll();
+}
+
+void TFileListModel::KeepThumbnailsFor(int first, int last) {
+    if (!FThumbnails) return;
+    for (auto waiting = FAwaitingRows.begin(); waiting != FAwaitingRows.end();)
+        waiting = waiting->second < first || waiting->second > last ? FAwaitingRows.erase(waiting)
+                                                                    : std::next(waiting);
+    FThumbnails->KeepOnly([this](const TThumbnailKey& key) {
+        return key.Archive == FVorn && FAwaitingRows.count(key.Offset) != 0;
+    });
+}
+
+// Never decodes: a missing thumbnail is asked for and the icon shown meanwhile.
+QVariant TFileListModel::Decoration(const TVornChildItem& row, int rowNumber) const {
+    if (row.IsDirectory || !IsPictureName(row.Name)) return IconCell(row.IconIndex);
+    QImage thumbnail;
+    switch (FThumbnails->Find({FVorn, row.Offset}, row.Name, &thumbnail)) {
+        case TThumbnailCache::TState::Ready:
+            return thumbnail;
+        case TThumbnailCache::TState::Missing:
+            FAwaitingRows[row.Offset] = rowNumber;
+            return IconCell(row.IconIndex);
+        case TThumbnailCache::TState::Failed:
+            break;
+    }
+    return IconCell(row.IconIndex);
+}
+
+const QImage& TFileListModel::IconCell(int iconIndex) const {
+    if (iconIndex < 0 || iconIndex >= ListImageCount) iconIndex = ListImage::Document;
+    if (FIconCells.empty()) FIconCells.resize(ListImageCount);
+    QImage& cell = FIconCells[iconIndex];
+    if (cell.isNull()) {
+        const int edge = TThumbnails::Edge;
+        cell = QImage(edge, edge, QImage::Format_ARGB32_Premultiplied);
+        cell.fill(Qt::transparent);
+        QPainter painter(&cell);
+        painter.drawPixmap((edge - 32) / 2, (edge - 32) / 2, ListIcon(iconIndex).pixmap(QSize(32, 32), 1.0));
+    }
+    return cell;
+}
+
+void TFileListModel::ThumbnailReady(const TThumbnailKey& key) {
+    if (key.Archive != FVorn) return;
+    const auto waiting = FAwaitingRows.find(key.Offset);
+    if (waiting == FAwaitingRows.end()) return;
+    const int row = waiting->second;
+    FAwaitingRows.erase(waiting);
+    if (row < rowCount()) emit dataChanged(index(row, ColName), index(row, ColName), {Qt::DecorationRole});
 }

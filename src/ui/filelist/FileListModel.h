@@ -13,12 +13,17 @@
 
 #include <QAbstractTableModel>
 #include <QFont>
+#include <QImage>
 
+#include <array>
 #include <deque>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class TVornFile;
+class TThumbnails;
+struct TThumbnailKey;
 
 class TFileListModel : public QAbstractTableModel {
     Q_OBJECT
@@ -52,6 +57,13 @@ public:
     int FindByPrefix(const QString& text, int start, bool wrap) const;
     const TVornFile* Archive() const { return FVorn; }
 
+    // The Thumbnails style (null: off): each name's picture is a 96-pixel
+    // cell holding the row's thumbnail once `thumbnails` has made it, and
+    // the row's 32-pixel icon centred until then or for other rows.
+    void SetThumbnails(TThumbnails* thumbnails);
+    // Only rows `first` to `last` are on screen: cancels the others' jobs.
+    void KeepThumbnailsFor(int first, int last);
+
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -69,6 +81,10 @@ private:
     // Puts the first order.size() rows in that order (positions among those rows).
     void ApplyOrder(const std::vector<uint32_t>& order);
     QVariant Font(const TVornChildItem& row, int column) const;
+    QVariant Decoration(const TVornChildItem& row, int rowNumber) const;
+    const QImage& IconCell(int iconIndex) const;
+    void ThumbnailReady(const TThumbnailKey& key);
+    void ForgetThumbnailRows();
 
     const TVornFile* FVorn = nullptr;
     mutable TRows FRows;  // the listing; detail fields are filled in on first request
@@ -86,6 +102,11 @@ private:
     TResultsSort* FSort;
     TDateTimeFormat FDates;
     QFont FFixedFont;
+
+    TThumbnails* FThumbnails = nullptr;
+    // Rows waiting for their thumbnail, by entry offset: the ones to repaint.
+    mutable std::unordered_map<uint32_t, int> FAwaitingRows;
+    mutable std::vector<QImage> FIconCells;  // by list picture, made when first shown
 };
 
 Qt::Alignment FileColumnAlignment(int column);

@@ -3,8 +3,10 @@
 #include "app/formats/NameDecoding.h"
 #include "ui/filelist/FileListModel.h"
 #include "ui/filelist/FileViews.h"
+#include "ui/pictures/Thumbnails.h"
 
 #include <QHeaderView>
+#include <QThread>
 
 #include <algorithm>
 
@@ -29,6 +31,10 @@ TFileListPane::TFileListPane(double scale, QWidget* parent) : QStackedWidget(par
     QItemSelectionModel* unused = lsvIcons->selectionModel();
     lsvIcons->setSelectionModel(lsvDetails->selectionModel());
     delete unused;
+    FThumbnails =
+        new TThumbnails(std::max(1, QThread::idealThreadCount()), TThumbnailCache::DefaultLimit, this);
+    connect(lsvIcons, &TFileIconView::visibleRowsChanged, this, &TFileListPane::KeepVisibleThumbnails);
+    connect(FThumbnails, &TThumbnails::aboutToStartJobs, this, &TFileListPane::KeepVisibleThumbnails);
     addWidget(lsvDetails);
     addWidget(lsvIcons);
     setCurrentWidget(lsvDetails);
@@ -64,17 +70,25 @@ QAbstractItemView* TFileListPane::View() const {
 std::array<QAbstractItemView*, 2> TFileListPane::Views() const { return {lsvDetails, lsvIcons}; }
 
 void TFileListPane::SetViewStyle(int style) {
-    if (style < vsBigIcons || style > vsDetails) return;
+    if (style < vsBigIcons || style > vsThumbnails) return;
     const bool hadFocus = View()->hasFocus();
     FViewStyle = style;
+    FModel->SetThumbnails(style == vsThumbnails ? FThumbnails : nullptr);
     if (style != vsDetails) {
-        const auto iconStyle = style == vsBigIcons ? TFileIconView::BigIcons
-                               : style == vsList   ? TFileIconView::List
-                                                   : TFileIconView::SmallIcons;
+        const auto iconStyle = style == vsBigIcons     ? TFileIconView::BigIcons
+                               : style == vsList       ? TFileIconView::List
+                               : style == vsThumbnails ? TFileIconView::Thumbnails
+                                                       : TFileIconView::SmallIcons;
         lsvIcons->SetStyle(iconStyle, FScale);
     }
     setCurrentWidget(View());
     if (hadFocus) View()->setFocus();
+}
+
+void TFileListPane::KeepVisibleThumbnails() {
+    if (FViewStyle != vsThumbnails) return;
+    const auto [first, last] = lsvIcons->VisibleRows();
+    if (last >= first) FModel->KeepThumbnailsFor(first, last);  // not before the rows are laid out
 }
 
 QList<int> TFileListPane::SelectedRows() const {

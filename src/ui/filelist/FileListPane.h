@@ -17,8 +17,9 @@ class QAbstractItemView;
 class TFileDetailsView;
 class TFileIconView;
 class TFileListModel;
+class TThumbnails;
 
-enum TViewStyle { vsBigIcons = 0, vsSmallIcons = 1, vsList = 2, vsDetails = 3 };
+enum TViewStyle { vsBigIcons = 0, vsSmallIcons = 1, vsList = 2, vsDetails = 3, vsThumbnails = 4 };
 
 class TFileListPane : public QStackedWidget {
     Q_OBJECT
@@ -32,7 +33,11 @@ public:
     std::array<QAbstractItemView*, 2> Views() const;
     int ViewStyle() const { return FViewStyle; }
     void SetViewStyle(int style);
-    void CycleViewStyle() { SetViewStyle((FViewStyle + 1) % 4); }
+    // The toolbar button: the first four styles in turn; Thumbnails goes
+    // back to Big Icons.
+    void CycleViewStyle() { SetViewStyle(FViewStyle >= vsDetails ? vsBigIcons : FViewStyle + 1); }
+    // Makes the Thumbnails style's pictures.
+    TThumbnails& Thumbnails() const { return *FThumbnails; }
 
     // The selected rows, in ascending order.
     QList<int> SelectedRows() const;
@@ -68,4 +73,7 @@ private:
     TFileListModel* FModel;
     TFileDetailsView* lsvDetails;
     TFileIconView* lsvIcons;
+    TThumbnails* FThumbnails;
+
+    void KeepVisibleThumbnails();
 };

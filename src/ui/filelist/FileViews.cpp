@@ -251,20 +251,25 @@ TFileDetailsView::TFileDetailsView(QWidget* parent) : TFileViewBehaviour<QTreeVi
 TFileIconView::TFileIconView(QWidget* parent) : TFileViewBehaviour<QListView>(parent) {
     // Uniform sizes keep the layout from asking every row for its size.
     setUniformItemSizes(true);
+    // Whole rows, as in Details: the commands read the selected rows, which
+    // a selection of the name cell alone would leave empty.
+    setSelectionBehavior(QAbstractItemView::SelectRows);
     setItemDelegate(new TIconDelegate(this));
     setMovement(QListView::Static);
     setResizeMode(QListView::Adjust);
 }
 
 void TFileIconView::SetStyle(TStyle style, double scale) {
-    const bool big = style == BigIcons;
+    const bool big = style == BigIcons || style == Thumbnails;
+    const int picture = style == Thumbnails ? 96 : big ? 32 : 16;
     setViewMode(big ? QListView::IconMode : QListView::ListMode);
-    setIconSize(big ? QSize(32, 32) : QSize(16, 16));
+    setIconSize(QSize(picture, picture));
     setFlow(style == List ? QListView::TopToBottom : QListView::LeftToRight);
     setWrapping(true);
-    const int width = int((big ? 80 : style == List ? 160 : 130) * scale + 0.5);
-    // Big icons: the icon, two caption lines and the focus frame's margins.
-    setGridSize(big ? QSize(width, 32 + 2 * fontMetrics().lineSpacing() + 14) : QSize(width, 20));
+    const int designWidth = style == Thumbnails ? 116 : big ? 80 : style == List ? 160 : 130;
+    const int width = std::max(int(designWidth * scale + 0.5), style == Thumbnails ? 116 : 0);
+    // Big icons: the picture, two caption lines and the focus frame's margins.
+    setGridSize(big ? QSize(width, picture + 2 * fontMetrics().lineSpacing() + 14) : QSize(width, 20));
     setWordWrap(big);
     setTextElideMode(Qt::ElideRight);
 }
@@ -274,4 +279,35 @@ QStyleOptionViewItem TFileIconView::CaptionOption(const QModelIndex& index) cons
     initViewItemOption(&option);
     static_cast<TIconDelegate*>(itemDelegate())->initStyleOption(&option, index);
     return option;
+}
+
+std::pair<int, int> TFileIconView::VisibleRows() const {
+    const int rows = model() ? model()->rowCount() : 0;
+    if (rows == 0 || !visualRect(model()->index(0, 0)).isValid()) return {0, -1};
+    // Left-to-right flow: a row's cell never lies above an earlier row's.
+    const auto firstBelow = [&](auto isBelow) {
+        int low = 0, high = rows;
+        while (low < high) {
+            const int middle = low + (high - low) / 2;
+            if (isBelow(visualRect(model()->index(middle, 0))))
+                high = middle;
+            else
+                low = middle + 1;
+        }
+        return low;
+    };
+    const int first = firstBelow([](const QRect& cell) { return cell.bottom() >= 0; });
+    const int height = viewport()->height();
+    const int end = firstBelow([height](const QRect& cell) { return cell.top() >= height; });
+    return {first, end - 1};
+}
+
+void TFileIconView::scrollContentsBy(int dx, int dy) {
+    TFileViewBehaviour<QListView>::scrollContentsBy(dx, dy);
+    emit visibleRowsChanged();
+}
+
+void TFileIconView::resizeEvent(QResizeEvent* event) {
+    TFileViewBehaviour<QListView>::resizeEvent(event);
+    emit visibleRowsChanged();
 }

@@ -98,13 +98,25 @@ class TFileIconView : public TFileViewBehaviour<QListView> {
 public:
     explicit TFileIconView(QWidget* parent = nullptr);
 
-    enum TStyle { BigIcons, SmallIcons, List };
+    enum TStyle { BigIcons, SmallIcons, List, Thumbnails };
     // Big icons: 32-pixel icons in cells, captions centred under them on up
-    // to two lines. Small icons and list: 16-pixel icons, captions beside
-    // them on one line. `scale` widens the cells for larger fonts.
+    // to two lines; thumbnails the same with 96-pixel pictures. Small icons
+    // and list: 16-pixel icons, captions beside them on one line. `scale`
+    // widens the cells for larger fonts.
     void SetStyle(TStyle style, double scale);
+    // The first and last rows on screen in the icon styles ({0, -1}: none,
+    // or not laid out yet).
+    std::pair<int, int> VisibleRows() const;
     // The option a row's caption is drawn with, as the view draws it.
     QStyleOptionViewItem CaptionOption(const QModelIndex& index) const;
+
+signals:
+    // Scrolled or resized: other rows may be on screen.
+    void visibleRowsChanged();
+
+protected:
+    void scrollContentsBy(int dx, int dy) override;
+    void resizeEvent(QResizeEvent* event) override;
 };
 
 // True when a move with the left or right button held, `pressedAt` being

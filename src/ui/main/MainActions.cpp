@@ -82,8 +82,8 @@ void TMainActions::CreateViewStyleMenu() {
     mnuViewStyle = new QMenu(static_cast<QWidget*>(parent()));
     mnuViewStyle->setObjectName("mnuViewStyle");
     auto* group = new QActionGroup(this);
-    const char* const styleCaptions[4] = {"Big Icons", "Small Icons", "List", "Details"};
-    for (int style = 0; style < 4; ++style) {
+    const char* const styleCaptions[5] = {"Big Icons", "Small Icons", "List", "Details", "Thumbnails"};
+    for (int style = 0; style < 5; ++style) {
         QAction* item = mnuViewStyle->addAction(QString::fromLatin1(styleCaptions[style]));
         item->setCheckable(true);
         item->setData(style);

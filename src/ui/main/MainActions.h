@@ -73,5 +73,5 @@ private:
     QWidget* FFolderPane;
     QAction* tbnViewStyle = nullptr;
     QMenu* mnuViewStyle = nullptr;
-    std::array<QAction*, 4> FViewStyleItems{};
+    std::array<QAction*, 5> FViewStyleItems{};
 };

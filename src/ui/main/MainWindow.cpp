@@ -18,6 +18,9 @@
 #include "ui/extract/OpenWithControl.h"
 #include "ui/mount/MountControl.h"
 #include "ui/filelist/FileListModel.h"
+#include "ui/filelist/FileListPane.h"
+#include "ui/pictures/Thumbnails.h"
+#include "viewers/ImageFormatForm.h"
 #include "ui/filelist/ImageLists.h"
 #include "ui/find/FindBar.h"
 #include "ui/main/CommandGuard.h"
@@ -72,6 +75,8 @@ TfrmMain::~TfrmMain() {
     // A run under way stops after its entry, while the window is still whole.
     delete FExtract;
     FExtract = nullptr;
+    FList->Thumbnails().Stop();  // the archives go before the list's workers would
+    TForm1::SetSaveFolderSource({});
 }
 
 void TfrmMain::FormCreate(const TMainWindowOptions& options) {
@@ -86,6 +91,7 @@ void TfrmMain::FormCreate(const TMainWindowOptions& options) {
         const TSettingsFile settings(FSettingsFileName);
         FFolderOptions.Load(settings, GetAppFolder());
     }
+    TForm1::SetSaveFolderSource([this] { return FFolderOptions.GetExtractFolder(); });
     LoadPlugins(options.PluginFolder.isEmpty() ? GetAppFolder() + "plugins/" : options.PluginFolder);
     setAcceptDrops(true);
     FTempFolder = GetTempFolder();

@@ -8,6 +8,8 @@
 #include "ui/main/UiScopes.h"
 #include "ui/mount/MountControl.h"
 #include "ui/filelist/FileListModel.h"
+#include "ui/filelist/FileListPane.h"
+#include "ui/pictures/Thumbnails.h"
 #include "ui/find/FindBar.h"
 #include "ui/browse/FolderTreeModel.h"
 #include "ui/browse/PathLabel.h"
@@ -128,6 +130,7 @@ void TfrmMain::CloseCurrentArchive() {
         FList->Model()->ClearListing();
         FFolderModel->RemoveArchive(closing);
     }
+    FList->Thumbnails().ForgetArchive(closing);  // no worker reads it past here
     trvFolders->selectionModel()->clearSelection();
     FCurrentRootNode = QPersistentModelIndex();
     FMount->ArchiveClosed(QString::fromStdString(closing->FileName()));
@@ -150,6 +153,8 @@ void TfrmMain::CloseAllArchives() {
     FList->Model()->ClearListing();
     FFolderModel->Clear();
     FMount->AllArchivesClosed();
+    for (int index = 0; index < FSession->Archives().Count(); ++index)
+        FList->Thumbnails().ForgetArchive(&FSession->Archives().At(index));
     FSession->CloseAll();
     ShowNoArchive();
     UpdateActions();

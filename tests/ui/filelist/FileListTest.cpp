@@ -205,6 +205,20 @@ private slots:
         QVERIFY(!item("popmniExtract")->isEnabled());
     }
 
+    void aClickInTheIconStylesSelectsTheWholeRow() {
+        TfrmMain& w = F->NewWindow();
+        w.OpenFile(F->Save("s.kvres", SortArchive()));
+        F->ShowWindow();
+        for (int style : {vsBigIcons, vsThumbnails}) {
+            w.List().SetViewStyle(style);
+            QAbstractItemView* view = w.ListView();
+            QCoreApplication::processEvents();
+            const QModelIndex file = w.FileModel()->index(3, 0);
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(file).center());
+            QCOMPARE(w.SelectedRows(), QList<int>({3}));  // what Enter and the commands act on
+        }
+    }
+
     void styleButtonCyclesAndItsMenuMarksTheStyle() {
         TfrmMain& w = F->NewWindow();
         QCOMPARE(w.List().ViewStyle(), int(vsDetails));
@@ -221,6 +235,12 @@ private slots:
         emit menu->aboutToShow();
         QVERIFY(menu->actions()[vsList]->isChecked());
         QVERIFY(!menu->actions()[vsDetails]->isChecked());
+        // The fifth item: the button goes from it back to Big Icons.
+        QCOMPARE(menu->actions()[vsThumbnails]->text(), QString("Thumbnails"));
+        menu->actions()[vsThumbnails]->trigger();
+        QCOMPARE(w.List().ViewStyle(), int(vsThumbnails));
+        style->trigger();
+        QCOMPARE(w.List().ViewStyle(), int(vsBigIcons));
     }
 
     void iconStylesAskForNoDetailsAndDetailsOnlyForShownRows() {

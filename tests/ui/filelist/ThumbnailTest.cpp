@@ -1,0 +1,219 @@
+// The Thumbnails style: which rows ask for thumbnails, cancelling on scroll
+// and folder change, pictures arriving from the workers, Find's results,
+// and the bounded cache.
+#include "UiTestSupport.h"
+
+#include "SampleContent.h"
+#include "app/formats/FormatRegistry.h"
+#include "ui/filelist/FileListModel.h"
+#include "ui/filelist/FileViews.h"
+#include "ui/pictures/Thumbnails.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+uint32_t Solid(int, int, int, int) { return 0xFFFF0000; }  // opaque red (A, R, G, B)
+
+// Folder "tex" holds `count` small textures; folder "mixed" one of each kind.
+TBuiltVorn ThumbnailArchive(int count) {
+    TVornPlan plan;
+    TEntryPlan& tex = plan.Root.AddDir("tex");
+    for (int i = 0; i < count; ++i)
+        tex.AddFile("t" + std::to_string(1000 + i) + ".raw", MakeRawTexture(8, 8, 1, Solid));
+    TEntryPlan& mixed = plan.Root.AddDir("mixed");
+    mixed.AddFile("wide.raw", MakeRawTexture(200, 100, 1, Solid));
+    mixed.AddFile("pic.bmp", MakeBitmap(10, 40, Solid));
+    mixed.AddFile("broken.raw", std::string("ipaR8888\x01\x00\x01\x00\x40\x00\x40\x00", 16));
+    mixed.AddFile("notes.txt", "text");
+    return BuildVorn(plan);
+}
+
+const TFileTypeLookup& Types() {
+    static const TFileTypeLookup types{GetFileTypeDescription, GetFileIconIndex};
+    return types;
+}
+
+TRows RowsOf(const TVornFile& vorn, const char* folder) {
+    uint32_t child = 0;
+    for (uint32_t next = vorn.GetChild(vorn.GetRootOffset(), 0, child);;
+         next = vorn.GetChild(vorn.GetRootOffset(), next, child)) {
+        if (vorn.GetName(child) == folder) break;
+        if (next == 0) return {};
+    }
+    TRows rows;
+    BuildRows(vorn, child, Types(), rows);
+    return rows;
+}
+
+// A model shown by the icon view in the Thumbnails style.
+struct TThumbnailList {
+    explicit TThumbnailList(int workers) : Thumbnails(workers) {
+        View.setModel(&Model);
+        View.SetStyle(TFileIconView::Thumbnails, 1.0);
+        View.resize(420, 320);
+        Model.SetThumbnails(&Thumbnails);
+        // As the list pane does.
+        const auto keepVisible = [this] {
+            const auto [first, last] = View.VisibleRows();
+            if (last >= first) Model.KeepThumbnailsFor(first, last);
+        };
+        QObject::connect(&View, &TFileIconView::visibleRowsChanged, &View, keepVisible);
+        QObject::connect(&Thumbnails, &TThumbnails::aboutToStartJobs, &View, keepVisible);
+    }
+    // Paints the rows on screen now, as a repaint of the view would, then
+    // lets the jobs asked for start (without waiting for any).
+    void Paint() {
+        View.viewport()->grab();
+        QCoreApplication::sendPostedEvents(&Thumbnails);
+    }
+    int RowNamed(const std::string& name) const {
+        for (int row = 0; row < Model.rowCount(); ++row)
+            if (Model.Row(row).Name == name) return row;
+        return -1;
+    }
+    QImage Decoration(int row) const {
+        return Model.data(Model.index(row, 0), Qt::DecorationRole).value<QImage>();
+    }
+
+    TThumbnails Thumbnails;
+    TFileListModel Model;
+    TFileIconView View;
+};
+
+class TestThumbnails : public QObject {
+    Q_OBJECT
+
+private slots:
+    void onlyRowsOnScreenAskAndLeavingCancels() {
+        const TBuiltVorn built = ThumbnailArchive(400);
+        const auto vorn = TVornFile::OpenMemory(built.Bytes.data(), built.Bytes.size());
+        TThumbnailList list(0);  // jobs wait: their counts are exact
+        list.Model.SetListing(vorn.get(), RowsOf(*vorn, "tex"));
+        list.View.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list.View));
+        list.Paint();
+
+        const auto [first, last] = list.View.VisibleRows();
+        const size_t onScreen = size_t(last - first + 1);
+        QCOMPARE(first, 0);
+        QVERIFY(onScreen > 4 && onScreen < 100);
+        const TThumbnailQueue& queue = list.Thumbnails.Queue();
+        QCOMPARE(queue.Waiting(), onScreen);
+        QVERIFY(queue.Requested() < onScreen + 6);  // rows painted just off screen are dropped
+        QCOMPARE(queue.Requested() - queue.Cancelled(), onScreen);
+
+        // Scrolled to the end: the first screen's jobs go, the last screen's come.
+        const size_t cancelled = queue.Cancelled();
+        list.View.scrollToBottom();
+        QCOMPARE(queue.Cancelled(), cancelled + onScreen);
+        list.Paint();
+        const auto [newFirst, newLast] = list.View.VisibleRows();
+        QCOMPARE(newLast, 399);
+        QCOMPARE(queue.Waiting(), size_t(newLast - newFirst + 1));
+
+        // Another folder: nothing of this one is made.
+        list.Model.SetListing(vorn.get(), RowsOf(*vorn, "mixed"));
+        QCOMPARE(queue.Cancelled(), queue.Requested());
+        QCOMPARE(queue.Started(), size_t(0));
+        QCOMPARE(queue.Waiting(), size_t(0));
+    }
+
+    void picturesArriveScaledAndBrokenOnesKeepTheirIcon() {
+        const TBuiltVorn built = ThumbnailArchive(0);
+        const auto vorn = TVornFile::OpenMemory(built.Bytes.data(), built.Bytes.size());
+        TThumbnailList list(2);
+        list.Model.SetListing(vorn.get(), RowsOf(*vorn, "mixed"));
+        const int wide = list.RowNamed("wide.raw"), bmp = list.RowNamed("pic.bmp");
+        const int broken = list.RowNamed("broken.raw"), text = list.RowNamed("notes.txt");
+        const QImage placeholder = list.Decoration(broken);
+
+        QSignalSpy ready(&list.Thumbnails, &TThumbnails::thumbnailReady);
+        list.View.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list.View));
+        list.Paint();
+        QTRY_COMPARE(ready.count(), 3);
+        QCOMPARE(list.Thumbnails.Queue().Requested(), size_t(3));  // the text row asks for nothing
+
+        // 200 x 100 fits as 96 x 48, centred; 10 x 40 keeps its size.
+        const QImage wideCell = list.Decoration(wide);
+        QCOMPARE(wideCell.size(), QSize(96, 96));
+        QCOMPARE(wideCell.pixel(48, 48), qRgb(255, 0, 0));
+        QCOMPARE(wideCell.pixel(0, 24), qRgb(255, 0, 0));
+        QCOMPARE(qAlpha(wideCell.pixel(48, 23)), 0);
+        const QImage bmpCell = list.Decoration(bmp);
+        QCOMPARE(qAlpha(bmpCell.pixel(43, 28)), 255);
+        QCOMPARE(qAlpha(bmpCell.pixel(42, 48)), 0);
+
+        QCOMPARE(list.Decoration(broken), placeholder);
+        QVERIFY(list.Decoration(text).size() == QSize(96, 96));
+        QCOMPARE(list.Thumbnails.Queue().Requested(), size_t(3));  // a broken picture is not tried again
+    }
+
+    void findResultsShowThumbnails() {
+        const TBuiltVorn built = ThumbnailArchive(0);
+        const auto vorn = TVornFile::OpenMemory(built.Bytes.data(), built.Bytes.size());
+        TThumbnailList list(1);
+        const TRows rows = RowsOf(*vorn, "mixed");
+        list.Model.StartResults(vorn.get(), Types());
+        TFindBatch batch;
+        batch.Folders.push_back({vorn->GetRootOffset(), "mixed"});
+        batch.Entries.push_back({rows.at(0).Offset, 0});
+        list.Model.AppendResults(batch);
+        QSignalSpy ready(&list.Thumbnails, &TThumbnails::thumbnailReady);
+        QSignalSpy changed(&list.Model, &QAbstractItemModel::dataChanged);
+        list.Decoration(0);
+        QTRY_COMPARE(changed.count(), 1);
+        QCOMPARE(list.Decoration(0).pixel(48, 48), qRgb(255, 0, 0));
+    }
+
+    void cacheKeepsItsBoundDroppingTheLeastRecentlyShown() {
+        QImage thumb(96, 96, QImage::Format_ARGB32_Premultiplied);
+        const size_t each = size_t(thumb.sizeInBytes());
+        TThumbnailCache cache(3 * each);
+        int archiveA = 0, archiveB = 0;
+        const auto key = [](const int& archive, uint32_t offset) {
+            return TThumbnailKey{reinterpret_cast<const TVornFile*>(&archive), offset};
+        };
+        cache.Insert(key(archiveA, 1), thumb);
+        cache.Insert(key(archiveA, 2), thumb);
+        cache.Insert(key(archiveB, 3), thumb);
+        QCOMPARE(cache.Find(key(archiveA, 1)), TThumbnailCache::TState::Ready);  // shown again
+        cache.Insert(key(archiveA, 4), thumb);
+        QCOMPARE(cache.Find(key(archiveA, 2)), TThumbnailCache::TState::Missing);
+        QCOMPARE(cache.Find(key(archiveA, 1)), TThumbnailCache::TState::Ready);
+        QCOMPARE(cache.Bytes(), 3 * each);
+
+        cache.Insert(key(archiveA, 5), QImage());  // undecodable: remembered, nearly free
+        QCOMPARE(cache.Find(key(archiveA, 5)), TThumbnailCache::TState::Failed);
+        QVERIFY(cache.Bytes() <= cache.Limit());
+
+        cache.ForgetArchive(reinterpret_cast<const TVornFile*>(&archiveA));
+        QCOMPARE(cache.Count(),
+                 size_t(cache.Find(key(archiveB, 3)) == TThumbnailCache::TState::Ready ? 1 : 0));
+    }
+
+    void aCancelledRunningJobWantedAgainIsQueuedAgain() {
+        TThumbnailQueue queue(1);
+        const TThumbnailKey a{nullptr, 1}, b{nullptr, 2};
+        queue.Want(a);
+        queue.Want(b);
+        const auto job = queue.Next();
+        QVERIFY(job && job->Key == a);
+        QVERIFY(!queue.Next());  // one worker
+        queue.KeepOnly([&](const TThumbnailKey& key) { return key == b; });
+        QVERIFY(job->Cancel->load());
+        queue.Want(a);  // scrolled back before the worker noticed
+        queue.Finished(a, false);
+        const auto again = queue.Next();
+        QVERIFY(again && again->Key == a);
+        QCOMPARE(queue.Cancelled(), size_t(1));
+    }
+};
+
+}  // namespace
+
+QObject* NewThumbnailTest() { return new TestThumbnails; }
+
+#include "ThumbnailTest.moc"
