@@ -18,6 +18,8 @@ packages=(
   liblzo2-dev
   libdeflate-dev
   libisal-dev
+  libfuse3-dev
+  fuse3
   qt6-base-dev
   qt6-base-dev-tools
   qt6-svg-dev
@@ -42,6 +44,8 @@ test_packages=(
   unzip
   zip
   libarchive-tools
+  fuse-zip
+  archivemount
   7zip
   time
   clang
