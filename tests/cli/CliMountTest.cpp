@@ -341,15 +341,14 @@ TEST_F(CliMount, ArchiveTruncatedOrReplacedWhileMountedGivesOldBytesOrEio) {
     std::string read;
     EXPECT_EQ(ReadWhole(point + "/first.txt", &read), 0);
     EXPECT_TRUE(read == first);
-    // Truncated under the open file: reads of data past the end fail.
-    const int fd = open(PathOf("test.kvres").c_str(), O_RDWR);
-    ASSERT_GE(fd, 0);
-    close(fd);
+    // Truncated under the open file (the old one, through the server's handle):
+    // reads of data past the end fail.
     const std::string proc = "/proc/" + std::to_string(FForeground) + "/fd";
     for (const auto& entry : fs::directory_iterator(proc)) {
         std::error_code error;
-        if (fs::read_symlink(entry.path(), error).string().find("(deleted)") != std::string::npos)
+        if (fs::read_symlink(entry.path(), error).string().find("(deleted)") != std::string::npos) {
             ASSERT_EQ(truncate(entry.path().c_str(), 4096), 0);
+        }
     }
     EXPECT_EQ(ReadWhole(point + "/second.txt"), EIO);
     EXPECT_TRUE(IsMounted(point));
