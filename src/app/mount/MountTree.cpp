@@ -123,7 +123,17 @@ TMountAttributes TMountTree::Attributes(uint64_t inode) const {
     attributes.IsDir = FArchive.IsDirectory(offset);
     attributes.Mode = attributes.IsDir ? FDirMode : FFileMode;
     attributes.Size = attributes.IsDir ? 0 : FArchive.GetSize(offset);
-    attributes.ModifiedSeconds = StoredTimeToEpoch(FArchive.GetFileTime(offset)).value_or(FNow);
+    // Entries share few times: the last conversion of each thread is kept.
+    thread_local const TMountTree* lastTree = nullptr;
+    thread_local uint64_t lastTime = 0;
+    thread_local int64_t lastSeconds = 0;
+    const uint64_t fileTime = FArchive.GetFileTime(offset);
+    if (lastTree != this || fileTime != lastTime) {
+        lastSeconds = StoredTimeToEpoch(fileTime).value_or(FNow);
+        lastTree = this;
+        lastTime = fileTime;
+    }
+    attributes.ModifiedSeconds = lastSeconds;
     return attributes;
 }
 
