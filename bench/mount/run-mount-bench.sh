@@ -63,7 +63,7 @@ mount_with() {
     fuse-zip) timeout "$PEER_TIMEOUT" fuse-zip -r "$2" "$mnt" ;;
     archivemount) timeout "$PEER_TIMEOUT" archivemount -o readonly "$2" "$mnt" ;;
   esac
-  stat "$mnt" >/dev/null
+  stat "$mnt" >/dev/null && mounted
 }
 
 # timed KIND SOURCE STEP: the best wall time of STEP (a shell snippet using
