@@ -140,7 +140,10 @@ void ReplyListing(fuse_req_t req, fuse_ino_t ino, size_t size, off_t offset, boo
         fuse_reply_err(req, ENOTDIR);
         return;
     }
-    std::vector<char> buffer(size);
+    // Kept per thread and never cleared: a listing reply is built in it
+    // for every folder, and fresh zeroed pages cost more than the listing.
+    thread_local std::vector<char> buffer;
+    if (buffer.size() < size) buffer.resize(size);
     size_t used = 0;
     for (size_t i = static_cast<size_t>(offset); i < folder->Children.size(); ++i) {
         const TMountChild& child = folder->Children[i];

@@ -81,12 +81,15 @@ void TMountTree::List(uint64_t inode, TMountFolder& folder) {
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t* p = list + 4 * size_t{i};
         const uint32_t child = p[0] | p[1] << 8 | p[2] << 16 | uint32_t{p[3]} << 24;
-        std::string shown = "<entry at offset " + std::to_string(child) + ">";
+        std::string_view stored;
+        // The name for messages, made only when one is needed.
+        const auto shown = [&] {
+            return stored.data() ? ShownName(stored) : "<entry at offset " + std::to_string(child) + ">";
+        };
         try {
-            const std::string_view stored = FArchive.GetNameView(child);
-            shown = ShownName(stored);
+            stored = FArchive.GetNameView(child);
             if (const std::optional<QString> reason = DiskNameOf(stored, diskName)) {
-                report(shown, ToUtf8String(*reason));
+                report(shown(), ToUtf8String(*reason));
                 continue;
             }
             const bool isDir = FArchive.IsDirectory(child);
@@ -99,12 +102,12 @@ void TMountTree::List(uint64_t inode, TMountFolder& folder) {
             }
             if (folder.ByName.count(diskName)) {
                 // Extraction keeps the first of two entries of one name.
-                report(shown, "Another entry of this folder has the same name");
+                report(shown(), "Another entry of this folder has the same name");
                 continue;
             }
             if (isDir) {
                 if (const std::optional<std::string> refused = Claim(child, inode)) {
-                    report(shown, *refused);
+                    report(shown(), *refused);
                     continue;
                 }
                 FPlaces.emplace(InodeOf(child), TPlace{inode, diskName});
@@ -112,7 +115,7 @@ void TMountTree::List(uint64_t inode, TMountFolder& folder) {
             folder.ByName.emplace(diskName, folder.Children.size());
             folder.Children.push_back({diskName, InodeOf(child), isDir});
         } catch (const EVornError& e) {
-            report(shown, e.what());
+            report(shown(), e.what());
         }
     }
 }
