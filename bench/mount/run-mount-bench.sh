@@ -9,14 +9,16 @@
 #   cat     cat of a 200 MB zlib entry in 64 KiB chunks; against 'pellory-cli cat'
 #   cp -r   20,000 files of 8 KiB in 200 folders; against 'pellory-cli extract'
 #
-# Wall-clock seconds, the best of $RUNS runs, each on a fresh mount (the
-# archives themselves stay in the page cache for everyone). A peer step that
-# takes longer than $PEER_TIMEOUT seconds is stopped and shown as ">N".
+# Wall-clock seconds, the best of $RUNS runs ($PEER_RUNS for the peers, which
+# are slow), each on a fresh mount (the archives themselves stay in the page
+# cache for everyone). A peer step that takes longer than $PEER_TIMEOUT
+# seconds is stopped and shown as ">N" (mounting) or "failed(N s)".
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="$(cd "${1:-$root/build}" && pwd)"
 RUNS="${RUNS:-3}"
+PEER_RUNS="${PEER_RUNS:-1}"
 PEER_TIMEOUT="${PEER_TIMEOUT:-120}"
 cli="$build/bin/pellory-cli"
 index_data="$build/bench-data"
@@ -70,8 +72,9 @@ mount_with() {
 # $mnt) over $RUNS fresh mounts; "ready" times the mount itself.
 timed() {
   local kind="$1" source="$2" step="$3" best="" t0 t1 took limit=""
-  [ "$kind" != ours ] && limit="timeout $PEER_TIMEOUT"
-  for _ in $(seq "$RUNS"); do
+  local runs="$RUNS"
+  [ "$kind" != ours ] && limit="timeout $PEER_TIMEOUT" && runs="$PEER_RUNS"
+  for _ in $(seq "$runs"); do
     unmount
     rm -rf "$out"
     t0=$(now)
@@ -110,7 +113,7 @@ plain() {
 export mnt out
 row() { printf "%-34s %14s %14s %14s %14s\n" "$@"; }
 echo
-echo "== wall s, best of $RUNS (peers stopped after ${PEER_TIMEOUT}s)"
+echo "== wall s, best of $RUNS, peers best of $PEER_RUNS (stopped after ${PEER_TIMEOUT}s); $(uptime | sed 's/.*load/load/')"
 row "" "pellory mount" "pellory-cli" "fuse-zip" "archivemount"
 row "ready, 1M entries (cli: info)" \
   "$(timed ours "$index_data/index.kvres" ready)" "$(plain "$cli" info "$index_data/index.kvres")" \
