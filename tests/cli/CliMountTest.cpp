@@ -190,6 +190,7 @@ TVornPlan OrdinaryPlan() {
 }  // namespace
 
 TEST_F(CliMount, CopyOfTheMountEqualsExtractionAndNothingCanBeWritten) {
+    umask(022);  // extraction's modes follow it; the mount's must match
     const std::string archive = SaveArchive(OrdinaryPlan());
     MOUNT_OR_SKIP(point, MountBackground(archive));
     // The command returned: the mount answers at once.
@@ -203,7 +204,7 @@ TEST_F(CliMount, CopyOfTheMountEqualsExtractionAndNothingCanBeWritten) {
     struct stat st;
     ASSERT_EQ(stat((point + "/readme.txt").c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, getuid());
-    EXPECT_TRUE(st.st_mode & S_IWUSR);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
     EXPECT_EQ(st.st_size, 5);
     EXPECT_EQ(open((point + "/readme.txt").c_str(), O_WRONLY), -1);
     EXPECT_EQ(errno, EROFS);
@@ -379,7 +380,12 @@ TEST_F(CliMount, RefusalsGiveAMessageAndStatusTwo) {
         EXPECT_NE(result.Err.find(c.Message), std::string::npos) << result.Err;
         EXPECT_FALSE(IsMounted(empty));
     }
-    // Without /dev/fuse (a fresh /dev in a private mount namespace).
+}
+
+TEST_F(CliMount, MissingDevFuseGivesAMessageAndStatusTwo) {
+    const std::string archive = SaveArchive(OrdinaryPlan());
+    const std::string empty = NewFolder("empty");
+    // A fresh /dev in a private mount namespace has no fuse device.
     if (std::system("command -v unshare >/dev/null && unshare -m true 2>/dev/null") != 0)
         GTEST_SKIP() << "no private mount namespace here to hide /dev/fuse";
     const std::string command =
