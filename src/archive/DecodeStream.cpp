@@ -5,6 +5,7 @@
 #include "Inflate.h"
 
 #include <libdeflate.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
@@ -38,6 +39,12 @@ void TCrcCounter::Add(const uint8_t* data, size_t count) {
     FCount += count;
 }
 
+void TCrcCounter::Join(const TCrcCounter& next) {
+    if (next.FCount == 0) return;
+    FCrc = static_cast<uint32_t>(crc32_combine(FCrc, next.FCrc, static_cast<z_off_t>(next.FCount)));
+    FCount += next.FCount;
+}
+
 TEntryDecoder::TEntryDecoder(const TVornFile& archive, uint32_t fileOffset)
     : FArchive(archive), FEntry(archive.LayOutEntry(fileOffset)) {}
 
@@ -50,6 +57,19 @@ std::vector<uint8_t> TEntryDecoder::DecodeChunk(uint32_t index) const {
         Block(chunk.m_CompressedSize == chunk.m_UncompressedSize ? 0 : chunk.m_CompressedSize);
     FArchive.DecodeChunkInto(FEntry, index, out.data(), input.data());
     return out;
+}
+
+uint32_t TEntryDecoder::ChunkSize(uint32_t index) const {
+    TChunkHeader chunk;
+    std::memcpy(&chunk, FArchive.FIndex.get() + FEntry.Chunks.TableStart + uint64_t{index} * sizeof(chunk),
+                sizeof(chunk));
+    return chunk.m_UncompressedSize;
+}
+
+size_t TEntryDecoder::ReadStored(uint64_t offset, uint8_t* out, size_t count) const {
+    if (offset >= FEntry.Size) return 0;
+    count = static_cast<size_t>(std::min<uint64_t>(count, FEntry.Size - offset));
+    return FArchive.ReadAt(FEntry.Position + offset, out, count);
 }
 
 void TEntryDecoder::Stream(const TByteSink& sink) const {

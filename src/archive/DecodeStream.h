@@ -26,6 +26,8 @@ public:
     void Add(const uint8_t* data, size_t count);
     uint32_t Crc() const { return FCrc; }
     uint64_t Count() const { return FCount; }
+    // Appends the bytes another counter saw, as if Add had been given them.
+    void Join(const TCrcCounter& next);
 
 private:
     uint32_t FCrc = 0;
@@ -49,6 +51,14 @@ public:
     // Chunks to decode apart (an entry with a table of no chunks has none).
     bool IsChunked() const { return FEntry.Chunks.Count > 0; }
     uint32_t ChunkCount() const { return FEntry.Chunks.Count; }
+    // Decoded bytes of chunk `index`, and of all chunks together.
+    uint32_t ChunkSize(uint32_t index) const;
+    uint32_t ChunksDecoded() const { return FEntry.Chunks.Decoded; }
+    // Stored data, read in place: no chunk table and no compression.
+    bool HasChunkTable() const { return FEntry.Chunked; }
+    bool IsStored() const { return !FEntry.Chunked && FEntry.Format == DATAFORMAT_RAW; }
+    // Reads stored bytes [offset, offset + count); returns the count read.
+    size_t ReadStored(uint64_t offset, uint8_t* out, size_t count) const;
 
     // The decoded bytes of chunk `index` (its m_UncompressedSize bytes).
     std::vector<uint8_t> DecodeChunk(uint32_t index) const;

@@ -1,9 +1,15 @@
 #include "EntryReader.h"
 
 #include "DecodeStream.h"
+#include "StreamSpill.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
 
 bool TReadBudget::Take(uint64_t count) {
     uint64_t used = FUsed.load();
@@ -13,29 +19,200 @@ bool TReadBudget::Take(uint64_t count) {
     return true;
 }
 
-// First cut: the entry decoded whole on the first read and kept.
+namespace {
+
+// Chunks kept decoded per reader (each charged to the budget).
+constexpr size_t CachedChunks = 4;
+// Reads ahead of the in-order position remembered for the CRC check, so
+// that reads arriving slightly out of order still count as an in-order pass.
+constexpr size_t PendingReads = 64;
+
+using TChunkBytes = std::shared_ptr<const std::vector<uint8_t>>;
+
+}  // namespace
+
 struct TEntryReader::TState {
+    TState(const TVornFile& archive, uint32_t fileOffset, std::shared_ptr<TReadBudget> budget,
+           std::mutex& lock)
+        : Decoder(archive, fileOffset), Budget(std::move(budget)), Lock(lock), Spill(*Budget) {}
+
     TEntryDecoder Decoder;
     std::shared_ptr<TReadBudget> Budget;
-    bool Decoded = false;
-    TDataBuffer Data;
+    std::mutex& Lock;
+    std::atomic<uint64_t> Decodes{0};
+
+    // Chunked entries: where each chunk starts in the decoded bytes (one
+    // more for the end), and the recently decoded chunks, newest last.
+    std::vector<uint64_t> ChunkStarts;
+    struct TCached {
+        uint32_t Index;
+        TChunkBytes Bytes;
+    };
+    std::vector<TCached> Cache;
+    std::set<uint32_t> Decoding;  // chunks another thread is decoding now
+    std::condition_variable ChunkDone;
+
+    // Unchunked streams: decoded once, whole, on the first read.
+    bool StreamDecoded = false;
+    std::string StreamError;  // the decoding failed after Spill.Size() bytes
+    TStreamSpill Spill;
+
+    // The in-order pass for the CRC check.
+    uint64_t InOrder = 0;
+    TCrcCounter InOrderCrc;
+    std::map<uint64_t, TCrcCounter> Ahead;
+
+    ~TState() {
+        for (const TCached& cached : Cache) Budget->Give(cached.Bytes->size());
+    }
+
+    bool IsStream() const { return !Decoder.IsStored() && !Decoder.HasChunkTable(); }
+    // The bytes decoding yields (fewer than the entry's size on damage).
+    uint64_t Available() const {
+        if (Decoder.IsStored()) return Decoder.Size();
+        if (Decoder.HasChunkTable()) return ChunkStarts.back();
+        return StreamError.empty() ? Spill.Size() : Decoder.Size();
+    }
+
+    TChunkBytes Chunk(uint32_t index, std::unique_lock<std::mutex>& hold);
+    void CopyChunks(uint64_t offset, uint8_t* out, size_t count, std::unique_lock<std::mutex>& hold);
+    void DecodeStream();
+    void CountInOrder(uint64_t offset, const uint8_t* data, size_t count);
 };
 
+// The decoded bytes of one chunk, from the cache or decoded now outside the
+// lock; a chunk another thread is decoding is waited for, not decoded twice.
+TChunkBytes TEntryReader::TState::Chunk(uint32_t index, std::unique_lock<std::mutex>& hold) {
+    for (;;) {
+        const auto cached =
+            std::find_if(Cache.begin(), Cache.end(), [&](const TCached& c) { return c.Index == index; });
+        if (cached != Cache.end()) {
+            std::rotate(cached, cached + 1, Cache.end());
+            return Cache.back().Bytes;
+        }
+        if (Decoding.count(index) == 0) break;
+        ChunkDone.wait(hold);
+    }
+    Decoding.insert(index);
+    TChunkBytes bytes;
+    hold.unlock();
+    try {
+        bytes = std::make_shared<const std::vector<uint8_t>>(Decoder.DecodeChunk(index));
+    } catch (...) {
+        hold.lock();
+        Decoding.erase(index);
+        ChunkDone.notify_all();
+        throw;
+    }
+    hold.lock();
+    Decoding.erase(index);
+    ++Decodes;
+    ChunkDone.notify_all();
+    if (Budget->Take(bytes->size())) {
+        if (Cache.size() == CachedChunks) {
+            Budget->Give(Cache.front().Bytes->size());
+            Cache.erase(Cache.begin());
+        }
+        Cache.push_back({index, bytes});
+    }
+    return bytes;
+}
+
+void TEntryReader::TState::CopyChunks(uint64_t offset, uint8_t* out, size_t count,
+                                      std::unique_lock<std::mutex>& hold) {
+    while (count > 0) {
+        // The last chunk starting at or before the offset: empty chunks share
+        // their start with the next one.
+        const auto next = std::upper_bound(ChunkStarts.begin(), ChunkStarts.end(), offset);
+        const auto index = static_cast<uint32_t>(next - ChunkStarts.begin() - 1);
+        const TChunkBytes bytes = Chunk(index, hold);
+        const uint64_t inChunk = offset - ChunkStarts[index];
+        const size_t piece = static_cast<size_t>(std::min<uint64_t>(count, bytes->size() - inChunk));
+        std::memcpy(out, bytes->data() + inChunk, piece);
+        out += piece;
+        offset += piece;
+        count -= piece;
+    }
+}
+
+void TEntryReader::TState::DecodeStream() {
+    StreamDecoded = true;
+    ++Decodes;
+    try {
+        Decoder.Stream([&](const uint8_t* data, size_t count) { Spill.Append(data, count); });
+    } catch (const EVornError& error) {
+        StreamError = error.what();
+    }
+}
+
+// Takes a read into the in-order pass; the read that completes it checks
+// the CRC and the size as whole decoding does.
+void TEntryReader::TState::CountInOrder(uint64_t offset, const uint8_t* data, size_t count) {
+    if (offset == 0) {
+        InOrder = 0;
+        InOrderCrc = TCrcCounter();
+        Ahead.clear();
+    }
+    const uint64_t end = offset + count;
+    if (offset > InOrder) {
+        if (Ahead.size() < PendingReads && Ahead.count(offset) == 0) Ahead[offset].Add(data, count);
+        return;
+    }
+    if (end <= InOrder) return;
+    InOrderCrc.Add(data + (InOrder - offset), static_cast<size_t>(end - InOrder));
+    InOrder = end;
+    while (!Ahead.empty() && Ahead.begin()->first <= InOrder) {
+        if (Ahead.begin()->first == InOrder) {
+            InOrderCrc.Join(Ahead.begin()->second);
+            InOrder += Ahead.begin()->second.Count();
+        }
+        Ahead.erase(Ahead.begin());
+    }
+    if (InOrder == Available()) Decoder.Verify(InOrderCrc);
+}
+
 TEntryReader::TEntryReader(const TVornFile& archive, uint32_t fileOffset, std::shared_ptr<TReadBudget> budget)
-    : FState(new TState{TEntryDecoder(archive, fileOffset), std::move(budget), false, {}}) {}
+    : FState(new TState(archive, fileOffset, std::move(budget), FLock)) {
+    TEntryDecoder& decoder = FState->Decoder;
+    // Prefix sums of the chunks' decoded sizes; one entry for the others.
+    FState->ChunkStarts.reserve(decoder.ChunkCount() + 1);
+    uint64_t start = 0;
+    for (uint32_t i = 0; i < decoder.ChunkCount(); ++i) {
+        FState->ChunkStarts.push_back(start);
+        start += decoder.ChunkSize(i);
+    }
+    FState->ChunkStarts.push_back(start);
+}
 
 TEntryReader::~TEntryReader() = default;
 
 uint32_t TEntryReader::Size() const { return FState->Decoder.Size(); }
 
+uint64_t TEntryReader::DecodeCount() const { return FState->Decodes.load(); }
+
 size_t TEntryReader::Read(uint64_t offset, uint8_t* out, size_t count) {
-    std::lock_guard<std::mutex> hold(FLock);
-    if (offset >= Size()) return 0;
-    if (!FState->Decoded) {
-        FState->Data = FState->Decoder.DecodeWhole();
-        FState->Decoded = true;
+    if (offset >= Size() || count == 0) return 0;
+    TState& state = *FState;
+    std::unique_lock<std::mutex> hold(FLock);
+    const bool stream = state.IsStream();
+    if (stream && !state.StreamDecoded) state.DecodeStream();
+    const uint64_t available = state.Available();
+    const uint64_t decoded = stream && !state.StreamError.empty() ? state.Spill.Size() : available;
+    if (offset >= decoded || count > decoded - offset) {
+        if (stream && !state.StreamError.empty()) throw EVornError(state.StreamError);
+        if (offset >= available) throw EVornError("Size missmatch.");
     }
-    const size_t n = static_cast<size_t>(std::min<uint64_t>(count, Size() - offset));
-    std::memcpy(out, FState->Data.Data.get() + offset, n);
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(count, available - offset));
+    if (state.Decoder.IsStored()) {
+        hold.unlock();
+        const size_t got = state.Decoder.ReadStored(offset, out, n);
+        hold.lock();
+        if (got < n) throw EVornError("Size missmatch.");
+    } else if (state.Decoder.HasChunkTable()) {
+        state.CopyChunks(offset, out, n, hold);
+    } else {
+        state.Spill.Copy(offset, out, n);
+    }
+    state.CountInOrder(offset, out, n);
     return n;
 }

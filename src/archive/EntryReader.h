@@ -51,6 +51,9 @@ public:
     // Safe to call from several threads at once.
     size_t Read(uint64_t offset, uint8_t* out, size_t count);
 
+    // How many times a chunk or the stream has been decoded so far.
+    uint64_t DecodeCount() const;
+
 private:
     struct TState;
     std::unique_ptr<TState> FState;

@@ -1,5 +1,6 @@
 #include "viewers/FormHexViewer.h"
 
+#include "viewers/ByteSource.h"
 #include "viewers/HexDump.h"
 #include "viewers/ViewerWindow.h"
 
@@ -9,6 +10,8 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <vector>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -89,9 +92,18 @@ TfrmViewerHex::TfrmViewerHex(QWidget* parent)
     panelLayout->addWidget(shpTopLine);
     panelLayout->addLayout(dumpRow, 1);
 
+    // Hidden until a read fails: the dump cannot show what did not decode.
+    lblError = new QLabel(this);
+    lblError->setObjectName("lblError");
+    lblError->setWordWrap(true);
+    lblError->setStyleSheet(QStringLiteral("color: #b00000; padding: 2px"));
+    lblError->hide();
+
     auto* windowLayout = new QVBoxLayout(this);
     windowLayout->setContentsMargins(0, 0, 0, 0);
+    windowLayout->setSpacing(0);
     windowLayout->addWidget(pnlMain);
+    windowLayout->addWidget(lblError);
 
     SetColor1(FColor1);
     setFocusPolicy(Qt::StrongFocus);
@@ -103,8 +115,15 @@ TfrmViewerHex::TfrmViewerHex(QWidget* parent)
 TfrmViewerHex::~TfrmViewerHex() = default;
 
 void TfrmViewerHex::SetData(TDataBuffer data, const QString& name) {
+    SetSource(BufferSource(std::move(data)), name);
+}
+
+void TfrmViewerHex::SetSource(std::shared_ptr<TByteSource> source, const QString& name) {
     setWindowTitle(name.isEmpty() ? QStringLiteral("Hex Viewer") : name + QStringLiteral(" - Hex Viewer"));
-    FData = std::move(data);
+    FSource = std::move(source);
+    FSize = FSource ? FSource->Size() : 0;
+    lblError->clear();
+    lblError->hide();
     sbrMain->setValue(0);
     RecomputeScrollBar();
     pbxHex->update();
@@ -123,28 +142,65 @@ void TfrmViewerHex::SetColor2(const QColor& color) {
     pbxHex->update();
 }
 
+QString TfrmViewerHex::ErrorText() const { return lblError->text(); }
+
+// Called from the paint through the event queue: showing the label lays the
+// window out again, which a paint must not do.
+void TfrmViewerHex::ShowError(const QString& message) {
+    if (!lblError->text().isEmpty()) return;
+    lblError->setText(message);
+    lblError->show();
+}
+
 int TfrmViewerHex::ScrollPosition() const { return sbrMain->value(); }
 
 int TfrmViewerHex::VisibleRows() const { return pbxHex->height() / kLineHeight; }
 
 void TfrmViewerHex::RecomputeScrollBar() {
-    const THexScrollRange range = ComputeHexScrollRange(FData.Size, VisibleRows());
+    const THexScrollRange range = ComputeHexScrollRange(FSize, VisibleRows());
     sbrMain->setMaximum(range.Maximum);
     sbrMain->setPageStep(range.PageStep);
     sbrMain->setEnabled(range.Enabled);
 }
 
+// Reads whole rows into `out` and sets the byte count of each; a failure
+// leaves the counts at 0 and shows its message after the paint.
+bool TfrmViewerHex::ReadRows(uint64_t offset, uint8_t* out, size_t count, int* rowCounts) {
+    try {
+        size_t got = FSource->Read(offset, out, count);
+        for (size_t row = 0; row * kHexBytesPerRow < count;
+             ++row, got -= std::min<size_t>(got, kHexBytesPerRow))
+            rowCounts[row] = int(std::min<size_t>(got, kHexBytesPerRow));
+        return true;
+    } catch (const std::exception& error) {
+        QMetaObject::invokeMethod(
+            this, [this, message = QString::fromLocal8Bit(error.what())] { ShowError(message); },
+            Qt::QueuedConnection);
+        return false;
+    }
+}
+
 void TfrmViewerHex::pbxHexPaint() {
     QPainter painter(pbxHex);
-    if (FData.Size == 0) return;
+    if (FSize == 0) return;
     painter.setPen(palette().color(QPalette::WindowText));
     const int position = sbrMain->value();
     const int rows = VisibleRows();
     const int width = pbxHex->width();
+    // Only the bytes on screen are read; rows that fail to read show their offset.
+    const uint64_t first = uint64_t(position) * kHexBytesPerRow;
+    std::vector<uint8_t> bytes(size_t(rows + 1) * kHexBytesPerRow);
+    std::vector<int> counts(size_t(rows + 1), 0);
+    if (!ReadRows(first, bytes.data(), bytes.size(), counts.data()))
+        for (size_t row = 0; row < counts.size(); ++row)
+            ReadRows(first + row * kHexBytesPerRow, bytes.data() + row * kHexBytesPerRow, kHexBytesPerRow,
+                     &counts[row]);
     for (int64_t row = position; row <= int64_t(position) + rows; ++row) {
         const QRect rect(0, int(row - position) * kLineHeight, width, kLineHeight);
         painter.fillRect(rect, row % 2 == 0 ? FColor1 : FColor2);
-        const std::string line = FormatHexLine(FData.Data.get(), FData.Size, uint32_t(row));
+        const size_t at = size_t(row - position) * kHexBytesPerRow;
+        const int count = counts[size_t(row - position)];
+        const std::string line = FormatHexRow(bytes.data() + at, count, uint32_t(row));
         painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter,
                          QString::fromLatin1(line.data(), qsizetype(line.size())));
     }

@@ -4,6 +4,8 @@
 
 #include "archive/VornFile.h"
 
+#include <memory>
+
 #include <QColor>
 #include <QWidget>
 
@@ -11,6 +13,7 @@ class QFrame;
 class QLabel;
 class QScrollBar;
 class QWheelEvent;
+class TByteSource;
 
 class TfrmViewerHex : public QWidget {
     Q_OBJECT
@@ -27,6 +30,10 @@ public:
     // Takes the entry's buffer (releasing any held before), sets the caption
     // and shows the dump from its first row.
     void SetData(TDataBuffer data, const QString& name);
+    // The same for bytes read a screen at a time as the dump is painted.
+    void SetSource(std::shared_ptr<TByteSource> source, const QString& name);
+    // The first read error met while painting, shown below the dump; empty when none.
+    QString ErrorText() const;
 
     // Background of even rows and of the header; odd rows use Color2.
     QColor Color1() const { return FColor1; }
@@ -50,8 +57,11 @@ private:
     void RecomputeScrollBar();
     void pbxHexPaint();
     void ScrollByWheel(QWheelEvent* event);
+    void ShowError(const QString& message);
+    bool ReadRows(uint64_t offset, uint8_t* out, size_t count, int* rowCounts);
 
-    TDataBuffer FData;
+    std::shared_ptr<TByteSource> FSource;
+    uint32_t FSize = 0;
     QColor FColor1;
     QColor FColor2;
     int FWheelRemainder = 0;
@@ -61,4 +71,5 @@ private:
     QFrame* shpTopLine;
     QWidget* pbxHex;
     QScrollBar* sbrMain;
+    QLabel* lblError;
 };

@@ -1,9 +1,11 @@
 #include "viewers/FormTextViewer.h"
 
+#include "viewers/ByteSource.h"
 #include "viewers/TextView.h"
 #include "viewers/ViewerWindow.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QVBoxLayout>
 
 #include <cstring>
@@ -21,11 +23,34 @@ TfrmViewerText::TfrmViewerText(QWidget* parent) : QWidget(parent, Qt::Window) {
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
     layout->addWidget(memoMain);
+    // Hidden until a read fails: the text cannot show what did not decode.
+    lblError = new QLabel(this);
+    lblError->setObjectName("lblError");
+    lblError->setWordWrap(true);
+    lblError->setStyleSheet(QStringLiteral("color: #b00000; padding: 2px"));
+    lblError->hide();
+    layout->addWidget(lblError);
+    connect(memoMain, &TTextView::ReadFailed, this, &TfrmViewerText::ShowError);
     resize(InsideOfFrame(kOuterSize));
 }
 
-void TfrmViewerText::LoadData(TDataBuffer data) { memoMain->SetText(std::move(data)); }
+void TfrmViewerText::LoadData(TDataBuffer data) { LoadSource(BufferSource(std::move(data))); }
+
+void TfrmViewerText::LoadSource(std::shared_ptr<TByteSource> source) {
+    lblError->clear();
+    lblError->hide();
+    memoMain->SetSource(std::move(source));
+}
+
+QString TfrmViewerText::ErrorText() const { return lblError->text(); }
+
+void TfrmViewerText::ShowError(const QString& message) {
+    if (!lblError->text().isEmpty()) return;
+    lblError->setText(message);
+    lblError->show();
+}
 
 bool TfrmViewerText::eventFilter(QObject* watched, QEvent* event) {
     if (watched == memoMain && event->type() == QEvent::KeyPress &&

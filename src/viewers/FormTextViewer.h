@@ -7,7 +7,10 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <memory>
 
+class QLabel;
+class TByteSource;
 class TTextView;
 
 class TfrmViewerText : public QWidget {
@@ -18,6 +21,10 @@ public:
 
     // Takes the entry's bytes; the text box owns them from now on.
     void LoadData(TDataBuffer data);
+    // The same for bytes read as they are shown.
+    void LoadSource(std::shared_ptr<TByteSource> source);
+    // The first read error, shown below the text; empty when none.
+    QString ErrorText() const;
     TTextView* Memo() const { return memoMain; }
 
 protected:
@@ -25,5 +32,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void ShowError(const QString& message);
+
     TTextView* memoMain;
+    QLabel* lblError;
 };

@@ -11,16 +11,19 @@ const char kDigits[] = "0123456789ABCDEF";
 char HexDisplayChar(uint8_t byte) { return (byte >= 32 && byte <= 125) ? static_cast<char>(byte) : '.'; }
 
 std::string FormatHexLine(const uint8_t* data, uint32_t size, uint32_t row) {
+    const uint64_t start = static_cast<uint64_t>(row) * kHexBytesPerRow;
+    const int count = start < size ? int(std::min<uint64_t>(kHexBytesPerRow, size - start)) : 0;
+    return FormatHexRow(count > 0 ? data + start : nullptr, count, row);
+}
+
+std::string FormatHexRow(const uint8_t* bytes, int count, uint32_t row) {
     std::string line(kHexLineLength, ' ');
     // Offsets are shown with 8 digits; rows past 4 GiB cannot hold data.
     const uint32_t offset = row * static_cast<uint32_t>(kHexBytesPerRow);
     for (int i = 0; i < 8; ++i) line[7 - i] = kDigits[(offset >> (4 * i)) & 0xF];
 
-    const uint64_t start = static_cast<uint64_t>(row) * kHexBytesPerRow;
-    for (int k = 0; k < kHexBytesPerRow; ++k) {
-        const uint64_t at = start + k;
-        if (at >= size) break;
-        const uint8_t byte = data[at];
+    for (int k = 0; k < std::min(count, kHexBytesPerRow); ++k) {
+        const uint8_t byte = bytes[k];
         line[kHexColumn + 3 * k] = kDigits[byte >> 4];
         line[kHexColumn + 3 * k + 1] = kDigits[byte & 0xF];
         line[kCharColumn + k] = HexDisplayChar(byte);

@@ -21,6 +21,8 @@ char HexDisplayChar(uint8_t byte);
 // Line for row `row` (bytes 16*row to 16*row+15) of `size` bytes at `data`.
 // Rows past the end show only their offset.
 std::string FormatHexLine(const uint8_t* data, uint32_t size, uint32_t row);
+// The same line from the row's own bytes: `count` (at most 16) at `bytes`.
+std::string FormatHexRow(const uint8_t* bytes, int count, uint32_t row);
 
 struct THexScrollRange {
     int Maximum = 0;

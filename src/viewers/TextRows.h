@@ -10,7 +10,10 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+class TByteSource;
 
 class TTextRows {
 public:
@@ -19,10 +22,25 @@ public:
     // from the start of a long line.
     static constexpr int64_t kPieceBytes = 64 * 1024;
     static constexpr int kTabCells = 8;
+    // Line breaks are looked for no further than the span of this many
+    // bytes around an offset: a longer line also breaks at span edges.
+    static constexpr int64_t kSpanBytes = 16 * kPieceBytes;
+    // Texts up to this size are checked whole when set (the end at the first
+    // NUL, UTF-8 or not); a larger one from its start, and SetExtent gives
+    // the outcome of the check of the rest when it is known.
+    static constexpr int64_t kCheckNowBytes = 1 << 20;
 
     // Takes the entry's bytes. The text ends at the first NUL byte; it is
     // read as UTF-8 when valid and as Windows-1252 otherwise.
     void SetText(TDataBuffer data);
+    // The same for bytes read as they are needed, a few pages kept.
+    void SetSource(std::shared_ptr<TByteSource> source);
+    const std::shared_ptr<TByteSource>& Source() const { return FSource; }
+    // Whether the text past kCheckNowBytes is still to be checked.
+    bool NeedsCheck() const { return FNeedsCheck; }
+    void SetExtent(int64_t length, bool utf8);
+    // The first read error met; empty when none. Bytes that fail to read show as '?'.
+    const QString& ReadError() const { return FReadError; }
     // Cells (characters of the fixed-pitch font) per row; at least 1.
     void SetWidth(int cells);
 
@@ -56,7 +74,30 @@ private:
         int64_t Start = 0;
         int64_t End = 0;    // first line-break byte, or the text's end
         int64_t Next = -1;  // start of the next line, -1 for the last line
+        bool Cut = false;   // ends at a span edge, not at a line break
     };
+    struct TPage {
+        int64_t Index = -1;
+        std::vector<uint8_t> Bytes;
+    };
+    static constexpr int64_t kPageBytes = 64 * 1024;
+    static constexpr size_t kCachedPages = 64;
+    static constexpr size_t kPartBytes = 4096;
+
+    void Reset();
+    const TPage& Page(int64_t index) const;
+    // Reads bytes, or fills them with '?' and keeps the error; false then.
+    bool ReadInto(int64_t offset, uint8_t* out, size_t count) const;
+    uint8_t At(int64_t offset) const {
+        const int64_t index = offset / kPageBytes;
+        return (FLastPage && FLastPage->Index == index ? *FLastPage : Page(index))
+            .Bytes[size_t(offset % kPageBytes)];
+    }
+    int64_t FindBreak(int64_t from, int64_t to) const;
+    int64_t FindBreakBefore(int64_t from, int64_t to) const;
+    std::string Bytes(int64_t from, int64_t to) const;
+    int64_t SpanEdge(int64_t span) const;
+    bool IsBreak(int64_t offset) const;
     const TLine& LineAt(int64_t offset) const;
     int64_t CharStart(int64_t offset, int64_t floor) const;
     int64_t CharLength(int64_t offset, int64_t limit) const;
@@ -66,7 +107,12 @@ private:
     const std::vector<int64_t>& PieceRows(const TLine& line, int64_t pieceStart) const;
     QString Decode(int64_t from, int64_t to) const;
 
-    TDataBuffer FData;
+    std::shared_ptr<TByteSource> FSource;
+    int64_t FSize = 0;  // bytes of the source
+    bool FNeedsCheck = false;
+    mutable std::vector<TPage> FPages;  // newest last
+    mutable const TPage* FLastPage = nullptr;
+    mutable QString FReadError;
     int64_t FLength = 0;
     bool FUtf8 = true;
     int FWidth = 80;

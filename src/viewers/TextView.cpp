@@ -1,6 +1,8 @@
 #include "viewers/TextView.h"
 
+#include "viewers/ByteSource.h"
 #include "viewers/FixedFont.h"
+#include "viewers/TextCheck.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -36,13 +38,49 @@ TTextView::TTextView(QWidget* parent) : QAbstractScrollArea(parent) {
     connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, &TTextView::OnScrollAction);
 }
 
-void TTextView::SetText(TDataBuffer data) {
-    FRows.SetText(std::move(data));
+void TTextView::SetText(TDataBuffer data) { SetSource(BufferSource(std::move(data))); }
+
+void TTextView::SetSource(std::shared_ptr<TByteSource> source) {
+    delete FCheck;
+    FCheck = nullptr;
+    FErrorReported = false;
+    FRows.SetSource(std::move(source));
+    if (FRows.NeedsCheck()) {
+        FCheck = new TTextCheck(FRows.Source(), this);
+        connect(FCheck, &TTextCheck::Finished, this, &TTextView::Checked);
+    }
     FScrollShift = 0;
     while ((FRows.Length() >> FScrollShift) > INT_MAX) ++FScrollShift;
     FTop = FAnchor = FCursor = 0;
     UpdateLayout();
     viewport()->update();
+}
+
+void TTextView::Checked(qint64 length, bool utf8, const QString& error) {
+    if (sender() != FCheck) return;  // the check of a text shown before
+    FCheck->deleteLater();
+    FCheck = nullptr;
+    FRows.SetExtent(length, utf8);
+    FTop = std::min<int64_t>(FTop, FRows.Length());
+    FAnchor = std::min<int64_t>(FAnchor, FRows.Length());
+    FCursor = std::min<int64_t>(FCursor, FRows.Length());
+    FScrollShift = 0;
+    while ((FRows.Length() >> FScrollShift) > INT_MAX) ++FScrollShift;
+    UpdateLayout();
+    viewport()->update();
+    if (!error.isEmpty() && !FErrorReported) {
+        FErrorReported = true;
+        emit ReadFailed(error);
+    }
+}
+
+// A read error met while laying out or painting, told through the event
+// queue: whoever shows it may change the window's layout.
+void TTextView::ReportReadError() {
+    if (FErrorReported || FRows.ReadError().isEmpty()) return;
+    FErrorReported = true;
+    QMetaObject::invokeMethod(
+        this, [this, message = FRows.ReadError()] { emit ReadFailed(message); }, Qt::QueuedConnection);
 }
 
 int TTextView::VisibleRows() const { return std::max(1, viewport()->height() / FLineHeight); }
@@ -157,6 +195,7 @@ void TTextView::paintEvent(QPaintEvent*) {
         }
         row = next;
     }
+    ReportReadError();
 }
 
 QStringList TTextView::VisibleTexts() const {

@@ -8,6 +8,10 @@
 #include <QAbstractScrollArea>
 #include <QStringList>
 
+#include <memory>
+
+class TTextCheck;
+
 class TTextView : public QAbstractScrollArea {
     Q_OBJECT
 
@@ -16,6 +20,11 @@ public:
 
     // Takes the entry's bytes and shows them from the first row.
     void SetText(TDataBuffer data);
+    // The same for bytes read as the rows on screen need them; a large text
+    // is checked (its end, its encoding) off the window's thread.
+    void SetSource(std::shared_ptr<TByteSource> source);
+    // Whether a check of the text is still running.
+    bool Checking() const { return FCheck != nullptr; }
     const TTextRows& Rows() const { return FRows; }
 
     // Byte offset of the row at the top of the view.
@@ -30,6 +39,10 @@ public:
     // The offset of the character under a point of the view.
     int64_t OffsetAt(const QPoint& point) const;
 
+signals:
+    // A read failed (reported once, after the paint that met it).
+    void ReadFailed(const QString& message);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -41,6 +54,8 @@ protected:
 
 private:
     void UpdateLayout();
+    void Checked(qint64 length, bool utf8, const QString& error);
+    void ReportReadError();
     void OnScrollAction(int action);
     int64_t StepRows(int64_t row, int count) const;
     void ScrollToRow(int64_t row);
@@ -55,4 +70,6 @@ private:
     qreal FCellWidth = 1;
     int FLineHeight = 1;
     int FWheelRemainder = 0;
+    TTextCheck* FCheck = nullptr;
+    bool FErrorReported = false;
 };

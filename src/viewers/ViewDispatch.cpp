@@ -4,6 +4,8 @@
 #include "viewers/FormHexViewer.h"
 #include "viewers/FormTextViewer.h"
 #include "viewers/BuiltinViewers.h"
+#include "archive/VornError.h"
+#include "viewers/ByteSource.h"
 #include "viewers/PluginFormat.h"
 #include "viewers/ViewerWindow.h"
 
@@ -66,6 +68,63 @@ bool ViewAsHex(const std::string& name, TDataBuffer& data) {
         // The window and the buffer it took are gone; nothing is shown.
     }
     return true;
+}
+
+namespace {
+
+// The window for a text or hex view, shown; nothing is shown when it fails.
+template <typename TWindow, typename TLoad>
+void ShowViewer(const TLoad& load) {
+    try {
+        auto window = std::make_unique<TWindow>();
+        PrepareViewerWindow(window.get());
+        load(*window);
+        CenterOverMainWindow(window.get());
+        window.release()->show();
+    } catch (...) {
+    }
+}
+
+// A handle of the viewer's own on the archive, when it is the same file.
+std::unique_ptr<TVornFile> ReopenArchive(const TVornFile& archive) {
+    if (archive.FileName().empty()) return nullptr;
+    try {
+        std::unique_ptr<TVornFile> again = TVornFile::Open(archive.FileName());
+        if (again->FileSize() == archive.FileSize() && again->IndexSize() == archive.IndexSize())
+            return again;
+    } catch (const EVornError&) {
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void OpenEntryViewer(const TVornFile& archive, uint32_t offset) {
+    const std::string name = archive.GetName(offset);
+    std::unique_ptr<TVornFile> own;
+    if (archive.GetSize(offset) > kWholeDecodeLimit && !FindFormat(name)) own = ReopenArchive(archive);
+    if (!own) {
+        TDataBuffer data;
+        archive.ReadFileData(offset, data);  // errors reach the caller
+        try {
+            ViewFile(name, data);
+        } catch (...) {
+            // A failing viewer shows nothing; `data` is released here.
+        }
+        return;
+    }
+    const std::shared_ptr<TByteSource> source = EntrySource(std::move(own), offset);
+    uint8_t head[kTextTestLength];
+    const size_t got = source->Read(0, head, sizeof(head));  // errors reach the caller
+    const QString caption = DecodeArchiveText(name);
+    if (IsTextData(head, uint32_t(got))) {
+        ShowViewer<TfrmViewerText>([&](TfrmViewerText& window) {
+            window.LoadSource(source);
+            window.setWindowTitle(caption + QStringLiteral(" - Text Viewer"));
+        });
+    } else {
+        ShowViewer<TfrmViewerHex>([&](TfrmViewerHex& window) { window.SetSource(source, caption); });
+    }
 }
 
 bool ViewFile(const std::string& name, TDataBuffer& data) {

@@ -15,6 +15,13 @@ void LoadPlugins(const QString& folder);
 // text viewer when the data looks like text, else the hex viewer. Whoever
 // shows the data takes it out of `data`. Errors of a handler's View pass on.
 bool ViewFile(const std::string& name, TDataBuffer& data);
+// Opens a viewer for entry `offset` of `archive`. An entry up to
+// kWholeDecodeLimit, or one a handler claims, is decoded whole and checked
+// first, then given to ViewFile; a larger one opens in the text or hex
+// viewer, which read only what they show through a handle of their own on
+// the archive. Decoding errors of the whole entry or of its start pass on.
+constexpr uint32_t kWholeDecodeLimit = 16 << 20;
+void OpenEntryViewer(const TVornFile& archive, uint32_t offset);
 bool IsTextData(const uint8_t* data, uint32_t size);
 bool ViewAsText(const std::string& name, TDataBuffer& data);
 bool ViewAsHex(const std::string& name, TDataBuffer& data);

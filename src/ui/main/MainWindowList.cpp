@@ -41,13 +41,7 @@ void TfrmMain::ActivateSelection() {
 }
 
 void TfrmMain::ViewEntry(uint32_t offset) {
-    TDataBuffer data;
-    FSession->Current()->ReadFileData(offset, data);  // errors reach the error box
-    try {
-        ViewFile(FSession->Current()->GetName(offset), data);
-    } catch (...) {
-        // A failing viewer shows nothing; `data` is released here.
-    }
+    OpenEntryViewer(*FSession->Current(), offset);  // errors reach the error box
 }
 
 void TfrmMain::GoToParentFolder() {
