@@ -255,7 +255,15 @@ TEST_F(CliMount, HostileNamesAndDamageAreLeftOutOrFailWithEio) {
     EXPECT_TRUE(fs::exists(point + "/loop/a/x.txt"));
     EXPECT_FALSE(fs::exists(point + "/loop/a/loop"));
 
-    EXPECT_EQ(ReadWhole(point + "/data/crc.txt"), EIO);
+    // The bytes come out; the read that ends the in-order reading fails, and
+    // so does every later reading to the end, however the file was read before.
+    EXPECT_EQ(Slice(point + "/data/crc.txt", 70000, 100), text.substr(70000, 100));
+    for (int pass = 0; pass < 2; ++pass) {
+        std::string prefix;
+        EXPECT_EQ(ReadWhole(point + "/data/crc.txt", &prefix), EIO);
+        EXPECT_GE(prefix.size(), 65536u);
+        EXPECT_TRUE(text.compare(0, prefix.size(), prefix) == 0);
+    }
     EXPECT_EQ(ReadWhole(point + "/data/chunk.txt"), EIO);
     EXPECT_EQ(Slice(point + "/good/ok.txt", 1, 3), "ine");  // the rest stays usable
 

@@ -194,7 +194,8 @@ void OnOpen(fuse_req_t req, fuse_ino_t ino, fuse_file_info* fi) {
         fuse_reply_err(req, EIO);
         return;
     }
-    fi->keep_cache = 1;
+    // No keep_cache: each open reads from the start again, so that a reading
+    // in order reaches this handle's reader whole and its CRC is checked.
     fuse_reply_open(req, fi);
 }
 
@@ -204,7 +205,7 @@ void OnRead(fuse_req_t req, fuse_ino_t, size_t size, off_t offset, fuse_file_inf
     thread_local std::vector<uint8_t> buffer;
     try {
         if (buffer.size() < size) buffer.resize(size);
-        const size_t got = handle.Entry->Reader.Read(static_cast<uint64_t>(offset), buffer.data(), size);
+        const size_t got = handle.Entry->Read(static_cast<uint64_t>(offset), buffer.data(), size);
         fuse_reply_buf(req, reinterpret_cast<const char*>(buffer.data()), got);
     } catch (const std::bad_alloc&) {
         fuse_reply_err(req, ENOMEM);

@@ -1,5 +1,24 @@
 #include "app/mount/OpenEntries.h"
 
+#include "archive/VornError.h"
+
+size_t TOpenEntry::Read(uint64_t offset, uint8_t* out, size_t count) {
+    const uint64_t end = offset + count;
+    {
+        std::lock_guard<std::mutex> hold(FLock);
+        for (const auto& [start, stop] : FFailed)
+            if (offset < stop && start < end) throw EVornError(FFailure);
+    }
+    try {
+        return Reader.Read(offset, out, count);
+    } catch (const EVornError& error) {
+        std::lock_guard<std::mutex> hold(FLock);
+        if (FFailed.empty()) FFailure = error.what();
+        FFailed.emplace_back(offset, end);
+        throw;
+    }
+}
+
 std::shared_ptr<TOpenEntry> TOpenEntries::Open(uint32_t offset) {
     std::lock_guard<std::mutex> hold(FLock);
     TShared& shared = FEntries[offset];

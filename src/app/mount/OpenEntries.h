@@ -9,7 +9,10 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 struct TOpenEntry {
     TOpenEntry(const TVornFile& archive, uint32_t offset, std::shared_ptr<TReadBudget> budget)
@@ -18,6 +21,17 @@ struct TOpenEntry {
     const uint32_t Offset;
     // A failure of this entry is reported once while it stays open.
     std::atomic<bool> Reported{false};
+
+    // Reads the entry through its reader. A read that failed keeps failing
+    // with the same message: the kernel asks again for the pages of a failed
+    // read-ahead one by one, and the reader, having passed the end of its
+    // in-order reading, would check no CRC the second time.
+    size_t Read(uint64_t offset, uint8_t* out, size_t count);
+
+private:
+    std::mutex FLock;
+    std::vector<std::pair<uint64_t, uint64_t>> FFailed;  // [start, end) of failed reads
+    std::string FFailure;
 };
 
 class TOpenEntries {
