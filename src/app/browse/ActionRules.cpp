@@ -12,6 +12,8 @@ TActionStates ComputeActions(const TBrowseStatus& status, const TSelectionSummar
     states.Extract = canRun;
     states.OpenWith = canRun && selection.FileRowSelected;
     states.Find = status.HaveArchive;
+    // Mounting reads the archive beside any run.
+    states.OpenAsFolder = status.HaveArchive;
     states.CloseFind = selection.FindShown;
     states.View = status.HaveArchive && oneSelected;
     states.PopupView = oneSelected;

@@ -32,6 +32,7 @@ struct TActionStates {
     bool Extract = false;
     bool OpenWith = false;
     bool Find = false;
+    bool OpenAsFolder = false;
     bool CloseFind = false;
     bool View = false;
     // The list's pop-up menu.

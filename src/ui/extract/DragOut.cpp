@@ -3,6 +3,10 @@
 #include "app/extract/ExtractNames.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QLoggingCategory>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QTemporaryDir>
@@ -15,6 +19,9 @@
 #endif
 
 namespace {
+// "pellory.dragout.info=true" in QT_LOGGING_RULES logs each data request.
+Q_LOGGING_CATEGORY(DragOutLog, "pellory.dragout", QtWarningMsg)
+
 const QString UriList = QStringLiteral("text/uri-list");
 const QString FolderPrefix = QStringLiteral("pellory2-drag-");
 const QString LockSuffix = QStringLiteral(".lock");
@@ -101,55 +108,49 @@ int RemoveStaleDragFolders(const QString& tempFolder) {
     return removed;
 }
 
-TDragOutRun::TDragOutRun(const QString& tempFolder, const QStringList& rowNames, TExtractInto extract)
-    : FFolder(std::make_unique<TDragFolder>(tempFolder)),
-      FNames(OfferedNames(rowNames)),
-      FExtract(std::move(extract)) {}
+TDragOutRun::TDragOutRun(std::shared_ptr<IDraggedFiles> files) : FFiles(std::move(files)) {}
 
-QString TDragOutRun::Folder() const { return FFolder ? FFolder->Path() : QString(); }
+QList<QUrl> TDragOutRun::Urls(bool dropSent) {
+    if (!FFiles) return {};
+    if (dropSent) ++FDropRequests;
+    return FFiles->Urls(dropSent);
+}
 
-const QList<QUrl>& TDragOutRun::Urls() {
-    if (FExtractions > 0 || !FFolder || !FFolder->IsValid()) return FUrls;
-    const QDir folder(FFolder->Path());
-    ++FExtractions;
-    if (!FExtract(folder.path(), FFailures)) {
-        // Refused for now (the window is busy): a later request tries again.
-        --FExtractions;
-        return FUrls;
+TDragReleaseWatch::TDragReleaseWatch(std::shared_ptr<TDragOutRun> run, QObject* parent)
+    : QObject(parent), FRun(std::move(run)) {}
+
+TDragReleaseWatch::~TDragReleaseWatch() = default;
+
+bool TDragReleaseWatch::eventFilter(QObject* watched, QEvent* event) {
+    if (FPassing) return false;
+    switch (event->type()) {
+        case QEvent::MouseButtonRelease:
+            if (FHeldRelease) return true;
+            if (FTargetAccepts && FRun->Files() && !FRun->Files()->Complete()) {
+                FHeldRelease.reset(static_cast<QMouseEvent*>(event)->clone());
+                FHeldReceiver = watched;
+                return true;
+            }
+            FRun->MarkDropSent();
+            return false;
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            // The drop stays where the button was released.
+            return FHeldRelease != nullptr;
+        default:
+            return false;
     }
-    // Only what was written is offered: a failed or skipped entry leaves no
-    // path for the target to stumble over.
-    for (const QString& name : FNames)
-        if (QFileInfo::exists(folder.filePath(name))) FUrls << QUrl::fromLocalFile(folder.filePath(name));
-    ShowFailuresWhenDue();
-    return FUrls;
 }
 
-void TDragOutRun::ShowFailuresWith(QObject* receiver, TShowFailures show) {
-    FReceiver = receiver;
-    FShowFailures = std::move(show);
-}
-
-void TDragOutRun::DragEnded(bool dropped) {
-    FDropped = dropped;
-    if (dropped)
-        ShowFailuresWhenDue();
-    else
-        RemoveFolder();
-}
-
-void TDragOutRun::ShowFailuresWhenDue() {
-    if (!FDropped || FExtractions == 0 || FFailures.isEmpty() || !FReceiver || !FShowFailures) return;
-    // Queued: the box waits until Qt has finished the call it is in (a data
-    // request, the end of a drag).
-    QMetaObject::invokeMethod(
-        FReceiver, [show = FShowFailures, failures = FFailures] { show(failures); }, Qt::QueuedConnection);
-    FFailures.clear();
-}
-
-void TDragOutRun::RemoveFolder() {
-    FFolder.reset();
-    FUrls.clear();
+void TDragReleaseWatch::FilesComplete() {
+    if (!FHeldRelease) return;
+    const std::unique_ptr<QMouseEvent> release = std::move(FHeldRelease);
+    if (!FHeldReceiver) return;
+    FRun->MarkDropSent();
+    FPassing = true;
+    QCoreApplication::sendEvent(FHeldReceiver, release.get());
+    FPassing = false;
 }
 
 TDragOutMimeData::TDragOutMimeData(std::shared_ptr<TDragOutRun> run) : FRun(std::move(run)) {}
@@ -158,8 +159,12 @@ QStringList TDragOutMimeData::formats() const { return {UriList}; }
 
 QVariant TDragOutMimeData::retrieveData(const QString& mimeType, QMetaType type) const {
     if (mimeType != UriList) return {};
-    // A copy: the answer stays whole whatever happens to the run later.
-    const QList<QUrl> urls = FRun->Urls();
+    QElapsedTimer clock;
+    clock.start();
+    const bool dropSent = FRun->DropSent();
+    const QList<QUrl> urls = FRun->Urls(dropSent);
+    qCInfo(DragOutLog, "data request (%s): %d URLs in %lld ms", dropSent ? "drop" : "hover", int(urls.size()),
+           qint64(clock.elapsed()));
     if (type.id() == QMetaType::QByteArray) {
         QByteArray lines;
         for (const QUrl& url : urls) lines += url.toEncoded() + "\r\n";
@@ -170,8 +175,10 @@ QVariant TDragOutMimeData::retrieveData(const QString& mimeType, QMetaType type)
     return list;
 }
 
-void RemoveFolderLater(std::shared_ptr<TDragOutRun> run, QObject* owner, int delayMs) {
+bool IsDragOutData(const QMimeData* data) { return qobject_cast<const TDragOutMimeData*>(data) != nullptr; }
+
+void CallLater(QObject* owner, int delayMs, std::function<void()> end) {
     auto* keeper = new QObject(owner);
-    QObject::connect(keeper, &QObject::destroyed, [run] { run->RemoveFolder(); });
+    QObject::connect(keeper, &QObject::destroyed, std::move(end));
     QTimer::singleShot(delayMs, keeper, [keeper] { keeper->deleteLater(); });
 }

@@ -1,14 +1,8 @@
-// Dragging file-list rows out to a file manager. Each drag offers file URLs
-// inside a folder of its own under the temporary folder. The rows are
-// extracted there when a target first asks for the URLs; file managers ask
-// while the pointer hovers and again at the drop, often after QDrag::exec
-// has returned. That first request runs the extraction to its end without
-// an event loop, so no request can arrive half-way and every request gets
-// the same complete list.
-//
-// The state of one drag (TDragOutRun) is shared by the offered data and the
-// window: Qt may delete the drag, and its data, whenever it likes; the run,
-// its folder and its failures live on until the window is done with them.
+// Dragging file-list rows out to a file manager: the drag offers file URLs
+// that a target asks for while the pointer hovers and again at the drop,
+// often after QDrag::exec has returned. No request may take long: targets
+// give up on a source that keeps them waiting, and the window's thread is
+// held meanwhile. Where the files are comes from an IDraggedFiles.
 #pragma once
 
 #include <QMimeData>
@@ -21,6 +15,7 @@
 #include <memory>
 
 class QLockFile;
+class QMouseEvent;
 
 // A move of 10 pixels or more along either axis starts a drag.
 constexpr int DragThreshold = 10;
@@ -56,47 +51,81 @@ private:
 // are not known to be ours and stay. Returns how many folders went.
 int RemoveStaleDragFolders(const QString& tempFolder);
 
-// One drag: the names it offers, its folder, and what the extraction gave.
-class TDragOutRun {
+// Where the files of one drag are, as its data requests see them. One kind
+// extracts them into a folder of the drag's own on worker threads
+// (TExtractedDragFiles); another could point into a mount of the archive.
+class IDraggedFiles {
 public:
-    // Extracts the dragged rows into `folder`, adding a message per failed
-    // entry to `failures`; false when it cannot run now.
-    using TExtractInto = std::function<bool(const QString& folder, QStringList& failures)>;
-    using TShowFailures = std::function<void(const QStringList& failures)>;
-
-    TDragOutRun(const QString& tempFolder, const QStringList& rowNames, TExtractInto extract);
-
-    // The URLs of the offered items that were written; the first call
-    // extracts. Empty once the folder is gone.
-    const QList<QUrl>& Urls();
-    QString Folder() const;
-    // 0 before the first request that could extract, then 1.
-    int ExtractionCount() const { return FExtractions; }
-
-    // Failures are shown through `show`, queued to `receiver`'s thread, once
-    // the drag has ended with a drop and the extraction is done (which may
-    // come in that order or the other).
-    void ShowFailuresWith(QObject* receiver, TShowFailures show);
-    // The drag has ended. Without a drop the folder goes at once.
-    void DragEnded(bool dropped);
-    // Removes the folder and what the target left in it.
-    void RemoveFolder();
-
-private:
-    void ShowFailuresWhenDue();
-
-    std::unique_ptr<TDragFolder> FFolder;
-    QStringList FNames;
-    TExtractInto FExtract;
-    QList<QUrl> FUrls;
-    QStringList FFailures;
-    int FExtractions = 0;
-    bool FDropped = false;
-    QPointer<QObject> FReceiver;
-    TShowFailures FShowFailures;
+    virtual ~IDraggedFiles() = default;
+    // The file URLs a data request is answered with. `dropSent`: the target
+    // is about to copy, so the files behind the URLs must be complete.
+    // Never runs an event loop.
+    virtual QList<QUrl> Urls(bool dropSent) = 0;
+    // True once the files behind the URLs are whole.
+    virtual bool Complete() const = 0;
 };
 
-// The data of a drag: "text/uri-list" answered from the shared run.
+// One drag, shared by its data and the window: Qt may delete the drag, with
+// its data, whenever it likes (on X11, once the target has finished after
+// the drop); the run and its files live on until the window is done.
+class TDragOutRun {
+public:
+    explicit TDragOutRun(std::shared_ptr<IDraggedFiles> files);
+
+    // Answers a data request (see IDraggedFiles); empty once the run ended.
+    QList<QUrl> Urls(bool dropSent);
+    // Requests answered after the drop had been sent.
+    int DropRequests() const { return FDropRequests; }
+    // The button holding the drag was released: a target asks from now on
+    // because of the drop.
+    void MarkDropSent() { FDropSent = true; }
+    // QDrag::exec has returned: any later request comes from the drop.
+    void DragReturned() { FReturned = true; }
+    bool Returned() const { return FReturned; }
+    bool DropSent() const { return FDropSent || FReturned; }
+    // The files go; extracted ones with their folder.
+    void End() { FFiles.reset(); }
+    const std::shared_ptr<IDraggedFiles>& Files() const { return FFiles; }
+
+private:
+    std::shared_ptr<IDraggedFiles> FFiles;
+    int FDropRequests = 0;
+    bool FDropSent = false;
+    bool FReturned = false;
+};
+
+// Watches the release of the button that holds a drag. Installed on the
+// application from inside the drag's loop, it comes after the drag's own
+// filter and so sees the release first. While the files are not complete,
+// the release is held back, and with it the drop: some targets copy what
+// they were told while hovering without asking again. FilesComplete() lets
+// it go on; the window's loop runs meanwhile, and Escape still cancels.
+class TDragReleaseWatch : public QObject {
+    Q_OBJECT
+public:
+    TDragReleaseWatch(std::shared_ptr<TDragOutRun> run, QObject* parent);
+    ~TDragReleaseWatch() override;
+    // The files are complete: a held release goes on to the drag now.
+    void FilesComplete();
+    // Whether the target under the pointer takes the drop; a release over
+    // one that does not is never held (it drops nothing).
+    void SetTargetAccepts(bool accepts) { FTargetAccepts = accepts; }
+    bool HoldsRelease() const { return FHeldRelease != nullptr; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::shared_ptr<TDragOutRun> FRun;
+    QPointer<QObject> FHeldReceiver;
+    std::unique_ptr<QMouseEvent> FHeldRelease;
+    bool FPassing = false;
+    bool FTargetAccepts = true;
+};
+
+// The data of a drag: "text/uri-list" answered from the shared run. A
+// request before the drop was sent (the target looks while the pointer
+// hovers) gets the list at once; later ones wait for the files.
 class TDragOutMimeData : public QMimeData {
     Q_OBJECT
 public:
@@ -112,6 +141,10 @@ private:
     std::shared_ptr<TDragOutRun> FRun;
 };
 
-// Removes the run's folder after `delayMs`, or when `owner` is destroyed,
-// whichever comes first.
-void RemoveFolderLater(std::shared_ptr<TDragOutRun> run, QObject* owner, int delayMs);
+// True when `data` is a drag of rows out of this program: dropped back on
+// a window of it, it is no archive to open.
+bool IsDragOutData(const QMimeData* data);
+
+// Calls `end` after `delayMs`, or when `owner` is destroyed, whichever
+// comes first.
+void CallLater(QObject* owner, int delayMs, std::function<void()> end);

@@ -1,69 +1,28 @@
 #include "ui/extract/DragOutControl.h"
 
-#include "app/browse/ErrorText.h"
+#include "app/browse/OpenArchives.h"
+#include "archive/VornFile.h"
 #include "ui/extract/DragOut.h"
+#include "ui/extract/DragOutFiles.h"
 #include "ui/extract/ExtractHost.h"
 #include "ui/extract/ExtractProgress.h"
 #include "ui/main/ErrorBox.h"
 
+#include <QCoreApplication>
 #include <QDrag>
-#include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QWidget>
 
 namespace {
-// Progress is painted at most this often during a drag's extraction.
-constexpr int PaintIntervalMs = 150;
+const QString NotArrivedText = QStringLiteral(
+    "The dropped files did not arrive: the drop target did not take them. "
+    "Use Extract to save them instead");
 
-// The engine's client inside a data request: existing files are replaced
-// without a question, failures are kept for later, and the status bar is
-// painted now and then, since no event loop runs to paint it.
-class TDragOutClient : public IExtractionClient {
-public:
-    TDragOutClient(IExtractHost& host, QStringList& failures) : FHost(host), FFailures(failures) {}
-
-    int AskOverwrite(const TOverwriteQuestion&) override { return oaYesToAll; }
-    void ReportError(const TExtractFailure& failure) override { FFailures << CantExtractText(failure); }
-    void SetStatusText(const QString& text) override { FStatus = text; }
-    void ReportProgress(const TExtractProgress& progress) override {
-        if (FClock.isValid() && FClock.elapsed() < PaintIntervalMs) return;
-        FClock.start();
-        FHost.ShowExtractProgress(FStatus, progress, true);
-    }
-
-private:
-    IExtractHost& FHost;
-    QStringList& FFailures;
-    QString FStatus;
-    QElapsedTimer FClock;
-};
-
-// The run state, the progress panel and the wait pointer for as long as a
-// drag's extraction lasts, whatever way it ends.
-class TDragBusyScope {
-public:
-    explicit TDragBusyScope(IExtractHost& host) : FHost(host), FBefore(host.Session().RunState()) {
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        FHost.SetRunState(TRunState::Extracting);
-        FHost.ProgressPanel().Start();
-        // Nothing could deliver a click on Cancel before the run is over.
-        FHost.ProgressPanel().CancelButton()->setEnabled(false);
-    }
-    ~TDragBusyScope() {
-        FHost.ProgressPanel().Finish();
-        FHost.SetRunState(FBefore);
-        QGuiApplication::restoreOverrideCursor();
-        // Painted when the drag's loop, or the window's, next runs.
-        FHost.HostWindow()->update();
-    }
-
-private:
-    IExtractHost& FHost;
-    TRunState FBefore;
-};
+std::shared_ptr<TExtractedDragFiles> ExtractedFiles(const std::shared_ptr<TDragOutRun>& run) {
+    return std::dynamic_pointer_cast<TExtractedDragFiles>(run->Files());
+}
 }  // namespace
 
 TDragOutControl::TDragOutControl(IExtractHost& host, QObject* parent) : QObject(parent), FHost(host) {}
@@ -75,15 +34,26 @@ std::shared_ptr<TDragOutRun> TDragOutControl::NewDragOutRun() {
     for (TExtractRow& row : source.SelectedRows) row.FoundIn.reset();
     QStringList names;
     for (const TExtractRow& row : source.SelectedRows) names << row.Name;
-    // A request may come after the window has gone.
-    const QPointer<TDragOutControl> control(this);
-    const TVornFile* archive = FHost.Session().Current();
-    auto run = std::make_shared<TDragOutRun>(
-        FHost.TempFolder(), names, [control, archive, source](const QString& folder, QStringList& failures) {
-            return control && control->dfsMainDrop(archive, folder, source, failures);
+    const auto& archives = FHost.Session().Archives();
+    const QString path = archives.PathAt(archives.IndexOf(FHost.Session().Current()));
+    // The workers read through a reader of their own: the window may go on
+    // reading, or close, its own.
+    auto files = std::make_shared<TExtractedDragFiles>(
+        FHost.TempFolder(), names, [path, source](const QString& folder, IExtractionClient& client) {
+            const std::unique_ptr<TVornFile> archive = OpenVornFile(path);
+            ExtractOptions options;
+            options.FolderNames = fnRelative;
+            options.Overwrite = opYesToAll;
+            options.Scope = esSelected;
+            TExtractor(*archive, client).ExtractEntries(folder, options, source);
         });
-    run->ShowFailuresWith(this, [](const QStringList& failures) { ShowMessageList(failures); });
-    return run;
+    connect(files.get(), &TExtractedDragFiles::progressed, this,
+            [this](const QString& status, const TExtractProgress& progress) {
+                if (FHost.Session().RunState() == TRunState::DraggingOut)
+                    FHost.ShowExtractProgress(status, progress, false);
+            });
+    files->Start();
+    return std::make_shared<TDragOutRun>(files);
 }
 
 void TDragOutControl::StartDrag() {
@@ -92,40 +62,76 @@ void TDragOutControl::StartDrag() {
     // Qt deletes the drag, with its data, when it sees fit, which may be
     // before or after the target's last request; the run lives on.
     auto* drag = new QDrag(FHost.HostWindow());
-    drag->setMimeData(new TDragOutMimeData(run));
+    auto* data = new TDragOutMimeData(run);
+    drag->setMimeData(data);
+    // Queued: runs inside the drag's loop, after the drag has installed
+    // its own filter.
+    auto* releaseWatch = new TDragReleaseWatch(run, this);
+    if (const auto files = ExtractedFiles(run))
+        connect(files.get(), &TExtractedDragFiles::finished, releaseWatch, &TDragReleaseWatch::FilesComplete);
+    releaseWatch->SetTargetAccepts(false);
+    connect(drag, &QDrag::actionChanged, releaseWatch, [releaseWatch](Qt::DropAction action) {
+        releaseWatch->SetTargetAccepts(action != Qt::IgnoreAction);
+    });
+    QMetaObject::invokeMethod(
+        releaseWatch, [releaseWatch] { QCoreApplication::instance()->installEventFilter(releaseWatch); },
+        Qt::QueuedConnection);
     Qt::DropAction action = Qt::IgnoreAction;
     {
         // Back to idle however the drag's loop ends.
         FHost.SetRunState(TRunState::DraggingOut);
-        const auto idleAgain = qScopeGuard([this] { FHost.SetRunState(TRunState::Idle); });
+        FHost.ProgressPanel().Start();
+        // The pointer is the drag's: Cancel is Escape.
+        FHost.ProgressPanel().CancelButton()->setEnabled(false);
+        const auto idleAgain = qScopeGuard([this] {
+            FHost.ProgressPanel().Finish();
+            FHost.SetRunState(TRunState::Idle);
+            FHost.SetStatusText(QString());
+            FHost.RestoreStatusText();
+        });
         action = drag->exec(Qt::MoveAction, Qt::MoveAction);
     }
+    delete releaseWatch;
     FinishDragOut(run, action == Qt::MoveAction);
 }
 
-void TDragOutControl::FinishDragOut(const std::shared_ptr<TDragOutRun>& run, bool dropped) {
-    run->DragEnded(dropped);
-    if (dropped) RemoveFolderLater(run, this, FLeftoverDelayMs);
+void TDragOutControl::FinishDragOut(const std::shared_ptr<TDragOutRun>& run, bool moved) {
+    run->DragReturned();
+    if (!moved) {
+        // Escape, or a release where nothing took the drop: the work stops
+        // and the folder goes now. A target that asked for the files and
+        // then refused them leaves the user waiting for nothing: say so.
+        if (run->DropRequests() > 0) TellNotArrived();
+        run->End();
+        return;
+    }
+    const std::shared_ptr<TExtractedDragFiles> files = ExtractedFiles(run);
+    if (files) ShowFailuresWhenDone(files);
+    const QPointer<TDragOutControl> control(this);
+    CallLater(this, FLeftoverDelayMs, [control, run] {
+        const std::shared_ptr<TExtractedDragFiles> left = ExtractedFiles(run);
+        // A target that took the drop moved the items away.
+        if (control && left && !left->ItemsLeft().isEmpty()) control->TellNotArrived();
+        run->End();
+    });
 }
 
-bool TDragOutControl::dfsMainDrop(const TVornFile* archive, const QString& folder,
-                                  const TExtractSource& source, QStringList& failures) {
-    TBrowseSession& session = FHost.Session();
-    const int index = session.Archives().IndexOf(archive);
-    const TRunState state = session.RunState();
-    if (index < 0 || (state != TRunState::Idle && state != TRunState::DraggingOut)) return false;
-    ExtractOptions options;
-    options.FolderNames = fnRelative;
-    options.Overwrite = opYesToAll;
-    options.Scope = esSelected;
-    const TDragBusyScope busy(FHost);
-    TDragOutClient client(FHost, failures);
-    try {
-        TExtractor(session.Archives().At(index), client).ExtractEntries(folder, options, source);
-    } catch (const std::exception& error) {
-        // A damaged tree ends the run; what was written is still offered.
-        failures << WithFullStop(ExceptionText(error));
-    }
-    FHost.SetStatusText(QString());
-    return true;
+void TDragOutControl::ShowFailuresWhenDone(const std::shared_ptr<TExtractedDragFiles>& files) {
+    // Weak: the files must not keep themselves alive through their own
+    // connection. Taking the failures empties them: one box, whichever call
+    // comes first.
+    const std::weak_ptr<TExtractedDragFiles> weak = files;
+    const auto show = [weak] {
+        const std::shared_ptr<TExtractedDragFiles> files = weak.lock();
+        const QStringList failures = files ? files->TakeFailures() : QStringList();
+        if (!failures.isEmpty()) ShowMessageList(failures);
+    };
+    connect(files.get(), &TExtractedDragFiles::finished, this, show, Qt::QueuedConnection);
+    // Queued: the box waits until Qt has finished the call it is in.
+    if (files->Finished()) QMetaObject::invokeMethod(this, show, Qt::QueuedConnection);
+}
+
+void TDragOutControl::TellNotArrived() {
+    QMetaObject::invokeMethod(
+        this, [] { ShowErrorBox(NotArrivedText); }, Qt::QueuedConnection);
 }

@@ -1,11 +1,11 @@
-// Dragging file-list rows out of the window: a move-only drag whose file
-// URLs are extracted into the drag's own folder when a target first asks
-// for them. The extraction runs inside that data request, so it opens no
-// event loop and no box: failures are gathered and shown once the drag has
-// ended, and progress is painted straight away.
+// Dragging file-list rows out of the window: a move-only drag whose files
+// are extracted on worker threads from the moment it starts (see
+// TExtractedDragFiles). Its data requests never extract and never run an
+// event loop; the drop waits for the files (TDragReleaseWatch). After it:
+// failures in one box, and a word to the user when a drop ended without
+// the files arriving; a drag that ends without a drop stops the work and
+// leaves nothing behind.
 #pragma once
-
-#include "app/extract/ExtractEngine.h"
 
 #include <QObject>
 #include <QStringList>
@@ -14,7 +14,7 @@
 
 class IExtractHost;
 class TDragOutRun;
-class TVornFile;
+class TExtractedDragFiles;
 
 class TDragOutControl : public QObject {
     Q_OBJECT
@@ -24,18 +24,18 @@ public:
     // A dropped drag's folder is removed this long after the drag (targets
     // move the items after it has ended); a cancelled one's at once.
     void SetLeftoverDelayMs(int delayMs) { FLeftoverDelayMs = delayMs; }
-    // The state of a drag of the selected rows, taken now.
+    // A drag of the selected rows, taken now, its extraction under way.
     std::shared_ptr<TDragOutRun> NewDragOutRun();
     // Drags the selected rows out (lsvMainStartDrag); returns when the drag ends.
     void StartDrag();
-    void FinishDragOut(const std::shared_ptr<TDragOutRun>& run, bool dropped);
-    // The drag's extraction into `folder`, inside a data request: runs to
-    // its end without an event loop or a box; failures are gathered. False
-    // when the archive has gone or another run is under way.
-    bool dfsMainDrop(const TVornFile* archive, const QString& folder, const TExtractSource& source,
-                     QStringList& failures);
+    // QDrag::exec has returned; `moved`: the target took the drop.
+    void FinishDragOut(const std::shared_ptr<TDragOutRun>& run, bool moved);
 
 private:
+    void ShowFailuresWhenDone(const std::shared_ptr<TExtractedDragFiles>& files);
+    // After a drop that left the files where they were.
+    void TellNotArrived();
+
     IExtractHost& FHost;
     int FLeftoverDelayMs = 120000;
 };

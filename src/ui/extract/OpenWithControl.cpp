@@ -5,18 +5,38 @@
 #include "ui/extract/ExtractCommand.h"
 #include "ui/extract/ExtractHost.h"
 #include "ui/extract/ExtractRun.h"
+#include "ui/main/ErrorBox.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeDatabase>
+#include <QPointer>
 #include <QUrl>
 
 #include <algorithm>
 #include <stdexcept>
 
 TOpenWithControl::TOpenWithControl(IExtractHost& host, TExtractCommand& extraction, QObject* parent)
-    : QObject(parent), FHost(host), FExtraction(extraction) {}
+    : QObject(parent),
+      FHost(host),
+      FExtraction(extraction),
+      FLauncher(std::make_unique<TDesktopLauncher>()) {}
+
+void TOpenWithControl::SetLauncher(std::unique_ptr<IFileLauncher> launcher) {
+    FLauncher = std::move(launcher);
+}
+
+void TOpenWithControl::Launch(const QString& path) {
+    const QString mimeType = QMimeDatabase().mimeTypeForFile(path).name();
+    const QPointer<TOpenWithControl> control(this);
+    FLauncher->Open(path, mimeType, [control, path, mimeType](TLaunchResult result) {
+        if (!control || result == TLaunchResult::Opened) return;
+        // A copy nothing will open is of no use to anyone.
+        QFile::remove(path);
+        ShowMessageBox(CantOpenWithText(result, QFileInfo(path).fileName(), mimeType));
+    });
+}
 
 TOpenWithControl::~TOpenWithControl() = default;
 
@@ -58,7 +78,7 @@ void TOpenWithControl::OpenWithDefaultApplication() {
                             if (failed->contains(path) || !QFileInfo::exists(path)) continue;
                             QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadUser |
                                                             QFileDevice::ReadGroup | QFileDevice::ReadOther);
-                            QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+                            Launch(path);
                         }
                     });
         });

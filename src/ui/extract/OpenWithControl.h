@@ -4,8 +4,11 @@
 // names never meet a read-only copy of an earlier one. The copies are made
 // read-only (they are not the archive's data) and keep the stored time; each
 // is opened through the desktop's handler for its type. An entry that fails
-// to decode shows the "Can't extract: " box and is not opened.
+// to decode shows the "Can't extract: " box and is not opened; a copy that
+// no application opens is removed, and a box names its type.
 #pragma once
+
+#include "ui/extract/OpenWithLauncher.h"
 
 #include <QObject>
 
@@ -22,12 +25,17 @@ public:
     ~TOpenWithControl() override;
 
     void OpenWithDefaultApplication();
+    // Replaces the desktop's launcher (tests).
+    void SetLauncher(std::unique_ptr<IFileLauncher> launcher);
     // The folder of this run's copies; empty until the first use.
     QString OpenWithFolder() const;
 
 private:
+    void Launch(const QString& path);
+
     IExtractHost& FHost;
     TExtractCommand& FExtraction;
     std::unique_ptr<TDragFolder> FFolder;  // made on first use
     int FRequests = 0;                     // numbers each request's sub-folder
+    std::unique_ptr<IFileLauncher> FLauncher;
 };

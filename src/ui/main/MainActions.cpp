@@ -45,6 +45,8 @@ TMainActions::TMainActions(QMainWindow& window, TFileListPane& list, QWidget* fo
         MakeAction(this, "actOpenWith", "Open &With Default Application", QKeySequence("Shift+Return"),
                    "Open the selected files with the desktop's application for their type");
     actOpenWith->setShortcuts({QKeySequence("Shift+Return"), QKeySequence("Shift+Enter")});
+    actOpenAsFolder = MakeAction(this, "actOpenAsFolder", "Open as &Folder", {},
+                                 "Show the active vorn as a read-only folder in the file manager");
     mniVornInfo = MakeAction(this, "mniVornInfo", "Vorn Info", QKeySequence("F1"),
                              "View detailed information about the active vorn");
     mniSelectAll = MakeAction(this, "mniSelectAll", "Select All", QKeySequence("Ctrl+A"));
@@ -111,6 +113,7 @@ void TMainActions::CreateMenus(QMainWindow& window) {
     actions->addAction(actExtract);
     actions->addAction(actView);
     actions->addAction(actOpenWith);
+    actions->addAction(actOpenAsFolder);
     actions->addSeparator();
     actions->addAction(actFind);
     actions->addSeparator();
@@ -180,6 +183,12 @@ void TMainActions::CreatePopupMenu() {
     mnuPopupMain->addAction(popmniProperties);
     mnuPopupMain->setDefaultAction(popmniView);
 
+    mnuPopupArchive = new QMenu(static_cast<QWidget*>(parent()));
+    mnuPopupArchive->setObjectName("mnuPopupArchive");
+    mnuPopupArchive->addAction(actOpenAsFolder);
+    mnuPopupArchive->addSeparator();
+    mnuPopupArchive->addAction(actClose);
+
     // The pop-up's shortcuts work while the list has the focus.
     for (QAbstractItemView* view : FList.Views()) {
         for (QAction* action : {popmniExtract, popmniProperties}) {
@@ -200,6 +209,7 @@ void TMainActions::Apply(const TActionStates& states) {
     mniInvertSelection->setEnabled(states.InvertSelection);
     actExtract->setEnabled(states.Extract);
     actOpenWith->setEnabled(states.OpenWith);
+    actOpenAsFolder->setEnabled(states.OpenAsFolder);
     actFind->setEnabled(states.Find);
     actCloseFind->setEnabled(states.CloseFind);
     actView->setEnabled(states.View);

@@ -42,6 +42,7 @@ public:
     QAction* actExtract;
     QAction* actView;
     QAction* actOpenWith;
+    QAction* actOpenAsFolder;
     QAction* actFind;
     QAction* actCloseFind;
     QAction* mniVornInfo;
@@ -59,6 +60,8 @@ public:
     QAction* popmniExtract = nullptr;
     QAction* popmniProperties = nullptr;
     QAction* popmniOpenContainingFolder = nullptr;
+    // The folder tree's pop-up menu on an archive node.
+    QMenu* mnuPopupArchive = nullptr;
 
 private:
     void CreateViewStyleMenu();

@@ -16,6 +16,7 @@
 #include "ui/extract/ExtractCommand.h"
 #include "ui/extract/ExtractProgress.h"
 #include "ui/extract/OpenWithControl.h"
+#include "ui/mount/MountControl.h"
 #include "ui/filelist/FileListModel.h"
 #include "ui/filelist/ImageLists.h"
 #include "ui/find/FindBar.h"
@@ -26,6 +27,7 @@
 #include "ui/browse/PathLabel.h"
 #include "viewers/ViewDispatch.h"
 
+#include <QTreeView>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QLabel>
@@ -131,6 +133,15 @@ void TfrmMain::WireActions() {
     on(a.actView, [this] { ActivateSelection(); });
     on(a.popmniView, [this] { ActivateSelection(); });
     on(a.actOpenWith, [this] { FOpenWith->OpenWithDefaultApplication(); });
+    on(a.actOpenAsFolder, [this] { FMount->OpenAsFolder(); });
+    // An archive node's pop-up menu, for the archive it belongs to.
+    trvFolders->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(trvFolders, &QWidget::customContextMenuRequested, this, Guarded([this](const QPoint& at) {
+                const QModelIndex node = trvFolders->indexAt(at);
+                if (!node.isValid() || node.parent().isValid()) return;
+                trvFolders->setCurrentIndex(node);
+                FActions->mnuPopupArchive->popup(trvFolders->viewport()->mapToGlobal(at));
+            }));
     on(a.mniVornInfo, [this] { actVornInfoExecute(); });
     on(a.popmniProperties, [this] { popmniPropertiesClick(); });
     on(a.popmniOpenContainingFolder, [this] { OpenContainingFolder(); });

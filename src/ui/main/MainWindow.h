@@ -10,6 +10,7 @@
 //   TExtractCommand   the Extract command and its runs (ui/extract)
 //   TDragOutControl   dragging rows out (ui/extract)
 //   TOpenWithControl  Open With (ui/extract)
+//   TMountControl     Open as Folder and the archives' mounts (ui/mount)
 // The window's own code:
 //   MainWindow.cpp         start-up, shutdown, wiring, enabling, status bar
 //   MainWindowLayout.cpp   the widgets of the window
@@ -45,6 +46,7 @@ class TFolderTreeModel;
 class THistory;
 class TMainActions;
 class TOpenWithControl;
+class TMountControl;
 class TPathLabel;
 class TfrmExtractDialog;
 class TfrmOptions;
@@ -192,6 +194,7 @@ private:
     TExtractCommand* FExtract = nullptr;
     TDragOutControl* FDragOut = nullptr;
     TOpenWithControl* FOpenWith = nullptr;
+    TMountControl* FMount = nullptr;
 
     // Widgets.
     TFolderTreeModel* FFolderModel = nullptr;

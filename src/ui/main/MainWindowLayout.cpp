@@ -11,6 +11,8 @@
 #include "ui/find/FindBar.h"
 #include "ui/main/CommandGuard.h"
 #include "ui/main/MainActions.h"
+#include "app/mount/MountManager.h"
+#include "ui/mount/MountControl.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -88,4 +90,5 @@ void TfrmMain::CreateParts() {
     FExtract = new TExtractCommand(*this, this);
     FDragOut = new TDragOutControl(*this, this);
     FOpenWith = new TOpenWithControl(*this, *FExtract, this);
+    FMount = new TMountControl(*this, TMountControl::DefaultMounts(), this);
 }

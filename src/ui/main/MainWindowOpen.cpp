@@ -6,10 +6,12 @@
 #include "ui/main/CommandGuard.h"
 #include "ui/main/ErrorBox.h"
 #include "ui/main/UiScopes.h"
+#include "ui/mount/MountControl.h"
 #include "ui/filelist/FileListModel.h"
 #include "ui/find/FindBar.h"
 #include "ui/browse/FolderTreeModel.h"
 #include "ui/browse/PathLabel.h"
+#include "ui/extract/DragOut.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -128,6 +130,7 @@ void TfrmMain::CloseCurrentArchive() {
     }
     trvFolders->selectionModel()->clearSelection();
     FCurrentRootNode = QPersistentModelIndex();
+    FMount->ArchiveClosed(QString::fromStdString(closing->FileName()));
     FSession->Close(closing);
     if (FSession->Archives().Count() > 0) {
         SetCurrentArchive(FFolderModel->index(0, 0));
@@ -146,6 +149,7 @@ void TfrmMain::CloseAllArchives() {
     FCurrentRootNode = QPersistentModelIndex();
     FList->Model()->ClearListing();
     FFolderModel->Clear();
+    FMount->AllArchivesClosed();
     FSession->CloseAll();
     ShowNoArchive();
     UpdateActions();
@@ -171,10 +175,12 @@ void TfrmMain::DropFiles(const QStringList& paths) {
 }
 
 void TfrmMain::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+    // Rows dragged out of this program are no archives to open.
+    if (event->mimeData()->hasUrls() && !IsDragOutData(event->mimeData())) event->acceptProposedAction();
 }
 
 void TfrmMain::dropEvent(QDropEvent* event) {
+    if (IsDragOutData(event->mimeData())) return;
     QStringList paths;
     for (const QUrl& url : event->mimeData()->urls())
         if (url.isLocalFile()) paths << url.toLocalFile();

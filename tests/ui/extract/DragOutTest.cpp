@@ -1,17 +1,19 @@
 // Dragging rows out: when a drag starts, which names it offers, and its
-// data: the rows are extracted once, when the URLs are first asked for,
-// into the drag's own folder, without an event loop; every request gets
-// the same list; failures wait for the end of the drag; folders go when
-// the drag is cancelled, after a drop's delay, or at start-up after a
-// program died.
+// data: the rows are extracted by workers from the start of the drag into
+// its own folder; requests while hovering answer at once, those of the drop
+// wait for the workers without an event loop; failures, and drops that
+// delivered nothing, are told after the drag; folders go when the drag is
+// cancelled, after a drop's delay, or at start-up after a program died.
 #include "UiTestSupport.h"
 
 #include "ui/extract/DragOut.h"
 #include "ui/filelist/FileListModel.h"
 #include "ui/filelist/FileViews.h"
 #include "ui/extract/DragOutControl.h"
+#include "ui/extract/DragOutFiles.h"
 #include "ui/main/MainWindow.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -24,6 +26,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+
+#include <condition_variable>
+#include <mutex>
 
 namespace {
 QMouseEvent MoveTo(const QPoint& at, Qt::MouseButtons buttons) {
@@ -121,23 +126,125 @@ private slots:
                  QStringList({"readme.txt", "B", "é", "É"}));
     }
 
-    void hoverAndDropRequestsGetTheSameCompleteListFromOneExtraction() {
+    // The worker is held at a gate: a request while the button is held
+    // answers at once; one after the release waits for the worker, and for
+    // nothing else: no event is processed meanwhile.
+    void hoverRequestsAnswerAtOnceAndDropRequestsWaitOnlyForTheWorkers() {
+        std::mutex gateMutex;
+        std::condition_variable gateOpened;
+        bool open = false;
+        int extractions = 0;
+        QDir().mkpath(F->Path("tmp"));
+        auto files = std::make_shared<TExtractedDragFiles>(F->Path("tmp"), QStringList({"a.txt", "b.txt"}),
+                                                           [&](const QString& folder, IExtractionClient&) {
+                                                               ++extractions;
+                                                               std::unique_lock<std::mutex> lock(gateMutex);
+                                                               gateOpened.wait(lock, [&] { return open; });
+                                                               for (const char* name : {"a.txt", "b.txt"}) {
+                                                                   QFile file(folder + "/" + name);
+                                                                   QVERIFY(file.open(QIODevice::WriteOnly));
+                                                                   file.write(QByteArray(100000, name[0]));
+                                                               }
+                                                           });
+        files->Start();
+        const auto run = std::make_shared<TDragOutRun>(files);
+        auto* data = new TDragOutMimeData(run);
+        const std::unique_ptr<QMimeData> owner(data);
+        const QList<QUrl> offered = {QUrl::fromLocalFile(files->Folder() + "/a.txt"),
+                                     QUrl::fromLocalFile(files->Folder() + "/b.txt")};
+
+        QCOMPARE(data->urls(), offered);
+        QVERIFY(!QFileInfo::exists(offered[0].toLocalFile()));
+        QCOMPARE(run->DropRequests(), 0);
+
+        int wakeUps = 0;
+        QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+        const auto counter = connect(dispatcher, &QAbstractEventDispatcher::awake, [&] { ++wakeUps; });
+        bool queuedRan = false;
+        QMetaObject::invokeMethod(
+            this, [&] { queuedRan = true; }, Qt::QueuedConnection);
+        run->MarkDropSent();
+        {
+            const std::lock_guard<std::mutex> lock(gateMutex);
+            open = true;
+        }
+        gateOpened.notify_all();
+        QCOMPARE(data->urls(), offered);
+        QCOMPARE(wakeUps, 0);
+        QVERIFY(!queuedRan);
+        disconnect(counter);
+        for (const QUrl& url : offered) QCOMPARE(QFileInfo(url.toLocalFile()).size(), 100000);
+        QCOMPARE(run->DropRequests(), 1);
+        QCOMPARE(extractions, 1);
+        QTRY_VERIFY(queuedRan);
+    }
+
+    // A release before the files are complete is held back, with the drop:
+    // the receiver (the drag) gets it once the worker is done.
+    void theReleaseWaitsForTheFilesAndMovesNoMoreThePointer() {
+        struct TReleaseCounter : QObject {
+            int Releases = 0, Moves = 0;
+            bool event(QEvent* e) override {
+                Releases += e->type() == QEvent::MouseButtonRelease;
+                Moves += e->type() == QEvent::MouseMove;
+                return QObject::event(e);
+            }
+        } drag;
+        std::mutex gateMutex;
+        std::condition_variable gateOpened;
+        bool open = false;
+        QDir().mkpath(F->Path("tmp"));
+        auto files = std::make_shared<TExtractedDragFiles>(F->Path("tmp"), QStringList({"a.txt"}),
+                                                           [&](const QString& folder, IExtractionClient&) {
+                                                               std::unique_lock<std::mutex> lock(gateMutex);
+                                                               gateOpened.wait(lock, [&] { return open; });
+                                                               QFile file(folder + "/a.txt");
+                                                               QVERIFY(file.open(QIODevice::WriteOnly));
+                                                               file.write("whole");
+                                                           });
+        const auto run = std::make_shared<TDragOutRun>(files);
+        TDragReleaseWatch watch(run, nullptr);
+        connect(files.get(), &TExtractedDragFiles::finished, &watch, &TDragReleaseWatch::FilesComplete);
+        files->Start();
+        qApp->installEventFilter(&watch);
+        const QPointF at(5, 5);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, at + QPointF(50, 0), at, Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(&drag, &release);
+        QCoreApplication::sendEvent(&drag, &move);
+        QVERIFY(watch.HoldsRelease());
+        QCOMPARE(drag.Releases, 0);
+        QCOMPARE(drag.Moves, 0);
+        QVERIFY(!run->DropSent());
+        {
+            const std::lock_guard<std::mutex> lock(gateMutex);
+            open = true;
+        }
+        gateOpened.notify_all();
+        QTRY_COMPARE(drag.Releases, 1);
+        QVERIFY(run->DropSent());
+        QCOMPARE(Contents(files->Folder() + "/a.txt"), QByteArray("whole"));
+        // Complete files: a release goes straight through.
+        QCoreApplication::sendEvent(&drag, &release);
+        QCOMPARE(drag.Releases, 2);
+    }
+
+    void dropRequestsGetTheCompleteFilesOfOneExtractionAndTheFolderGoesLater() {
         TfrmMain& w = F->NewWindow();
         w.DragOut().SetLeftoverDelayMs(50);
         w.OpenFile(F->Save("m.kvres", MixedArchive()));
         SelectRows(w, {0, 5});  // folder A, z.txt
         const std::shared_ptr<TDragOutRun> run = w.DragOut().NewDragOutRun();
+        const QString folder = std::dynamic_pointer_cast<TExtractedDragFiles>(run->Files())->Folder();
         auto* drag = new QDrag(&w);
         drag->setMimeData(new TDragOutMimeData(run));
         const QMimeData* data = drag->mimeData();
-        const QString folder = run->Folder();
         QVERIFY(folder.startsWith(w.TempFolder() + "pellory2-drag-"));
         QVERIFY(QFileInfo::exists(folder + ".lock"));
-        QVERIFY(QDir(folder).isEmpty());
         QCOMPARE(data->formats(), QStringList({"text/uri-list"}));
-        QCOMPARE(run->ExtractionCount(), 0);
 
-        // The target asks while the pointer hovers...
+        run->MarkDropSent();
         const QList<QUrl> urls = data->urls();
         QCOMPARE(urls,
                  QList<QUrl>({QUrl::fromLocalFile(folder + "/A"), QUrl::fromLocalFile(folder + "/z.txt")}));
@@ -145,18 +252,12 @@ private slots:
         QCOMPARE(Contents(urls[0].toLocalFile() + "/a1.txt"), QByteArray("one"));
         QCOMPARE(Contents(urls[0].toLocalFile() + "/sub/deep/inner.txt"), QByteArray("inner"));
         QCOMPARE(Contents(urls[1].toLocalFile()), QByteArray(3000, 'z'));
-        QVERIFY(!w.Extracting());
 
-        // ...and again after the drop, when exec() has returned: the same
-        // answer, not a new run, even once it has moved an item away.
+        // The target moves the items away; the rest goes after the delay.
         w.DragOut().FinishDragOut(run, true);
-        QFile::remove(urls[1].toLocalFile());
-        QCOMPARE(data->urls(), urls);
         QCOMPARE(data->data("text/uri-list"), urls[0].toEncoded() + "\r\n" + urls[1].toEncoded() + "\r\n");
-        QCOMPARE(run->ExtractionCount(), 1);
-        QVERIFY(QFileInfo::exists(urls[0].toLocalFile()));
-
-        // What the target leaves goes after the delay, lock and all.
+        QVERIFY(QDir().rename(urls[0].toLocalFile(), F->Path("A")));
+        QVERIFY(QFile::rename(urls[1].toLocalFile(), F->Path("z.txt")));
         QTRY_VERIFY(!QFileInfo::exists(folder));
         QVERIFY(!QFileInfo::exists(folder + ".lock"));
         QCOMPARE(data->urls(), QList<QUrl>());
@@ -164,7 +265,7 @@ private slots:
         delete drag;
     }
 
-    void aRequestRunsNoEventLoopAndItsFailuresAreShownOnceTheDragHasEnded() {
+    void damagedEntriesAreLeftOutAndShownInOneBoxAfterTheDrop() {
         TVornPlan plan;
         plan.Root.AddFile("good1.txt", "first");
         plan.Root.AddFile("damaged.bin", std::string(500, 'd')).Zlib(6).ForceCrc = 0x12345678;
@@ -173,33 +274,16 @@ private slots:
         w.OpenFile(F->Save("d.kvres", plan));
         SelectRows(w, {0, 1, 2});
         const std::shared_ptr<TDragOutRun> run = w.DragOut().NewDragOutRun();
-        QPointer<QDrag> drag = new QDrag(&w);
-        drag->setMimeData(new TDragOutMimeData(run));
-
-        // Qt may delete the drag whenever its loop runs: a request must not
-        // run one, or it would return into freed data.
-        drag->deleteLater();
-        bool eventsRan = false;
-        QMetaObject::invokeMethod(
-            &w, [&eventsRan] { eventsRan = true; }, Qt::QueuedConnection);
-        const QList<QUrl> urls = drag->mimeData()->urls();
-        QVERIFY(!eventsRan);
-        QVERIFY(drag);
-        const QString folder = run->Folder();
+        const TDragOutMimeData data(run);
+        const QString folder = std::dynamic_pointer_cast<TExtractedDragFiles>(run->Files())->Folder();
+        run->MarkDropSent();
+        const QList<QUrl> urls = data.urls();
         QCOMPARE(urls, QList<QUrl>({QUrl::fromLocalFile(folder + "/good1.txt"),
                                     QUrl::fromLocalFile(folder + "/good2.txt")}));
         QVERIFY(!QFileInfo::exists(folder + "/damaged.bin"));
-        QCOMPARE(F->Errors, QStringList());
-
-        // The drag goes between two requests; the run answers on.
         QCoreApplication::sendPostedEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(!drag);
-        QVERIFY(eventsRan);
-        QCOMPARE(run->Urls(), urls);
         QCOMPARE(F->Errors, QStringList());
 
-        // One box after the drop, listing the failed entry.
         w.DragOut().FinishDragOut(run, true);
         QTRY_COMPARE(F->Errors.size(), 1);
         QVERIFY2(F->Errors[0].startsWith("Can't extract: " + folder + "/damaged.bin\r\nError: "),
@@ -207,29 +291,43 @@ private slots:
         QCOMPARE(Contents(folder + "/good1.txt"), QByteArray("first"));
     }
 
-    void aCancelledDragRemovesItsFolderAtOnceAndShowsNothing() {
-        TVornPlan plan;
-        plan.Root.AddFile("damaged.bin", "dd").ForceCrc = 1;
-        plan.Root.AddFile("good.txt", "g");
+    // Escape (no request after the release) stops the work and leaves
+    // nothing; a target that asked at the drop and then refused it, or left
+    // the items where they were, gets the user told.
+    void dragsThatDeliverNothingLeaveNothingAndTellWhenADropWasMade() {
         TfrmMain& w = F->NewWindow();
-        w.OpenFile(F->Save("d.kvres", plan));
-        SelectRows(w, {0, 1});
-        for (const bool askedOnHover : {true, false}) {
+        w.DragOut().SetLeftoverDelayMs(0);
+        w.OpenFile(F->Save("m.kvres", MixedArchive()));
+        SelectRows(w, {0, 5});
+        enum Ending { Escape, RefusedAfterAsking, LeftInPlace };
+        for (const Ending ending : {Escape, RefusedAfterAsking, LeftInPlace}) {
+            F->Errors.clear();
             const std::shared_ptr<TDragOutRun> run = w.DragOut().NewDragOutRun();
+            const QString folder = std::dynamic_pointer_cast<TExtractedDragFiles>(run->Files())->Folder();
             const TDragOutMimeData data(run);
-            const QString folder = run->Folder();
-            if (askedOnHover) QCOMPARE(data.urls().size(), 1);
-            w.DragOut().FinishDragOut(run, false);  // Escape
-            QVERIFY(!QFileInfo::exists(folder));
+            QCOMPARE(data.urls().size(), 2);
+            if (ending == RefusedAfterAsking || ending == LeftInPlace) {
+                run->MarkDropSent();
+                QCOMPARE(data.urls().size(), 2);
+            }
+            const bool moved = ending == LeftInPlace;
+            w.DragOut().FinishDragOut(run, moved);
+            if (!moved) QVERIFY(!QFileInfo::exists(folder));
+            QTRY_VERIFY(!QFileInfo::exists(folder));
             QVERIFY(!QFileInfo::exists(folder + ".lock"));
-            QCOMPARE(data.urls(), QList<QUrl>());
+            const QStringList told = {
+                "The dropped files did not arrive: the drop target did not take them. "
+                "Use Extract to save them instead."};
+            if (ending == Escape) {
+                bool queuedRan = false;
+                QMetaObject::invokeMethod(
+                    &w, [&queuedRan] { queuedRan = true; }, Qt::QueuedConnection);
+                QTRY_VERIFY(queuedRan);
+                QCOMPARE(F->Errors, QStringList());
+            } else {
+                QTRY_COMPARE(F->Errors, told);
+            }
         }
-        // A box would be queued when the drag ended: a call queued after it runs later.
-        bool queuedRan = false;
-        QMetaObject::invokeMethod(
-            &w, [&queuedRan] { queuedRan = true; }, Qt::QueuedConnection);
-        QTRY_VERIFY(queuedRan);
-        QCOMPARE(F->Errors, QStringList());
     }
 
     void eachDragHasItsOwnFolder() {
@@ -238,22 +336,12 @@ private slots:
         SelectRows(w, {5});
         const std::shared_ptr<TDragOutRun> first = w.DragOut().NewDragOutRun();
         const std::shared_ptr<TDragOutRun> second = w.DragOut().NewDragOutRun();
-        QVERIFY(first->Folder() != second->Folder());
-        QCOMPARE(first->Urls().size(), 1);
-        QVERIFY(QDir(second->Folder()).isEmpty());
-    }
-
-    void aRequestWhileARunIsUnderWayGetsNothingAndALaterOneExtracts() {
-        TfrmMain& w = F->NewWindow();
-        w.OpenFile(F->Save("m.kvres", MixedArchive()));
-        SelectRows(w, {5});
-        const std::shared_ptr<TDragOutRun> run = w.DragOut().NewDragOutRun();
-        w.SetExtracting(true);
-        QCOMPARE(run->Urls(), QList<QUrl>());
-        QVERIFY(QDir(run->Folder()).isEmpty());
-        w.SetExtracting(false);
-        QCOMPARE(run->Urls(), QList<QUrl>({QUrl::fromLocalFile(run->Folder() + "/z.txt")}));
-        QCOMPARE(run->ExtractionCount(), 1);
+        const auto folderOf = [](const std::shared_ptr<TDragOutRun>& run) {
+            return std::dynamic_pointer_cast<TExtractedDragFiles>(run->Files())->Folder();
+        };
+        QVERIFY(folderOf(first) != folderOf(second));
+        QCOMPARE(first->Urls(true), QList<QUrl>({QUrl::fromLocalFile(folderOf(first) + "/z.txt")}));
+        QCOMPARE(second->Urls(true), QList<QUrl>({QUrl::fromLocalFile(folderOf(second) + "/z.txt")}));
     }
 
     void startUpRemovesOnlyTheDragFoldersOfProgramsThatDied() {

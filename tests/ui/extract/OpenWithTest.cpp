@@ -1,6 +1,7 @@
 // Open With: selected files are extracted read-only into the run's folder
 // and handed to the desktop's default application, here a handler of the
-// test registered for text/plain in a private data home.
+// test registered for text/plain in a private data home, or a stand-in
+// launcher; a copy nothing opens goes, and a box says why.
 #include "UiTestSupport.h"
 
 #include "ui/filelist/FileListModel.h"
@@ -9,7 +10,7 @@
 
 #include <QAbstractItemView>
 #include <QAction>
-#include <QDesktopServices>
+#include <QMap>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -43,13 +44,23 @@ void RegisterHandler(const QString& home, const QString& log) {
     qputenv("XDG_CURRENT_DESKTOP", "");
 }
 
-// Stands in for the desktop: the names of the files it was asked to open.
-class TUrlRecorder : public QObject {
-    Q_OBJECT
+// Stands in for the desktop's launcher: answers each file by its name and
+// records "name type" for each file it is handed.
+class TFakeLauncher : public IFileLauncher {
 public:
-    QStringList Names;
-public slots:
-    void Open(const QUrl& url) { Names << QFileInfo(url.toLocalFile()).fileName(); }
+    TFakeLauncher(QMap<QString, TLaunchResult> results, std::shared_ptr<QStringList> asked)
+        : FResults(std::move(results)), FAsked(std::move(asked)) {}
+    void Open(const QString& path, const QString& mimeType, TDone done) override {
+        const QString name = QFileInfo(path).fileName();
+        *FAsked << name + " " + mimeType;
+        const TLaunchResult result = FResults.value(name, TLaunchResult::Opened);
+        QMetaObject::invokeMethod(
+            qApp, [done, result] { done(result); }, Qt::QueuedConnection);
+    }
+
+private:
+    QMap<QString, TLaunchResult> FResults;
+    std::shared_ptr<QStringList> FAsked;
 };
 
 QStringList LoggedLines(const QString& log) {
@@ -63,10 +74,7 @@ class TestOpenWith : public QObject {
     Q_OBJECT
 private slots:
     void init() { F = std::make_unique<TUiFixture>(); }
-    void cleanup() {
-        QDesktopServices::unsetUrlHandler("file");
-        F.reset();
-    }
+    void cleanup() { F.reset(); }
 
     void selectedFilesOpenReadOnlyWithTheirStoredTimeAndGoAtExit() {
         const QString log = F->Path("opened.log");
@@ -107,7 +115,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(folder));
     }
 
-    // What the program hands to the desktop is recorded as it is handed over;
+    // What the program hands to the launcher is recorded as it is handed over;
     // the good file opened next to the damaged one marks the end of the run.
     void shiftEnterOnADamagedFileShowsTheBoxAndOpensItNot() {
         TVornPlan plan;
@@ -119,13 +127,65 @@ private slots:
         w.ListView()->setFocus();
         const QStringList names = ListedNames(w);
         SelectRows(w, {int(names.indexOf("damaged.txt")), int(names.indexOf("good.txt"))});
-        TUrlRecorder opened;
-        QDesktopServices::setUrlHandler("file", &opened, "Open");
+        const auto opened = std::make_shared<QStringList>();
+        w.OpenWith().SetLauncher(std::make_unique<TFakeLauncher>(QMap<QString, TLaunchResult>(), opened));
         QTest::keyClick(w.ListView(), Qt::Key_Return, Qt::ShiftModifier);
-        QTRY_COMPARE_WITH_TIMEOUT(opened.Names.size(), 1, 30000);
-        QCOMPARE(opened.Names, QStringList("good.txt"));
+        QTRY_COMPARE_WITH_TIMEOUT(opened->size(), 1, 30000);
+        QCOMPARE(*opened, QStringList("good.txt text/plain"));
         QTRY_COMPARE(F->Errors.size(), 1);
         QVERIFY2(F->Errors[0].startsWith("Can't extract: "), qPrintable(F->Errors[0]));
+    }
+
+    // A copy no application opens is removed, and a box names its type
+    // and points to Extract; the others stay open.
+    void aFileNothingOpensIsRemovedAndTheBoxNamesItsType() {
+        TVornPlan plan;
+        plan.Root.AddFile("fine.txt", "fine");
+        plan.Root.AddFile("orphan.txt", "no handler");
+        plan.Root.AddFile("broken.txt", "handler fails");
+        TfrmMain& w = F->NewWindow();
+        w.OpenFile(F->Save("o.kvres", plan));
+        const auto asked = std::make_shared<QStringList>();
+        w.OpenWith().SetLauncher(std::make_unique<TFakeLauncher>(
+            QMap<QString, TLaunchResult>{{"orphan.txt", TLaunchResult::NoApplication},
+                                         {"broken.txt", TLaunchResult::Failed}},
+            asked));
+        SelectRows(w, {0, 1, 2});
+        QSignalSpy finished(&w, &TfrmMain::extractionFinished);
+        w.OpenWith().OpenWithDefaultApplication();
+        QVERIFY(finished.count() > 0 || finished.wait(30000));
+        QTRY_COMPARE(F->Errors.size(), 2);
+        asked->sort();
+        QCOMPARE(*asked,
+                 QStringList({"broken.txt text/plain", "fine.txt text/plain", "orphan.txt text/plain"}));
+        F->Errors.sort();
+        const QString extract =
+            "\r\nUse Extract to save the file and open it with an application of your choice.";
+        QCOMPARE(F->Errors, QStringList({"No application is set up to open files of type text/plain, such as "
+                                         "\"orphan.txt\"." +
+                                             extract,
+                                         "The application set up for files of type text/plain could not open "
+                                         "\"broken.txt\"." +
+                                             extract}));
+        const QDir copies(w.OpenWith().OpenWithFolder() + "/1");
+        QCOMPARE(copies.entryList(QDir::Files), QStringList({"fine.txt"}));
+    }
+
+    // The desktop's own launcher, for a type nothing is set up for here.
+    void theDesktopLauncherSaysWhenNoApplicationIsSetUp() {
+        RegisterHandler(F->Path("home"), F->Path("opened.log"));
+        TVornPlan plan;
+        plan.Root.AddFile("data.bin", std::string("\x01\x02\x03\x00\xff", 5));
+        TfrmMain& w = F->NewWindow();
+        w.OpenFile(F->Save("b.kvres", plan));
+        SelectRows(w, {0});
+        w.OpenWith().OpenWithDefaultApplication();
+        QTRY_COMPARE_WITH_TIMEOUT(F->Errors.size(), 1, 30000);
+        QVERIFY2(F->Errors[0].startsWith(
+                     "No application is set up to open files of type application/octet-stream"),
+                 qPrintable(F->Errors[0]));
+        QVERIFY(!QFileInfo::exists(w.OpenWith().OpenWithFolder() + "/1/data.bin"));
+        QCOMPARE(LoggedLines(F->Path("opened.log")), QStringList());
     }
 
 private:

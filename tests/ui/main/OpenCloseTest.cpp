@@ -1,5 +1,5 @@
 // Opening, switching and closing archives; the folder tree, caption and path
-// label; dropped files and the command line.
+// label; dropped files (not rows dragged from the window) and the command line.
 #include "UiTestSupport.h"
 
 #include "app/browse/History.h"
@@ -8,13 +8,18 @@
 #include "ui/browse/FolderTreeModel.h"
 #include "ui/main/MainWindow.h"
 #include "ui/browse/PathLabel.h"
+#include "ui/extract/DragOut.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QMenu>
+#include <QMimeData>
 #include <QTest>
 #include <QTreeView>
+#include <QUrl>
 
 class TestOpenClose : public QObject {
     Q_OBJECT
@@ -163,6 +168,40 @@ private slots:
         QCOMPARE(SelectedNode(w), QString("first.kvres"));
         QCOMPARE(F->Errors.size(), 1);
         QVERIFY(F->Errors[0].startsWith("Can't open file " + bad + ".\nReason: "));
+    }
+
+    // Archives dropped from a file manager open; rows dragged out of this
+    // window and dropped back on it are refused, and never asked for.
+    void dropsOpenArchivesButRowsDraggedFromTheWindowAreIgnored() {
+        struct TCountedFiles : IDraggedFiles {
+            QList<QUrl> Offered;
+            int Asked = 0;
+            QList<QUrl> Urls(bool) override {
+                ++Asked;
+                return Offered;
+            }
+            bool Complete() const override { return true; }
+        };
+        const QString archive = F->Save("dropped.kvres", SimpleArchive("1.txt"));
+        TfrmMain& w = F->NewWindow();
+        const auto rows = std::make_shared<TCountedFiles>();
+        rows->Offered = {QUrl::fromLocalFile(archive)};
+        TDragOutMimeData fromWindow(std::make_shared<TDragOutRun>(rows));
+        QMimeData fromFileManager;
+        fromFileManager.setUrls({QUrl::fromLocalFile(archive)});
+        const QPoint at(20, 20);
+        for (const QMimeData* data : {static_cast<QMimeData*>(&fromWindow), &fromFileManager}) {
+            const bool ours = data == &fromWindow;
+            QDragEnterEvent enter(at, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&w, &enter);
+            QCOMPARE(enter.isAccepted(), !ours);
+            QDropEvent drop(QPointF(at), Qt::MoveAction, data, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(&w, &drop);
+            QCoreApplication::sendPostedEvents();
+            QCOMPARE(TopLevelNodes(w), ours ? QStringList() : QStringList({"dropped.kvres"}));
+        }
+        QCOMPARE(rows->Asked, 0);
+        QCOMPARE(F->Errors, QStringList());
     }
 
     void commandLineSkipsMissingFilesAndStopsAtAFailingOne() {

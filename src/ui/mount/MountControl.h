@@ -1,0 +1,36 @@
+// The window's use of mounts: "Open as Folder" shows the current archive,
+// mounted, in the desktop's file manager, and drags copy from the same
+// mount. Each archive is mounted when first needed and unmounted lazily
+// when it is closed or the window goes; mounts of ended runs are cleaned
+// when the control is made.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class IExtractHost;
+class TMountManager;
+
+class TMountControl : public QObject {
+    Q_OBJECT
+public:
+    TMountControl(IExtractHost& host, std::unique_ptr<TMountManager> mounts, QObject* parent);
+    ~TMountControl() override;
+
+    // The manager of this user's runtime folder, mounting with the
+    // pellory-cli beside this program.
+    static std::unique_ptr<TMountManager> DefaultMounts();
+
+    void OpenAsFolder();
+    // Where `archivePath` is mounted, mounting it now (the mount answers
+    // within a moment); empty, with the reason in `why`, when it can't be.
+    QString MountPointOf(const QString& archivePath, QString* why = nullptr);
+    void ArchiveClosed(const QString& archivePath);
+    void AllArchivesClosed();
+
+private:
+    IExtractHost& FHost;
+    std::unique_ptr<TMountManager> FMounts;
+};
