@@ -44,7 +44,7 @@ int RunMount(const TInvocation& invocation) {
     try {
         request.MountPoint = CheckMountPoint(invocation.Operands[1]);
         ServeMount(*vorn, request);
-    } catch (const EMountError& error) {
+    } catch (const EMountSetupError& error) {
         throw ECliError("mount: " + EscapeControls(error.what()), ExitTrouble);
     }
     return ExitSuccess;

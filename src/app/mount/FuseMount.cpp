@@ -265,15 +265,15 @@ public:
         for (std::string& word : words) argv.push_back(word.data());
         fuse_args args = FUSE_ARGS_INIT(static_cast<int>(argv.size()), argv.data());
         FSession = fuse_session_new(&args, &Operations(), sizeof(fuse_lowlevel_ops), &server);
-        if (!FSession) throw EMountError("cannot start a FUSE session");
+        if (!FSession) throw EMountSetupError("cannot start a FUSE session");
         if (fuse_set_signal_handlers(FSession) != 0) {
             fuse_session_destroy(FSession);
-            throw EMountError("cannot set the signal handlers");
+            throw EMountSetupError("cannot set the signal handlers");
         }
         if (fuse_session_mount(FSession, mountPoint.c_str()) != 0) {
             fuse_remove_signal_handlers(FSession);
             fuse_session_destroy(FSession);
-            throw EMountError("cannot mount on '" + mountPoint + "'");
+            throw EMountSetupError("cannot mount on '" + mountPoint + "'");
         }
     }
     ~TSession() {
@@ -351,29 +351,29 @@ std::string ReadAll(int fd) {
 std::string CheckMountPoint(const std::string& mountPoint) {
     struct stat st;
     if (::stat(mountPoint.c_str(), &st) != 0)
-        throw EMountError("MOUNTPOINT '" + mountPoint + "': " + std::strerror(errno));
-    if (!S_ISDIR(st.st_mode)) throw EMountError("MOUNTPOINT '" + mountPoint + "' is not a folder");
+        throw EMountSetupError("MOUNTPOINT '" + mountPoint + "': " + std::strerror(errno));
+    if (!S_ISDIR(st.st_mode)) throw EMountSetupError("MOUNTPOINT '" + mountPoint + "' is not a folder");
     DIR* dir = ::opendir(mountPoint.c_str());
-    if (!dir) throw EMountError("MOUNTPOINT '" + mountPoint + "': " + std::strerror(errno));
+    if (!dir) throw EMountSetupError("MOUNTPOINT '" + mountPoint + "': " + std::strerror(errno));
     bool empty = true;
     while (const dirent* entry = ::readdir(dir))
         empty = empty && (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0);
     ::closedir(dir);
-    if (!empty) throw EMountError("MOUNTPOINT '" + mountPoint + "' is not an empty folder");
+    if (!empty) throw EMountSetupError("MOUNTPOINT '" + mountPoint + "' is not an empty folder");
 
     const int fuse = ::open("/dev/fuse", O_RDWR | O_CLOEXEC);
     if (fuse < 0) {
         if (errno == ENOENT)
-            throw EMountError(
+            throw EMountSetupError(
                 "/dev/fuse is missing: this system cannot mount (load the fuse module, or "
                 "give a container the device)");
-        throw EMountError(std::string("cannot open /dev/fuse: ") + std::strerror(errno));
+        throw EMountSetupError(std::string("cannot open /dev/fuse: ") + std::strerror(errno));
     }
     ::close(fuse);
 
     char absolute[PATH_MAX];
     if (!::realpath(mountPoint.c_str(), absolute))
-        throw EMountError("MOUNTPOINT '" + mountPoint + "': " + std::strerror(errno));
+        throw EMountSetupError("MOUNTPOINT '" + mountPoint + "': " + std::strerror(errno));
     return absolute;
 }
 
@@ -389,10 +389,11 @@ void ServeMount(const TVornFile& archive, const TMountRequest& request) {
         return;
     }
     int pipeFds[2];
-    if (::pipe2(pipeFds, O_CLOEXEC) != 0) throw EMountError(std::string("pipe: ") + std::strerror(errno));
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0)
+        throw EMountSetupError(std::string("pipe: ") + std::strerror(errno));
     std::fflush(nullptr);
     const pid_t child = ::fork();
-    if (child < 0) throw EMountError(std::string("fork: ") + std::strerror(errno));
+    if (child < 0) throw EMountSetupError(std::string("fork: ") + std::strerror(errno));
     if (child == 0) {
         ::close(pipeFds[0]);
         ServeInChild(archive, request, pipeFds[1]);
@@ -401,9 +402,9 @@ void ServeMount(const TVornFile& archive, const TMountRequest& request) {
     const std::string answer = ReadAll(pipeFds[0]);
     ::close(pipeFds[0]);
     if (answer != "ok")
-        throw EMountError(answer.empty() ? "the mount process ended before the mount was made" : answer);
+        throw EMountSetupError(answer.empty() ? "the mount process ended before the mount was made" : answer);
     // Returns once the mount answers: the first stat waits for the server.
     struct stat st;
     if (::stat(request.MountPoint.c_str(), &st) != 0)
-        throw EMountError("the mount does not answer: " + std::string(std::strerror(errno)));
+        throw EMountSetupError("the mount does not answer: " + std::string(std::strerror(errno)));
 }

@@ -10,7 +10,7 @@
 #include <string>
 
 // A reason the mount cannot be made; the message is shown as it is.
-class EMountError : public std::runtime_error {
+class EMountSetupError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
@@ -23,12 +23,12 @@ struct TMountRequest {
 };
 
 // The absolute path of `mountPoint` once it is known to be an empty folder
-// and /dev/fuse can be opened; raises EMountError.
+// and /dev/fuse can be opened; raises EMountSetupError.
 std::string CheckMountPoint(const std::string& mountPoint);
 
 // Mounts `archive` and serves it until it is unmounted or SIGINT, SIGTERM or
 // SIGHUP arrives, then unmounts. In the foreground, failed reads are reported
 // on standard error as "PROGRAM: PATH: message"; in the background a child
 // process serves, reporting to the system log, and this call returns as soon
-// as the mount answers. Raises EMountError when the mount cannot be made.
+// as the mount answers. Raises EMountSetupError when the mount cannot be made.
 void ServeMount(const TVornFile& archive, const TMountRequest& request);
