@@ -19,6 +19,8 @@ packages=(
   libdeflate-dev
   libisal-dev
   libspng-dev
+  libfuse3-dev
+  fuse3
   qt6-base-dev
   qt6-base-dev-tools
   qt6-svg-dev
@@ -43,6 +45,8 @@ test_packages=(
   unzip
   zip
   libarchive-tools
+  fuse-zip
+  archivemount
   7zip
   time
   clang

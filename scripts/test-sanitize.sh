@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 targets=(
   vorn_writer_tests archive_format_tests archive_reader_tests
   app_logic_tests extract_engine_tests
-  pellory-cli cli_tests extract_cli_tests
+  pellory-cli cli_tests extract_cli_tests mount_cli_tests
 )
 
 # -O1 keeps the instrumented build quick to compile and quick enough to run.

@@ -7,10 +7,11 @@ extern const TCommandDef ListCommand;
 extern const TCommandDef CatCommand;
 extern const TCommandDef TestCommand;
 extern const TCommandDef ExtractCommand;
+extern const TCommandDef MountCommand;
 
 const std::vector<const TCommandDef*>& CommandTable() {
     static const std::vector<const TCommandDef*> table = {
-        &InfoCommand, &ListCommand, &CatCommand, &TestCommand, &ExtractCommand,
+        &InfoCommand, &ListCommand, &CatCommand, &TestCommand, &ExtractCommand, &MountCommand,
     };
     return table;
 }

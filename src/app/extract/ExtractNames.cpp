@@ -1,5 +1,7 @@
 #include "app/extract/ExtractNames.h"
 
+#include "app/formats/NameDecoding.h"
+
 std::optional<QString> UnsafeNameReason(const QString& name) {
     if (name.isEmpty()) return QStringLiteral("Unsafe name: the name is empty");
     if (name == QLatin1String(".")) return QStringLiteral("Unsafe name: \".\" names the folder itself");
@@ -11,6 +13,22 @@ std::optional<QString> UnsafeNameReason(const QString& name) {
         if (c.category() == QChar::Other_Control)
             return QStringLiteral("Unsafe name: it contains a control character");
     }
+    return std::nullopt;
+}
+
+std::optional<QString> DiskNameOf(std::string_view stored, std::string& diskName) {
+    bool plain = !stored.empty() && stored != "." && stored != "..";
+    for (size_t i = 0; plain && i < stored.size(); ++i) {
+        const char c = stored[i];
+        plain = c >= 0x20 && c < 0x7F && c != '/' && c != '\\' && c != ':';
+    }
+    if (plain) {
+        diskName.assign(stored);
+        return std::nullopt;
+    }
+    const QString name = DecodeArchiveText(std::string(stored));
+    if (std::optional<QString> reason = UnsafeNameReason(name)) return reason;
+    diskName = ToUtf8String(name);
     return std::nullopt;
 }
 

@@ -6,10 +6,17 @@
 #include <QString>
 
 #include <optional>
+#include <string>
+#include <string_view>
 
 // Why `name` cannot be used as one component on disk, or nothing when it
 // can. An empty name is refused here; callers skip empty folder names first.
 std::optional<QString> UnsafeNameReason(const QString& name);
+
+// The file-system name (UTF-8 bytes) extraction gives an entry whose stored
+// name is `stored`, in `diskName`; or, when the name is refused, the reason.
+// Plain printable ASCII takes a short way past the decoding.
+std::optional<QString> DiskNameOf(std::string_view stored, std::string& diskName);
 
 // The name for messages and terminals: control characters shown as \xNN.
 QString PrintableName(const QString& name);

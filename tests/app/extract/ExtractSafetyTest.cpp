@@ -2,6 +2,8 @@
 // file, and survives damaged archives.
 #include "ExtractTestSupport.h"
 
+#include "app/extract/ExtractNames.h"
+#include "app/formats/NameDecoding.h"
 #include "archive/VornError.h"
 
 #include <QDir>
@@ -300,5 +302,22 @@ TEST(ExistingFiles, ReplacedFileKeepsItsPermissionBits) {
         ::stat(QFile::encodeName(scene.Dest() + "/" + name).constData(), &st);
         EXPECT_EQ(st.st_mode & 07777, mode) << name;
         EXPECT_EQ(ReadText(scene.Dest() + "/" + name), "new") << name;
+    }
+}
+
+// The mount names entries through DiskNameOf, whose plain-ASCII shortcut must
+// agree with the full decoding and check extraction uses.
+TEST(DiskName, AgreesWithDecodingAndTheNameCheck) {
+    const std::string names[] = {"plain.txt",   "a b",      "~x",   "",      ".",        "..",
+                                 "...",         "a/b",      "a\\b", "c:",    "bell\x07", "del\x7F",
+                                 "caf\xC3\xA9", "na\xEFve", "\x81", "tab\t", "x.y.z"};
+    for (const std::string& stored : names) {
+        const QString decoded = DecodeArchiveText(stored);
+        std::string diskName = "left over";
+        const std::optional<QString> reason = DiskNameOf(stored, diskName);
+        EXPECT_EQ(reason, UnsafeNameReason(decoded)) << stored;
+        if (!reason) {
+            EXPECT_EQ(diskName, ToUtf8String(decoded)) << stored;
+        }
     }
 }

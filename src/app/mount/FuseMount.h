@@ -1,0 +1,34 @@
+// Serving an archive as a read-only folder through FUSE: the checks before
+// mounting, and the mount's life in the foreground or in a background
+// process that the caller hears from only once the mount answers.
+#pragma once
+
+#include "archive/VornFile.h"
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+// A reason the mount cannot be made; the message is shown as it is.
+class EMountSetupError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct TMountRequest {
+    std::string MountPoint;
+    bool Foreground = false;
+    uint64_t CacheBytes = uint64_t{64} << 20;
+    std::string ProgramName;  // the prefix of messages and the system log's name
+};
+
+// The absolute path of `mountPoint` once it is known to be an empty folder
+// and /dev/fuse can be opened; raises EMountSetupError.
+std::string CheckMountPoint(const std::string& mountPoint);
+
+// Mounts `archive` and serves it until it is unmounted or SIGINT, SIGTERM or
+// SIGHUP arrives, then unmounts. In the foreground, failed reads are reported
+// on standard error as "PROGRAM: PATH: message"; in the background a child
+// process serves, reporting to the system log, and this call returns as soon
+// as the mount answers. Raises EMountSetupError when the mount cannot be made.
+void ServeMount(const TVornFile& archive, const TMountRequest& request);

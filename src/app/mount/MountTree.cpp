@@ -1,0 +1,168 @@
+#include "app/mount/MountTree.h"
+
+#include "app/extract/ExtractNames.h"
+#include "app/extract/ExtractTime.h"
+#include "app/formats/NameDecoding.h"
+
+#include "archive/TreeWalk.h"
+#include "archive/VornError.h"
+
+namespace {
+
+// Inodes 0 and 1 are taken (none, root): entries are offset + 2.
+constexpr uint64_t InodeBase = 2;
+
+std::string ShownName(std::string_view stored) {
+    return ToUtf8String(PrintableName(DecodeArchiveText(std::string(stored))));
+}
+
+}  // namespace
+
+TMountTree::TMountTree(const TVornFile& archive, mode_t umask, int64_t now, TMountReport report)
+    : FArchive(archive),
+      FFileMode((0666 & ~umask) | 0200),
+      FDirMode((0777 & ~umask) | 0700),
+      FNow(now),
+      FReport(std::move(report)) {
+    FPlaces.emplace(RootInode, TPlace{0, std::string()});
+}
+
+uint32_t TMountTree::OffsetOf(uint64_t inode) const {
+    return inode == RootInode ? FArchive.GetRootOffset() : static_cast<uint32_t>(inode - InodeBase);
+}
+
+uint64_t TMountTree::InodeOf(uint32_t offset) const {
+    return offset == FArchive.GetRootOffset() ? RootInode : offset + InodeBase;
+}
+
+const TMountFolder* TMountTree::Folder(uint64_t inode) {
+    std::lock_guard<std::mutex> hold(FLock);
+    const auto listed = FFolders.find(inode);
+    if (listed != FFolders.end()) return listed->second.get();
+    if (FPlaces.count(inode) == 0) return nullptr;
+    auto folder = std::make_unique<TMountFolder>();
+    folder->ParentInode = inode == RootInode ? RootInode : FPlaces[inode].Parent;
+    List(inode, *folder);
+    return FFolders.emplace(inode, std::move(folder)).first->second.get();
+}
+
+std::optional<TMountChild> TMountTree::Lookup(uint64_t parent, const std::string& name) {
+    const TMountFolder* folder = Folder(parent);
+    if (!folder) return std::nullopt;
+    const auto found = folder->ByName.find(name);
+    if (found == folder->ByName.end()) return std::nullopt;
+    return folder->Children[found->second];
+}
+
+std::optional<std::string> TMountTree::Claim(uint32_t dir, uint64_t parent) {
+    const uint64_t inode = InodeOf(dir);
+    if (FPlaces.count(inode) == 0) return std::nullopt;
+    for (uint64_t up = parent; up != 0; up = up == RootInode ? 0 : FPlaces[up].Parent)
+        if (up == inode) return DirectoryLoopMessage(FArchive, dir);
+    return ListedTwiceMessage(FArchive, dir);
+}
+
+void TMountTree::List(uint64_t inode, TMountFolder& folder) {
+    const std::string path = PathOfLocked(inode);
+    const auto report = [&](const std::string& name, const std::string& message) {
+        FReport(path.empty() ? name : path + "/" + name, message);
+    };
+    uint32_t count = 0;
+    const uint8_t* list = nullptr;
+    try {
+        list = FArchive.GetChildList(OffsetOf(inode), count);
+    } catch (const EVornError& e) {
+        // Checked when the folder was taken in; only the root gets here.
+        FReport(path, e.what());
+        return;
+    }
+    folder.Children.reserve(count);
+    std::string diskName;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint8_t* p = list + 4 * size_t{i};
+        const uint32_t child = p[0] | p[1] << 8 | p[2] << 16 | uint32_t{p[3]} << 24;
+        std::string_view stored;
+        // The name for messages, made only when one is needed.
+        const auto shown = [&] {
+            return stored.data() ? ShownName(stored) : "<entry at offset " + std::to_string(child) + ">";
+        };
+        try {
+            stored = FArchive.GetNameView(child);
+            if (const std::optional<QString> reason = DiskNameOf(stored, diskName)) {
+                report(shown(), ToUtf8String(*reason));
+                continue;
+            }
+            const bool isDir = FArchive.IsDirectory(child);
+            if (isDir) {
+                uint32_t grandChildren = 0;
+                FArchive.GetChildList(child, grandChildren);  // a damaged folder is left out whole
+            } else {
+                FArchive.GetSize(child);
+                FArchive.GetFileTime(child);
+            }
+            if (folder.ByName.count(diskName)) {
+                // Extraction keeps the first of two entries of one name.
+                report(shown(), "Another entry of this folder has the same name");
+                continue;
+            }
+            if (isDir) {
+                if (const std::optional<std::string> refused = Claim(child, inode)) {
+                    report(shown(), *refused);
+                    continue;
+                }
+                FPlaces.emplace(InodeOf(child), TPlace{inode, diskName});
+            }
+            folder.ByName.emplace(diskName, folder.Children.size());
+            folder.Children.push_back({diskName, InodeOf(child), isDir});
+        } catch (const EVornError& e) {
+            report(shown(), e.what());
+        }
+    }
+}
+
+TMountAttributes TMountTree::Attributes(uint64_t inode) const {
+    const uint32_t offset = OffsetOf(inode);
+    TMountAttributes attributes;
+    attributes.IsDir = FArchive.IsDirectory(offset);
+    attributes.Mode = attributes.IsDir ? FDirMode : FFileMode;
+    attributes.Size = attributes.IsDir ? 0 : FArchive.GetSize(offset);
+    // Entries share few times: the last conversion of each thread is kept.
+    thread_local const TMountTree* lastTree = nullptr;
+    thread_local uint64_t lastTime = 0;
+    thread_local int64_t lastSeconds = 0;
+    const uint64_t fileTime = FArchive.GetFileTime(offset);
+    if (lastTree != this || fileTime != lastTime) {
+        lastSeconds = StoredTimeToEpoch(fileTime).value_or(FNow);
+        lastTree = this;
+        lastTime = fileTime;
+    }
+    attributes.ModifiedSeconds = lastSeconds;
+    return attributes;
+}
+
+std::string TMountTree::PathOf(uint64_t inode) {
+    std::lock_guard<std::mutex> hold(FLock);
+    if (FPlaces.count(inode)) return PathOfLocked(inode);
+    // A file: its parent's path and its own name.
+    const uint32_t offset = OffsetOf(inode);
+    try {
+        const std::string name = ShownName(FArchive.GetNameView(offset));
+        const uint64_t parent = InodeOf(FArchive.GetParentOffset(offset));
+        if (FPlaces.count(parent)) {
+            const std::string folder = PathOfLocked(parent);
+            return folder.empty() ? name : folder + "/" + name;
+        }
+    } catch (const EVornError&) {
+    }
+    return "<entry at offset " + std::to_string(offset) + ">";
+}
+
+std::string TMountTree::PathOfLocked(uint64_t inode) const {
+    std::string path;
+    for (uint64_t up = inode; up != RootInode;) {
+        const TPlace& place = FPlaces.at(up);
+        path = path.empty() ? place.Name : place.Name + "/" + path;
+        up = place.Parent;
+    }
+    return path;
+}

@@ -1,0 +1,409 @@
+// pellory-cli mount under a real FUSE mount: the folder equals what extract
+// writes, hostile and damaged archives, parallel readers and the mount's
+// life. Skipped where this system cannot mount.
+#include "CliRunner.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool IsMounted(const std::string& path) {
+    std::ifstream mounts("/proc/self/mountinfo");
+    std::string line;
+    while (std::getline(mounts, line)) {
+        std::istringstream fields(line);
+        std::string field;
+        for (int i = 0; i < 5 && fields >> field; ++i) {
+        }
+        if (field == path) return true;
+    }
+    return false;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Reads the whole file with read(2); the errno of the first failed read, or 0.
+int ReadWhole(const std::string& path, std::string* out = nullptr) {
+    const int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0) return errno;
+    char buffer[65536];
+    int error = 0;
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0) error = errno;
+        if (n <= 0) break;
+        if (out) out->append(buffer, static_cast<size_t>(n));
+    }
+    close(fd);
+    return error;
+}
+
+std::string Slice(const std::string& path, off_t offset, size_t count) {
+    const int fd = open(path.c_str(), O_RDONLY);
+    std::string bytes(count, '\0');
+    const ssize_t n = fd < 0 ? -1 : pread(fd, bytes.data(), count, offset);
+    if (fd >= 0) close(fd);
+    bytes.resize(n < 0 ? 0 : static_cast<size_t>(n));
+    return bytes;
+}
+
+// Every file and folder below `root`: relative path -> "d" or "f <mode> <mtime> <bytes>".
+std::map<std::string, std::string> Tree(const std::string& root) {
+    std::map<std::string, std::string> tree;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        struct stat st;
+        lstat(entry.path().c_str(), &st);
+        const std::string relative = fs::relative(entry.path(), root).string();
+        tree[relative] = S_ISDIR(st.st_mode) ? "d"
+                                             : "f " + std::to_string(st.st_mode & 07777) + " " +
+                                                   std::to_string(st.st_mtime) + " " + ReadFile(entry.path());
+    }
+    return tree;
+}
+
+std::string Pattern(size_t size, unsigned seed) {
+    std::string bytes(size, '\0');
+    unsigned x = seed;
+    for (size_t i = 0; i < size; ++i) {
+        x = x * 1103515245u + 12345u;
+        bytes[i] = static_cast<char>("abcdefgh \n0123"[(x >> 16) % 14]);
+    }
+    return bytes;
+}
+
+class CliMount : public CliTest {
+protected:
+    void TearDown() override {
+        if (FForeground > 0) Stop(SIGTERM);
+        for (const std::string& point : FMounted)
+            if (IsMounted(point)) std::system(("fusermount3 -u '" + point + "' 2>/dev/null").c_str());
+        CliTest::TearDown();
+    }
+
+    std::string NewFolder(const std::string& name) {
+        const std::string path = PathOf(name);
+        fs::create_directories(path);
+        return fs::canonical(path).string();
+    }
+
+    // Mounts in the background; skips the test where mounting is not possible.
+    std::string MountBackground(const std::string& archive) {
+        const std::string point = NewFolder("mnt");
+        const TCliResult result = RunCli({"mount", archive, point});
+        if (result.ExitStatus != 0 && SkipWhenUnavailable(result.Err)) return {};
+        EXPECT_EQ(result.ExitStatus, 0) << result.Err;
+        FMounted.push_back(point);
+        return point;
+    }
+
+    // Mounts with --foreground, standard error into a file; returns once mounted.
+    std::string MountForeground(const std::string& archive,
+                                const std::vector<std::string>& environment = {}) {
+        const std::string point = NewFolder("mnt");
+        FErrFile = PathOf("stderr.txt");
+        FForeground = fork();
+        if (FForeground == 0) {
+            const int err = open(FErrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(err, 2);
+            for (const std::string& setting : environment) putenv(strdup(setting.c_str()));
+            execl(PELLORY_CLI_BINARY, PELLORY_CLI_BINARY, "mount", "--foreground", archive.c_str(),
+                  point.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        FMounted.push_back(point);
+        for (int i = 0; i < 500 && !IsMounted(point); ++i) {
+            int status = 0;
+            if (waitpid(FForeground, &status, WNOHANG) == FForeground) {
+                FForeground = 0;
+                SkipWhenUnavailable(ReadFile(FErrFile));
+                return {};
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return point;
+    }
+
+    bool SkipWhenUnavailable(const std::string& err) {
+        if (access("/dev/fuse", R_OK | W_OK) != 0 || err.find("cannot mount") != std::string::npos ||
+            err.find("/dev/fuse") != std::string::npos) {
+            FSkipped = true;
+            return true;
+        }
+        return false;
+    }
+
+    // Signals the foreground mount and returns its exit status.
+    int Stop(int signal) {
+        kill(FForeground, signal);
+        int status = 0;
+        waitpid(FForeground, &status, 0);
+        FForeground = 0;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::string Messages() const { return ReadFile(FErrFile); }
+
+    bool FSkipped = false;
+    pid_t FForeground = 0;
+    std::string FErrFile;
+    std::vector<std::string> FMounted;
+};
+
+#define MOUNT_OR_SKIP(point, call)                                              \
+    const std::string point = call;                                             \
+    if (FSkipped) GTEST_SKIP() << "this system cannot mount FUSE file systems"; \
+    ASSERT_FALSE(point.empty())
+
+TVornPlan OrdinaryPlan() {
+    TVornPlan plan;
+    plan.Root.Add("readme.txt", "hello").Time(FileTimeOf(2003, 7, 14, 9, 30, 12));
+    plan.Root.Add("maps/valley.map", Pattern(300000, 1))
+        .Zlib(6)
+        .Chunked(65536)
+        .Time(FileTimeOf(2004, 1, 2, 3, 4, 6));
+    plan.Root.Add("maps/deep/er/lzo.bin", Pattern(70000, 2)).Lzo().Chunked(4096);
+    plan.Root.Add("maps/stream.txt", Pattern(100000, 3)).Zlib(9);
+    plan.Root.Add("empty.dat", "");
+    plan.Root.Add("caf\xC3\xA9/na\xEFve.txt", "two encodings");  // UTF-8 folder, Windows-1252 file
+    plan.Root.AddDir("nothing");
+    return plan;
+}
+
+}  // namespace
+
+TEST_F(CliMount, CopyOfTheMountEqualsExtractionAndNothingCanBeWritten) {
+    umask(022);  // extraction's modes follow it; the mount's must match
+    const std::string archive = SaveArchive(OrdinaryPlan());
+    MOUNT_OR_SKIP(point, MountBackground(archive));
+    // The command returned: the mount answers at once.
+    const std::string copy = PathOf("copy");
+    ASSERT_EQ(std::system(("cp -a '" + point + "' '" + copy + "'").c_str()), 0);
+    const std::string extracted = PathOf("extracted");
+    ASSERT_EQ(RunCli({"extract", archive, extracted}).ExitStatus, 0);
+    EXPECT_EQ(Tree(copy), Tree(extracted));
+    EXPECT_EQ(Tree(copy).count("nothing"), 1u);
+
+    struct stat st;
+    ASSERT_EQ(stat((point + "/readme.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, getuid());
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    EXPECT_EQ(st.st_size, 5);
+    EXPECT_EQ(open((point + "/readme.txt").c_str(), O_WRONLY), -1);
+    EXPECT_EQ(errno, EROFS);
+    EXPECT_EQ(open((point + "/new.txt").c_str(), O_WRONLY | O_CREAT, 0644), -1);
+    EXPECT_EQ(errno, EROFS);
+    EXPECT_EQ(mkdir((point + "/maps/new").c_str(), 0755), -1);
+    EXPECT_EQ(errno, EROFS);
+    EXPECT_EQ(unlink((point + "/readme.txt").c_str()), -1);
+    EXPECT_EQ(errno, EROFS);
+    struct statvfs vfs;
+    ASSERT_EQ(statvfs(point.c_str(), &vfs), 0);
+    EXPECT_GT(vfs.f_blocks, 0u);
+    EXPECT_TRUE(vfs.f_flag & ST_RDONLY);
+
+    ASSERT_EQ(std::system(("fusermount3 -u '" + point + "'").c_str()), 0);
+    EXPECT_FALSE(IsMounted(point));
+}
+
+TEST_F(CliMount, HostileNamesAndDamageAreLeftOutOrFailWithEio) {
+    TVornPlan plan;
+    plan.Root.Add("good/ok.txt", "fine");
+    plan.Root.Dir("good").AddFile("..", "up");
+    plan.Root.Dir("good").AddFile("a:b", "colon");
+    plan.Root.Dir("good").AddFile("back\\slash", "backslash");
+    plan.Root.Dir("good").AddFile("bell\x07", "control");
+    plan.Root.Dir("good").AddFile("twice", "first");
+    plan.Root.Dir("good").AddFile("twice", "second");
+    plan.Root.Add("broken/inside.txt", "never seen");
+    plan.Root.Dir("broken").ForceChildCount = 1u << 30;
+    plan.Root.Add("loop/a/x.txt", "x");
+    plan.Root.Dir("loop/a").ForceChildPaths = std::vector<std::string>{"loop", "loop/a/x.txt"};
+    const std::string text = Pattern(400000, 4);
+    plan.Root.Add("data/crc.txt", text).Zlib().Chunked(65536).ForceCrc = 0x12345678;
+    plan.Root.Add("data/chunk.txt", text).Zlib().Chunked(65536);
+    TBuiltVorn built = BuildVorn(plan);
+    const TEntryLayout& chunk = built.At("data/chunk.txt");
+    for (uint32_t i = 0; i < 64; ++i) PatchU8(built.Bytes, chunk.DataPos + chunk.StoredSize / 2 + i, 0xA5);
+    const std::string archive = SaveArchive(built, "hostile.kvres");
+
+    MOUNT_OR_SKIP(point, MountForeground(archive));
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(point + "/good"))
+        names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"ok.txt", "twice"}));
+    EXPECT_EQ(ReadFile(point + "/good/twice"), "first");
+    EXPECT_FALSE(fs::exists(point + "/broken"));
+    EXPECT_TRUE(fs::exists(point + "/loop/a/x.txt"));
+    EXPECT_FALSE(fs::exists(point + "/loop/a/loop"));
+
+    // The bytes come out; the read that ends the in-order reading fails, and
+    // so does every later reading to the end, however the file was read before.
+    EXPECT_EQ(Slice(point + "/data/crc.txt", 70000, 100), text.substr(70000, 100));
+    for (int pass = 0; pass < 2; ++pass) {
+        std::string prefix;
+        EXPECT_EQ(ReadWhole(point + "/data/crc.txt", &prefix), EIO);
+        EXPECT_GE(prefix.size(), 65536u);
+        EXPECT_TRUE(text.compare(0, prefix.size(), prefix) == 0);
+    }
+    EXPECT_EQ(ReadWhole(point + "/data/chunk.txt"), EIO);
+    EXPECT_EQ(Slice(point + "/good/ok.txt", 1, 3), "ine");  // the rest stays usable
+
+    EXPECT_EQ(Stop(SIGTERM), 0);
+    const std::string messages = Messages();
+    for (const char* expected :
+         {"pellory-cli: good/..: Unsafe name", "pellory-cli: good/a:b: Unsafe name: it contains a colon",
+          "pellory-cli: good/back\\slash: Unsafe name", "pellory-cli: good/bell\\x07: Unsafe name",
+          "pellory-cli: good/twice: ", "pellory-cli: broken: ",
+          "pellory-cli: loop/a/loop: Error in directory structure!",
+          "pellory-cli: data/crc.txt: CRC-32 differs from header", "pellory-cli: data/chunk.txt: "})
+        EXPECT_NE(messages.find(expected), std::string::npos) << expected << "\nin:\n" << messages;
+    // Each refusal once, however often the folder is visited.
+    EXPECT_EQ(messages.find("good/a:b"), messages.rfind("good/a:b")) << messages;
+}
+
+TEST_F(CliMount, ParallelReadersGetTheirSlices) {
+    TVornPlan plan;
+    std::vector<std::string> contents;
+    for (unsigned i = 0; i < 6; ++i) {
+        contents.push_back(Pattern(200000 + 777 * i, 10 + i));
+        TEntryPlan& file = plan.Root.Add("f" + std::to_string(i), contents.back());
+        if (i % 3 == 0) file.Zlib().Chunked(16384);
+        if (i % 3 == 1) file.Lzo().Chunked(5000);
+    }
+    const std::string archive = SaveArchive(plan);
+    MOUNT_OR_SKIP(point, MountBackground(archive));
+    std::vector<std::thread> readers;
+    std::vector<int> failures(12, 0);
+    for (unsigned t = 0; t < failures.size(); ++t)
+        readers.emplace_back([&, t] {
+            const unsigned file = t % contents.size();
+            const std::string path = point + "/f" + std::to_string(file);
+            for (size_t offset = t * 997; offset < contents[file].size(); offset += 16381) {
+                const size_t count = 1 + (offset * 7) % 9000;
+                if (Slice(path, static_cast<off_t>(offset), count) != contents[file].substr(offset, count))
+                    ++failures[t];
+            }
+        });
+    for (std::thread& reader : readers) reader.join();
+    EXPECT_EQ(failures, std::vector<int>(failures.size(), 0));
+}
+
+// The ways a mount ends: each leaves no mount behind and no temporary file.
+TEST_F(CliMount, SignalsAndFusermountUnmountCleanly) {
+    TVornPlan plan;
+    const std::string big = Pattern(3 << 20, 5);
+    plan.Root.Add("big.txt", big).Zlib(1);
+    const std::string archive = SaveArchive(plan);
+    for (const int way : {SIGTERM, SIGINT, 0}) {
+        SCOPED_TRACE(way);
+        const std::string temp = NewFolder("tmp" + std::to_string(way));
+        MOUNT_OR_SKIP(point, MountForeground(archive, {"TMPDIR=" + temp}));
+        std::string read;
+        ASSERT_EQ(ReadWhole(point + "/big.txt", &read), 0);
+        EXPECT_TRUE(read == big);
+        if (way == 0) {
+            ASSERT_EQ(std::system(("fusermount3 -u '" + point + "'").c_str()), 0);
+            int status = 0;
+            waitpid(FForeground, &status, 0);
+            FForeground = 0;
+            EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+        } else {
+            EXPECT_EQ(Stop(way), 0);
+        }
+        EXPECT_FALSE(IsMounted(point));
+        EXPECT_TRUE(fs::is_empty(temp));
+        fs::remove_all(point);
+    }
+}
+
+TEST_F(CliMount, ArchiveTruncatedOrReplacedWhileMountedGivesOldBytesOrEio) {
+    TVornPlan plan;
+    const std::string first = Pattern(500000, 6);
+    plan.Root.Add("first.txt", first).Zlib().Chunked(65536);
+    plan.Root.Add("second.txt", Pattern(500000, 7)).Zlib().Chunked(65536);
+    const std::string archive = SaveArchive(plan);
+    MOUNT_OR_SKIP(point, MountForeground(archive));
+    // Replaced: the mount keeps reading the file it opened.
+    TVornPlan other;
+    other.Root.Add("first.txt", "something else");
+    SaveArchive(other, "other.kvres");
+    fs::rename(PathOf("other.kvres"), archive);
+    std::string read;
+    EXPECT_EQ(ReadWhole(point + "/first.txt", &read), 0);
+    EXPECT_TRUE(read == first);
+    // Truncated under the open file (the old one, through the server's handle):
+    // reads of data past the end fail.
+    const std::string proc = "/proc/" + std::to_string(FForeground) + "/fd";
+    for (const auto& entry : fs::directory_iterator(proc)) {
+        std::error_code error;
+        if (fs::read_symlink(entry.path(), error).string().find("(deleted)") != std::string::npos) {
+            ASSERT_EQ(truncate(entry.path().c_str(), 4096), 0);
+        }
+    }
+    EXPECT_EQ(ReadWhole(point + "/second.txt"), EIO);
+    EXPECT_TRUE(IsMounted(point));
+    EXPECT_EQ(Stop(SIGTERM), 0);
+}
+
+TEST_F(CliMount, RefusalsGiveAMessageAndStatusTwo) {
+    const std::string archive = SaveArchive(OrdinaryPlan());
+    const std::string busy = NewFolder("busy");
+    std::ofstream(busy + "/file") << "x";
+    const std::string plainFile = PathOf("plain");
+    std::ofstream(plainFile) << "x";
+    const std::string empty = NewFolder("empty");
+    std::ofstream(PathOf("broken.kvres")) << "not an archive";
+    const struct {
+        std::vector<std::string> Args;
+        std::string Message;
+    } cases[] = {
+        {{"mount", archive, busy}, "is not an empty folder"},
+        {{"mount", archive, plainFile}, "is not a folder"},
+        {{"mount", archive, PathOf("missing")}, "No such file or directory"},
+        {{"mount", PathOf("broken.kvres"), empty}, "pellory-cli: "},
+        {{"mount", "--cache=lots", archive, empty}, "--cache takes a size"},
+    };
+    for (const auto& c : cases) {
+        const TCliResult result = RunCli(c.Args);
+        EXPECT_EQ(result.ExitStatus, 2) << c.Message;
+        EXPECT_NE(result.Err.find(c.Message), std::string::npos) << result.Err;
+        EXPECT_FALSE(IsMounted(empty));
+    }
+}
+
+TEST_F(CliMount, MissingDevFuseGivesAMessageAndStatusTwo) {
+    const std::string archive = SaveArchive(OrdinaryPlan());
+    const std::string empty = NewFolder("empty");
+    // A fresh /dev in a private mount namespace has no fuse device.
+    if (std::system("command -v unshare >/dev/null && unshare -m true 2>/dev/null") != 0)
+        GTEST_SKIP() << "no private mount namespace here to hide /dev/fuse";
+    const std::string command =
+        "unshare -m sh -c 'mount -t tmpfs none /dev && exec \"$0\" mount \"$1\" \"$2\"' " +
+        std::string(PELLORY_CLI_BINARY) + " '" + archive + "' '" + empty + "' 2>&1";
+    FILE* run = popen(command.c_str(), "r");
+    std::string output;
+    char buffer[512];
+    while (fgets(buffer, sizeof buffer, run)) output += buffer;
+    const int status = pclose(run);
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_NE(output.find("/dev/fuse is missing"), std::string::npos) << output;
+}
