@@ -133,6 +133,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     options.FolderNames = static_cast<TFolderNames>(size % 3);
     options.Overwrite = static_cast<TOverwritePolicy>(size / 3 % 4);
     options.Scope = esAll;
+    // Half the runs write textures that pass the checks as PNG.
+    options.TexturesAsPng = size / 12 % 2 == 1;
     TExtractSource source;
     source.CurrentFolder = vorn->GetRootOffset();
     source.RowCount = 1;

@@ -4,6 +4,7 @@
 #include "ui/main/ErrorBox.h"
 #include "ui/filelist/FileListModel.h"
 #include "ui/browse/FolderTreeModel.h"
+#include "ui/extract/DragOutControl.h"
 #include "ui/main/MainWindow.h"
 
 #include <QDir>
@@ -50,6 +51,8 @@ TfrmMain& TUiFixture::NewWindow(const QStringList& arguments) {
     options.Arguments = arguments;
     options.PluginFolder = Path("plugins/");
     FWindow = std::make_unique<TfrmMain>(options);
+    // Drags extract unless a test hands them a mount.
+    FWindow->DragOut().SetMountLookup(nullptr);
     FTreeTester = std::make_unique<QAbstractItemModelTester>(
         FWindow->FolderModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     FListTester = std::make_unique<QAbstractItemModelTester>(

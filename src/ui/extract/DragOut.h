@@ -63,6 +63,9 @@ public:
     virtual QList<QUrl> Urls(bool dropSent) = 0;
     // True once the files behind the URLs are whole.
     virtual bool Complete() const = 0;
+    // What the drag offers: a move out of files made for it, a copy out of
+    // files that stay (a move would have the target delete the source).
+    virtual Qt::DropAction Action() const { return Qt::MoveAction; }
 };
 
 // One drag, shared by its data and the window: Qt may delete the drag, with

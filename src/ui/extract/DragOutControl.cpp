@@ -1,12 +1,14 @@
 #include "ui/extract/DragOutControl.h"
 
 #include "app/browse/OpenArchives.h"
+#include "app/mount/MountPaths.h"
 #include "archive/VornFile.h"
 #include "ui/extract/DragOut.h"
 #include "ui/extract/DragOutFiles.h"
 #include "ui/extract/ExtractHost.h"
 #include "ui/extract/ExtractProgress.h"
 #include "ui/main/ErrorBox.h"
+#include "ui/mount/MountedDragFiles.h"
 
 #include <QCoreApplication>
 #include <QDrag>
@@ -27,9 +29,28 @@ std::shared_ptr<TExtractedDragFiles> ExtractedFiles(const std::shared_ptr<TDragO
 
 TDragOutControl::TDragOutControl(IExtractHost& host, QObject* parent) : QObject(parent), FHost(host) {}
 
+std::shared_ptr<IDraggedFiles> TDragOutControl::MountedFiles(const QString& archivePath,
+                                                             const TExtractSource& source) {
+    if (!FMountLookup) return nullptr;
+    const QString mountPoint = FMountLookup(archivePath);
+    if (mountPoint.isEmpty()) return nullptr;
+    std::vector<TEntryInFolder> entries;
+    for (const TExtractRow& row : source.SelectedRows)
+        entries.emplace_back(row.FoundIn.value_or(source.CurrentFolder), row.Offset);
+    const std::optional<QStringList> paths = MountedPathsOf(*FHost.Session().Current(), entries);
+    if (!paths) return nullptr;  // extraction refuses or reports what the mount leaves out
+    QList<QUrl> urls;
+    for (const QString& path : *paths) urls << QUrl::fromLocalFile(mountPoint + '/' + path);
+    return std::make_shared<TMountedDragFiles>(urls);
+}
+
 std::shared_ptr<TDragOutRun> TDragOutControl::NewDragOutRun() {
     // The rows are taken when the drag starts: the drop extracts what was dragged.
     TExtractSource source = FHost.ExtractSourceNow();
+    const auto& openArchives = FHost.Session().Archives();
+    if (auto mounted =
+            MountedFiles(openArchives.PathAt(openArchives.IndexOf(FHost.Session().Current())), source))
+        return std::make_shared<TDragOutRun>(std::move(mounted));
     // Dragged results land flat where they are dropped, as listed rows do.
     for (TExtractRow& row : source.SelectedRows) row.FoundIn.reset();
     QStringList names;
@@ -59,6 +80,7 @@ std::shared_ptr<TDragOutRun> TDragOutControl::NewDragOutRun() {
 void TDragOutControl::StartDrag() {
     if (!FHost.Session().CanStartRun() || !FHost.RowsSelected()) return;
     const std::shared_ptr<TDragOutRun> run = NewDragOutRun();
+    const Qt::DropAction offered = run->Files()->Action();
     // Qt deletes the drag, with its data, when it sees fit, which may be
     // before or after the target's last request; the run lives on.
     auto* drag = new QDrag(FHost.HostWindow());
@@ -89,10 +111,10 @@ void TDragOutControl::StartDrag() {
             FHost.SetStatusText(QString());
             FHost.RestoreStatusText();
         });
-        action = drag->exec(Qt::MoveAction, Qt::MoveAction);
+        action = drag->exec(offered, offered);
     }
     delete releaseWatch;
-    FinishDragOut(run, action == Qt::MoveAction);
+    FinishDragOut(run, action == offered);
 }
 
 void TDragOutControl::FinishDragOut(const std::shared_ptr<TDragOutRun>& run, bool moved) {

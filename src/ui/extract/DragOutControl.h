@@ -10,11 +10,14 @@
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class IExtractHost;
 class TDragOutRun;
 class TExtractedDragFiles;
+class IDraggedFiles;
+struct TExtractSource;
 
 class TDragOutControl : public QObject {
     Q_OBJECT
@@ -24,7 +27,13 @@ public:
     // A dropped drag's folder is removed this long after the drag (targets
     // move the items after it has ended); a cancelled one's at once.
     void SetLeftoverDelayMs(int delayMs) { FLeftoverDelayMs = delayMs; }
-    // A drag of the selected rows, taken now, its extraction under way.
+    // The mount point of an archive (by its file name), mounting it when
+    // needed; empty where it can't be mounted. With it, drags copy from the
+    // mount; without it (or when a row is not in the mount) they extract.
+    using TMountLookup = std::function<QString(const QString& archivePath)>;
+    void SetMountLookup(TMountLookup lookup) { FMountLookup = std::move(lookup); }
+    // A drag of the selected rows, taken now: the files in the mount, or
+    // their extraction under way.
     std::shared_ptr<TDragOutRun> NewDragOutRun();
     // Drags the selected rows out (lsvMainStartDrag); returns when the drag ends.
     void StartDrag();
@@ -36,6 +45,9 @@ private:
     // After a drop that left the files where they were.
     void TellNotArrived();
 
+    std::shared_ptr<IDraggedFiles> MountedFiles(const QString& archivePath, const TExtractSource& source);
+
     IExtractHost& FHost;
+    TMountLookup FMountLookup;
     int FLeftoverDelayMs = 120000;
 };

@@ -52,7 +52,10 @@ TExtractRun::TExtractRun(std::unique_ptr<TVornFile> archive, const QString& dest
       FArchive(std::move(archive)),
       FDestination(destination),
       FOptions(options),
-      FSource(source) {}
+      FSource(source) {
+    // Progress crosses from the worker to the window in queued calls.
+    qRegisterMetaType<TExtractProgress>();
+}
 
 TExtractRun::~TExtractRun() {
     if (!FThread) return;

@@ -91,4 +91,6 @@ void TfrmMain::CreateParts() {
     FDragOut = new TDragOutControl(*this, this);
     FOpenWith = new TOpenWithControl(*this, *FExtract, this);
     FMount = new TMountControl(*this, TMountControl::DefaultMounts(), this);
+    FDragOut->SetMountLookup(
+        [this](const QString& archivePath) { return FMount->MountPointOf(archivePath); });
 }

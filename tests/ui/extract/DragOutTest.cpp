@@ -230,6 +230,25 @@ private slots:
         QCOMPARE(drag.Releases, 2);
     }
 
+    void aDragFromAMountedArchiveOffersItsFilesThereAsACopyAndExtractsNothing() {
+        TfrmMain& w = F->NewWindow();
+        QStringList mounted;
+        w.DragOut().SetMountLookup([&](const QString& archive) {
+            mounted << archive;
+            return QStringLiteral("/run/mnt/m.kvres");
+        });
+        w.OpenFile(F->Save("m.kvres", MixedArchive()));
+        SelectRows(w, {0, 5});  // folder A, z.txt
+        const std::shared_ptr<TDragOutRun> run = w.DragOut().NewDragOutRun();
+        QCOMPARE(mounted, QStringList({F->Path("m.kvres")}));
+        QCOMPARE(run->Files()->Action(), Qt::CopyAction);
+        QVERIFY(run->Files()->Complete());
+        QCOMPARE(run->Urls(false), QList<QUrl>({QUrl::fromLocalFile("/run/mnt/m.kvres/A"),
+                                                QUrl::fromLocalFile("/run/mnt/m.kvres/z.txt")}));
+        QVERIFY(QDir(w.TempFolder()).entryList({"pellory2-drag-*"}).isEmpty());
+        w.DragOut().FinishDragOut(run, true);
+    }
+
     void dropRequestsGetTheCompleteFilesOfOneExtractionAndTheFolderGoesLater() {
         TfrmMain& w = F->NewWindow();
         w.DragOut().SetLeftoverDelayMs(50);
