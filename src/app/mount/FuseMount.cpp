@@ -265,6 +265,8 @@ public:
         for (std::string& word : words) argv.push_back(word.data());
         fuse_args args = FUSE_ARGS_INIT(static_cast<int>(argv.size()), argv.data());
         FSession = fuse_session_new(&args, &Operations(), sizeof(fuse_lowlevel_ops), &server);
+        // The session may have copied the arguments to add its own.
+        fuse_opt_free_args(&args);
         if (!FSession) throw EMountSetupError("cannot start a FUSE session");
         if (fuse_set_signal_handlers(FSession) != 0) {
             fuse_session_destroy(FSession);
