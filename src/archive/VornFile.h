@@ -56,6 +56,11 @@ public:
     // offsets of 4 little-endian bytes. For passes over every child, where
     // GetChild's per-call checks would dominate.
     const uint8_t* GetChildList(uint32_t dirOffset, uint32_t& count) const;
+    // Entry `index` of such a list.
+    static uint32_t ChildAt(const uint8_t* list, uint32_t index) {
+        const uint8_t* p = list + 4 * size_t{index};
+        return p[0] | p[1] << 8 | p[2] << 16 | uint32_t{p[3]} << 24;
+    }
     // Raw 8-bit bytes up to the name's zero byte.
     std::string GetName(uint32_t offset) const;
     // The same bytes as a view into the index, for passes over many names

@@ -39,8 +39,7 @@ std::optional<TMountedFolder> ListFolder(const TVornFile& archive, uint32_t fold
     const uint8_t* list = archive.GetChildList(folder, count);
     std::string diskName;
     for (uint32_t i = 0; i < count; ++i) {
-        const uint8_t* p = list + 4 * size_t{i};
-        const uint32_t child = p[0] | p[1] << 8 | p[2] << 16 | uint32_t{p[3]} << 24;
+        const uint32_t child = TVornFile::ChildAt(list, i);
         try {
             if (!DiskNameOf(archive.GetNameView(child), diskName)) listed.Holders.emplace(diskName, child);
         } catch (const EVornError&) {

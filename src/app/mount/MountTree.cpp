@@ -79,8 +79,7 @@ void TMountTree::List(uint64_t inode, TMountFolder& folder) {
     folder.Children.reserve(count);
     std::string diskName;
     for (uint32_t i = 0; i < count; ++i) {
-        const uint8_t* p = list + 4 * size_t{i};
-        const uint32_t child = p[0] | p[1] << 8 | p[2] << 16 | uint32_t{p[3]} << 24;
+        const uint32_t child = TVornFile::ChildAt(list, i);
         std::string_view stored;
         // The name for messages, made only when one is needed.
         const auto shown = [&] {
