@@ -61,6 +61,7 @@ struct TEntryReader::TState {
     uint64_t InOrder = 0;
     TCrcCounter InOrderCrc;
     std::map<uint64_t, TCrcCounter> Ahead;
+    std::atomic<bool> Verified{false};
 
     ~TState() {
         for (const TCached& cached : Cache) Budget->Give(cached.Bytes->size());
@@ -145,22 +146,32 @@ void TEntryReader::TState::DecodeStream() {
     }
 }
 
-// Takes a read into the in-order pass; the read that completes it checks
-// the CRC and the size as whole decoding does.
+// Takes a read into the pass from the start: reads arriving ahead of it are
+// kept as CRCs of their own and joined when the pass reaches them, so reads
+// answered out of order on several threads still make a whole pass. The read
+// that completes the pass checks the CRC and the size as whole decoding does;
+// a pass that matched is not counted again.
 void TEntryReader::TState::CountInOrder(uint64_t offset, const uint8_t* data, size_t count) {
+    if (Verified) return;
     if (offset == 0) {
         InOrder = 0;
         InOrderCrc = TCrcCounter();
-        Ahead.clear();
     }
     const uint64_t end = offset + count;
     if (offset > InOrder) {
-        if (Ahead.size() < PendingReads && Ahead.count(offset) == 0) Ahead[offset].Add(data, count);
+        const auto kept = Ahead.find(offset);
+        if (kept != Ahead.end() && kept->second.Count() >= count) return;
+        if (kept == Ahead.end() && Ahead.size() >= PendingReads) return;
+        TCrcCounter piece;
+        piece.Add(data, count);
+        Ahead[offset] = piece;
         return;
     }
     if (end <= InOrder) return;
     InOrderCrc.Add(data + (InOrder - offset), static_cast<size_t>(end - InOrder));
     InOrder = end;
+    // Pieces the pass has reached: joined where they start at its end, dropped
+    // where they start inside it (their CRC cannot be split).
     while (!Ahead.empty() && Ahead.begin()->first <= InOrder) {
         if (Ahead.begin()->first == InOrder) {
             InOrderCrc.Join(Ahead.begin()->second);
@@ -168,7 +179,17 @@ void TEntryReader::TState::CountInOrder(uint64_t offset, const uint8_t* data, si
         }
         Ahead.erase(Ahead.begin());
     }
-    if (InOrder == Available()) Decoder.Verify(InOrderCrc);
+    if (InOrder != Available()) return;
+    try {
+        Decoder.Verify(InOrderCrc);
+    } catch (...) {
+        // The next pass starts afresh and ends with the same verdict.
+        InOrder = 0;
+        InOrderCrc = TCrcCounter();
+        throw;
+    }
+    Verified = true;
+    Ahead.clear();
 }
 
 TEntryReader::TEntryReader(const TVornFile& archive, uint32_t fileOffset, std::shared_ptr<TReadBudget> budget)
@@ -189,6 +210,8 @@ TEntryReader::~TEntryReader() = default;
 uint32_t TEntryReader::Size() const { return FState->Decoder.Size(); }
 
 uint64_t TEntryReader::DecodeCount() const { return FState->Decodes.load(); }
+
+bool TEntryReader::Verified() const { return FState->Verified.load(); }
 
 size_t TEntryReader::Read(uint64_t offset, uint8_t* out, size_t count) {
     if (offset >= Size() || count == 0) return 0;

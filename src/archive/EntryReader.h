@@ -47,9 +47,13 @@ public:
     // how many, fewer only at the end of the entry (0 at or past it). Raises
     // EVornError when a chunk or the stream fails to decode, and
     // "CRC-32 differs from header" (or "Size missmatch.") from the read that
-    // completes an in-order reading of the whole entry when it does not match.
+    // completes a reading of the whole entry from its start (reads may arrive
+    // out of order) when it does not match.
     // Safe to call from several threads at once.
     size_t Read(uint64_t offset, uint8_t* out, size_t count);
+
+    // True once a pass over the whole entry has matched its CRC and size.
+    bool Verified() const;
 
     // How many times a chunk or the stream has been decoded so far.
     uint64_t DecodeCount() const;

@@ -140,9 +140,12 @@ TEST(EntryReader, CrcVerdictComesFromTheReadCompletingAnInOrderPass) {
         const auto entry = MakeEntry(3000, edit);
         ASSERT_EQ(entry->Whole.rfind("error: ", 0), 0u);
         TEntryReader reader(*entry->Vorn, entry->Offset, Budget());
-        // Out of order: no verdict, even over every byte.
+        // Out of order: no verdict while a part is missing, then from the
+        // read that completes the whole.
         ReadRange(reader, 2000, 1000);
         ReadRange(reader, 1000, 1000);
+        EXPECT_EQ("error: " + MessageOf([&] { ReadRange(reader, 0, 1000); }), entry->Whole);
+        EXPECT_FALSE(reader.Verified());
         // In order, arriving slightly out of order: the last read fails.
         EXPECT_EQ(ReadRange(reader, 0, 1000).size(), 1000u);
         EXPECT_EQ(ReadRange(reader, 2000, 700).size(), 700u);
@@ -155,6 +158,17 @@ TEST(EntryReader, CrcVerdictComesFromTheReadCompletingAnInOrderPass) {
     const auto sound = MakeEntry(3000, [](TEntryPlan& f) { f.Zlib().Chunked(1000); });
     TEntryReader reader(*sound->Vorn, sound->Offset, Budget());
     EXPECT_EQ(ReadRange(reader, 0, 5000), sound->Whole);
+    EXPECT_TRUE(reader.Verified());
+    // A sound entry read whole out of order, the start last, is verified.
+    TEntryReader scattered(*sound->Vorn, sound->Offset, Budget());
+    for (const uint64_t offset : {2500, 1000, 1500, 500}) {
+        EXPECT_EQ(ReadRange(scattered, offset, 500), sound->Whole.substr(offset, 500));
+        EXPECT_FALSE(scattered.Verified());
+    }
+    ReadRange(scattered, 0, 500);
+    EXPECT_FALSE(scattered.Verified());  // 2000..2500 still missing
+    ReadRange(scattered, 2000, 500);
+    EXPECT_TRUE(scattered.Verified());
 }
 
 TEST(EntryReader, ParallelReadersGetTheRightBytes) {

@@ -1,6 +1,7 @@
 #define FUSE_USE_VERSION 35
 #include "app/mount/FuseMount.h"
 
+#include "app/mount/ListingAttributes.h"
 #include "app/mount/MountTree.h"
 #include "app/mount/OpenEntries.h"
 
@@ -44,6 +45,7 @@ struct TServer {
 
     TMountTree Tree;
     TOpenEntries Files;
+    TListingAttributes Listings;
     TMountReport Report;
     uint64_t FileSize;
     uid_t Uid;
@@ -90,9 +92,13 @@ bool EntryOf(TServer& server, uint64_t inode, fuse_entry_param& e) {
 }
 
 void OnInit(void*, fuse_conn_info* conn) {
-    // One read of a file at a time, in order: a whole in-order reading is
-    // what lets the last read check the CRC.
-    conn->want &= ~FUSE_CAP_ASYNC_READ;
+    // Reads of one file may come several at a time and out of order (the
+    // kernel's read-ahead, answered on several threads): the entry reader
+    // still checks the CRC once every byte has been read.
+    conn->want |= FUSE_CAP_ASYNC_READ;
+    // Every listing asks for attributes; each one decides whether to give them.
+    conn->want |= FUSE_CAP_READDIRPLUS;
+    conn->want &= ~FUSE_CAP_READDIRPLUS_AUTO;
 }
 
 void OnLookup(fuse_req_t req, fuse_ino_t parent, const char* name) {
@@ -105,6 +111,7 @@ void OnLookup(fuse_req_t req, fuse_ino_t parent, const char* name) {
         fuse_reply_entry(req, &e);
         return;
     }
+    if (!child->IsDir) server.Listings.FileLookedUp(parent);
     if (!EntryOf(server, child->Inode, e)) {
         fuse_reply_err(req, EIO);
         return;
@@ -129,11 +136,14 @@ void OnOpendir(fuse_req_t req, fuse_ino_t ino, fuse_file_info* fi) {
     }
     fi->cache_readdir = 1;
     fi->keep_cache = 1;
+    fi->fh = ServerOf(req).Listings.ForListing(ino) ? 1 : 0;
     fuse_reply_open(req, fi);
 }
 
 // Lists children from `offset` (the index of the next child) into one reply.
-void ReplyListing(fuse_req_t req, fuse_ino_t ino, size_t size, off_t offset, bool plus) {
+// With `plus`, a reply to READDIRPLUS: with each entry's attributes where
+// `attributes`, else only with names and types (the kernel then makes no inode).
+void ReplyListing(fuse_req_t req, fuse_ino_t ino, size_t size, off_t offset, bool plus, bool attributes) {
     TServer& server = ServerOf(req);
     const TMountFolder* folder = server.Tree.Folder(ino);
     if (!folder) {
@@ -151,7 +161,13 @@ void ReplyListing(fuse_req_t req, fuse_ino_t ino, size_t size, off_t offset, boo
         size_t need;
         if (plus) {
             fuse_entry_param e;
-            if (!EntryOf(server, child.Inode, e)) continue;
+            if (!attributes) {
+                std::memset(&e, 0, sizeof e);
+                e.attr.st_ino = child.Inode;
+                e.attr.st_mode = child.IsDir ? S_IFDIR : S_IFREG;
+            } else if (!EntryOf(server, child.Inode, e)) {
+                continue;
+            }
             need =
                 fuse_add_direntry_plus(req, buffer.data() + used, size - used, child.Name.c_str(), &e, next);
         } else {
@@ -168,11 +184,11 @@ void ReplyListing(fuse_req_t req, fuse_ino_t ino, size_t size, off_t offset, boo
 }
 
 void OnReaddir(fuse_req_t req, fuse_ino_t ino, size_t size, off_t offset, fuse_file_info*) {
-    ReplyListing(req, ino, size, offset, false);
+    ReplyListing(req, ino, size, offset, false, false);
 }
 
-void OnReaddirplus(fuse_req_t req, fuse_ino_t ino, size_t size, off_t offset, fuse_file_info*) {
-    ReplyListing(req, ino, size, offset, true);
+void OnReaddirplus(fuse_req_t req, fuse_ino_t ino, size_t size, off_t offset, fuse_file_info* fi) {
+    ReplyListing(req, ino, size, offset, true, fi->fh != 0);
 }
 
 void OnOpen(fuse_req_t req, fuse_ino_t ino, fuse_file_info* fi) {
@@ -194,8 +210,10 @@ void OnOpen(fuse_req_t req, fuse_ino_t ino, fuse_file_info* fi) {
         fuse_reply_err(req, EIO);
         return;
     }
-    // No keep_cache: each open reads from the start again, so that a reading
-    // in order reaches this handle's reader whole and its CRC is checked.
+    // The kernel keeps the pages of an entry whose CRC matched; any other
+    // entry is read again from the archive, so that a reading of the whole
+    // reaches its reader and the CRC is checked.
+    fi->keep_cache = server.Files.IsVerified(server.Tree.OffsetOf(ino)) ? 1 : 0;
     fuse_reply_open(req, fi);
 }
 
@@ -205,7 +223,10 @@ void OnRead(fuse_req_t req, fuse_ino_t, size_t size, off_t offset, fuse_file_inf
     thread_local std::vector<uint8_t> buffer;
     try {
         if (buffer.size() < size) buffer.resize(size);
-        const size_t got = handle.Entry->Read(static_cast<uint64_t>(offset), buffer.data(), size);
+        TOpenEntry& entry = *handle.Entry;
+        const size_t got = entry.Read(static_cast<uint64_t>(offset), buffer.data(), size);
+        if (entry.Reader.Verified() && !entry.VerifiedNoted.exchange(true))
+            server.Files.NoteVerified(entry.Offset);
         fuse_reply_buf(req, reinterpret_cast<const char*>(buffer.data()), got);
     } catch (const std::bad_alloc&) {
         fuse_reply_err(req, ENOMEM);

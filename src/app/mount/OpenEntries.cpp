@@ -44,3 +44,15 @@ size_t TOpenEntries::OpenCount() const {
     std::lock_guard<std::mutex> hold(FLock);
     return FEntries.size();
 }
+
+void TOpenEntries::NoteVerified(uint32_t offset) {
+    std::lock_guard<std::mutex> hold(FLock);
+    // Forgetting costs only a second reading: start again when full.
+    if (FVerified.size() >= VerifiedLimit) FVerified.clear();
+    FVerified.insert(offset);
+}
+
+bool TOpenEntries::IsVerified(uint32_t offset) const {
+    std::lock_guard<std::mutex> hold(FLock);
+    return FVerified.count(offset) != 0;
+}

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,8 @@ struct TOpenEntry {
     const uint32_t Offset;
     // A failure of this entry is reported once while it stays open.
     std::atomic<bool> Reported{false};
+    // Its verified state has been passed on to TOpenEntries.
+    std::atomic<bool> VerifiedNoted{false};
 
     // Reads the entry through its reader. A read that failed keeps failing
     // with the same message: the kernel asks again for the pages of a failed
@@ -45,6 +48,12 @@ public:
     void Release(uint32_t offset);
     size_t OpenCount() const;
 
+    // Entries read whole with a matching CRC: their bytes may stay in the
+    // kernel's page cache across opens. The most recent are remembered.
+    void NoteVerified(uint32_t offset);
+    bool IsVerified(uint32_t offset) const;
+    static constexpr size_t VerifiedLimit = 1 << 16;
+
 private:
     struct TShared {
         std::shared_ptr<TOpenEntry> Entry;
@@ -54,4 +63,5 @@ private:
     std::shared_ptr<TReadBudget> FBudget;
     mutable std::mutex FLock;
     std::unordered_map<uint32_t, TShared> FEntries;
+    std::unordered_set<uint32_t> FVerified;
 };
