@@ -8,6 +8,7 @@
 #   find    find MOUNT -type f | wc -l on that archive
 #   cat     cat of a 200 MB zlib entry in 64 KiB chunks; against 'pellory-cli cat'
 #   cp -r   20,000 files of 8 KiB in 200 folders; against 'pellory-cli extract'
+#           and, as the floor, cp -r of the same files from a tmpfs (no FUSE)
 #
 # Wall-clock seconds, the best of $RUNS runs ($PEER_RUNS for the peers, which
 # are slow), each on a fresh mount (the archives themselves stay in the page
@@ -56,7 +57,8 @@ unmount() {
   done
   fusermount3 -uz "$mnt" 2>/dev/null || true
 }
-trap 'unmount; rm -rf "$out"' EXIT
+shm=/dev/shm/pellory-bench-many
+trap 'unmount; rm -rf "$out" "$shm"' EXIT
 
 # mount KIND SOURCE: mounts at $mnt and waits until stat answers.
 mount_with() {
@@ -132,3 +134,12 @@ row "cp -r 20,000 x 8 KiB (cli: extract)" \
   "$(timed ours "$extract_data/many.kvres" "$copy_step")" \
   "$(plain "$cli" extract --overwrite=all "$extract_data/many.kvres" "$out")" \
   "$(timed fuse-zip "$data/many.zip" "$copy_step")" "$(timed archivemount "$data/many.zip" "$copy_step")"
+# cp -r's own cost, to the same target: the tree from a tmpfs, no FUSE.
+floor="-"
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  rm -rf "$shm" && cp -r "$extract_data/many" "$shm"
+  floor="$(plain cp -r "$shm" "$out")"
+  rm -rf "$shm"
+fi
+echo "cp -r of the same 20,000 files from tmpfs (no FUSE): $floor s"
+echo "== done; $(uptime | sed 's/.*load/load/')"
