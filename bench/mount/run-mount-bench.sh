@@ -50,12 +50,21 @@ zip_of "$extract_data/many.kvres" "$data/many.zip"
 
 now() { date +%s.%N; }
 mounted() { grep -q " $mnt " /proc/self/mountinfo; }
+# The process serving the current mount: a peer may go on tearing down its
+# tree for seconds after the unmount, and must not run into the next step.
+server=""
 unmount() {
   for _ in $(seq 100); do
-    mounted || return 0
+    mounted || break
     fusermount3 -u "$mnt" 2>/dev/null || sleep 0.1
   done
-  fusermount3 -uz "$mnt" 2>/dev/null || true
+  mounted && { fusermount3 -uz "$mnt" 2>/dev/null || true; }
+  if [ -n "$server" ]; then
+    for _ in $(seq 600); do [ -d "/proc/$server" ] || break; sleep 0.1; done
+    if [ -d "/proc/$server" ]; then kill "$server" 2>/dev/null || true; fi
+    server=""
+  fi
+  return 0
 }
 shm=/dev/shm/pellory-bench-many
 trap 'unmount; rm -rf "$out" "$shm"' EXIT
@@ -67,6 +76,9 @@ mount_with() {
     fuse-zip) timeout "$PEER_TIMEOUT" fuse-zip -r "$2" "$mnt" ;;
     archivemount) timeout "$PEER_TIMEOUT" archivemount -o readonly "$2" "$mnt" ;;
   esac
+  local name="$1"
+  [ "$name" = ours ] && name=pellory-cli
+  server="$(pgrep -n -x "$name" || true)"
   stat "$mnt" >/dev/null && mounted
 }
 
