@@ -52,7 +52,7 @@ public:
     // kernel's page cache across opens. The most recent are remembered.
     void NoteVerified(uint32_t offset);
     bool IsVerified(uint32_t offset) const;
-    static constexpr size_t VerifiedLimit = 1 << 16;
+    static constexpr size_t VerifiedLimit = 4096;
 
 private:
     struct TShared {
