@@ -267,7 +267,7 @@ TEST_F(CliMount, HostileNamesAndDamageAreLeftOutOrFailWithEio) {
     EXPECT_EQ(ReadWhole(point + "/data/chunk.txt"), EIO);
     EXPECT_EQ(Slice(point + "/good/ok.txt", 1, 3), "ine");  // the rest stays usable
 
-    EXPECT_EQ(Stop(SIGTERM), 0);
+    EXPECT_EQ(Stop(SIGTERM), 0) << Messages();
     const std::string messages = Messages();
     for (const char* expected :
          {"pellory-cli: good/..: Unsafe name", "pellory-cli: good/a:b: Unsafe name: it contains a colon",
@@ -322,7 +322,7 @@ TEST_F(CliMount, ReadsOutOfOrderAreCheckedOnceTheWholeIsReadAndVerifiedFilesStay
         EXPECT_EQ(ReadWhole(point + "/good.txt", &again), 0);
         EXPECT_TRUE(again == text);
     }
-    EXPECT_EQ(Stop(SIGTERM), 0);
+    EXPECT_EQ(Stop(SIGTERM), 0) << Messages();
     EXPECT_NE(Messages().find("pellory-cli: bad.txt: CRC-32 differs from header"), std::string::npos)
         << Messages();
 }
@@ -408,7 +408,7 @@ TEST_F(CliMount, ArchiveTruncatedOrReplacedWhileMountedGivesOldBytesOrEio) {
     }
     EXPECT_EQ(ReadWhole(point + "/second.txt"), EIO);
     EXPECT_TRUE(IsMounted(point));
-    EXPECT_EQ(Stop(SIGTERM), 0);
+    EXPECT_EQ(Stop(SIGTERM), 0) << Messages();
 }
 
 TEST_F(CliMount, RefusalsGiveAMessageAndStatusTwo) {

@@ -20,13 +20,20 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <unordered_set>
 #include <vector>
 
 namespace {
 
 // The archive never changes under a mount: the kernel may keep what it learns.
 constexpr double CacheSeconds = 86400;
+
+struct THandle {
+    std::shared_ptr<TOpenEntry> Entry;
+    uint64_t Inode;
+};
 
 struct TServer {
     TServer(const TVornFile& archive, uint64_t cacheBytes, TMountReport report)
@@ -43,6 +50,13 @@ struct TServer {
         return mask;
     }
 
+    ~TServer() {
+        // A release the kernel had not sent yet when the session ended.
+        for (THandle* handle : Handles) delete handle;
+    }
+    TServer(const TServer&) = delete;
+    TServer& operator=(const TServer&) = delete;
+
     TMountTree Tree;
     TOpenEntries Files;
     TListingAttributes Listings;
@@ -50,11 +64,9 @@ struct TServer {
     uint64_t FileSize;
     uid_t Uid;
     gid_t Gid;
-};
-
-struct THandle {
-    std::shared_ptr<TOpenEntry> Entry;
-    uint64_t Inode;
+    // The open files' handles, owned here until released.
+    std::mutex HandlesLock;
+    std::unordered_set<THandle*> Handles;
 };
 
 TServer& ServerOf(fuse_req_t req) { return *static_cast<TServer*>(fuse_req_userdata(req)); }
@@ -201,6 +213,8 @@ void OnOpen(fuse_req_t req, fuse_ino_t ino, fuse_file_info* fi) {
         auto handle = std::make_unique<THandle>();
         handle->Entry = server.Files.Open(server.Tree.OffsetOf(ino));
         handle->Inode = ino;
+        std::lock_guard<std::mutex> hold(server.HandlesLock);
+        server.Handles.insert(handle.get());
         fi->fh = reinterpret_cast<uint64_t>(handle.release());
     } catch (const std::bad_alloc&) {
         fuse_reply_err(req, ENOMEM);
@@ -238,10 +252,15 @@ void OnRead(fuse_req_t req, fuse_ino_t, size_t size, off_t offset, fuse_file_inf
 }
 
 void OnRelease(fuse_req_t req, fuse_ino_t, fuse_file_info* fi) {
+    TServer& server = ServerOf(req);
     std::unique_ptr<THandle> handle(reinterpret_cast<THandle*>(fi->fh));
+    {
+        std::lock_guard<std::mutex> hold(server.HandlesLock);
+        server.Handles.erase(handle.get());
+    }
     const uint32_t offset = handle->Entry->Offset;
     handle.reset();
-    ServerOf(req).Files.Release(offset);
+    server.Files.Release(offset);
     fuse_reply_err(req, 0);
 }
 
