@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <set>
 
@@ -179,9 +178,3 @@ QVariant TDragOutMimeData::retrieveData(const QString& mimeType, QMetaType type)
 }
 
 bool IsDragOutData(const QMimeData* data) { return qobject_cast<const TDragOutMimeData*>(data) != nullptr; }
-
-void CallLater(QObject* owner, int delayMs, std::function<void()> end) {
-    auto* keeper = new QObject(owner);
-    QObject::connect(keeper, &QObject::destroyed, std::move(end));
-    QTimer::singleShot(delayMs, keeper, [keeper] { keeper->deleteLater(); });
-}
