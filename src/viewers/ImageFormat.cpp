@@ -42,12 +42,13 @@ bool TBitmapFormat::View(const std::string& name, TDataBuffer& data) {
 
 // Every failure of the texture checks answers false and leaves the buffer alone.
 bool TRawFormat::View(const std::string& name, TDataBuffer& data) {
+    QImage picture;
     try {
-        ShowPicture(DecodeRawTexture(data.Data.get(), data.Size), name);
+        picture = TakeRawTexture(data);
     } catch (...) {
         return false;
     }
-    data = TDataBuffer();
+    ShowPicture(std::move(picture), name);
     return true;
 }
 

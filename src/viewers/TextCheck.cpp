@@ -25,13 +25,16 @@ size_t WholeCharacters(const char* bytes, size_t count) {
 
 }  // namespace
 
-TTextCheck::TTextCheck(std::shared_ptr<TByteSource> source, QObject* parent) : QObject(parent) {
-    FThread = std::thread([this, source = std::move(source)] { Run(source); });
+TTextCheck::TTextCheck(std::shared_ptr<TByteSource> source, QObject* parent)
+    : QObject(parent), FSource(std::move(source)) {}
+
+void TTextCheck::Start() {
+    FThread = std::thread([this, source = std::move(FSource)] { Run(source); });
 }
 
 TTextCheck::~TTextCheck() {
     FStop = true;
-    FThread.join();
+    if (FThread.joinable()) FThread.join();
 }
 
 void TTextCheck::Run(std::shared_ptr<TByteSource> source) {

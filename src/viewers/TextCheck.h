@@ -18,6 +18,8 @@ class TTextCheck : public QObject {
 
 public:
     TTextCheck(std::shared_ptr<TByteSource> source, QObject* parent = nullptr);
+    // Starts the check; connect to Finished first, a short text ends at once.
+    void Start();
     // Stops the check and waits for its thread (at most one read).
     ~TTextCheck() override;
 
@@ -29,6 +31,7 @@ signals:
 private:
     void Run(std::shared_ptr<TByteSource> source);
 
+    std::shared_ptr<TByteSource> FSource;
     std::atomic<bool> FStop{false};
     std::thread FThread;
 };

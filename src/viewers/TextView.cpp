@@ -48,6 +48,7 @@ void TTextView::SetSource(std::shared_ptr<TByteSource> source) {
     if (FRows.NeedsCheck()) {
         FCheck = new TTextCheck(FRows.Source(), this);
         connect(FCheck, &TTextCheck::Finished, this, &TTextView::Checked);
+        FCheck->Start();
     }
     FScrollShift = 0;
     while ((FRows.Length() >> FScrollShift) > INT_MAX) ++FScrollShift;

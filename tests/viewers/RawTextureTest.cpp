@@ -5,10 +5,38 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
+
 namespace {
 
+// Decodes with the copying decoder and checks that decoding in place inside a
+// buffer of the same bytes gives the same picture, or the same error with the
+// buffer left as it was.
 QImage Decode(const std::string& bytes) {
-    return DecodeRawTexture(reinterpret_cast<const uint8_t*>(bytes.data()), uint32_t(bytes.size()));
+    TDataBuffer buffer;
+    buffer.Data = std::make_unique<uint8_t[]>(bytes.size());
+    buffer.Size = uint32_t(bytes.size());
+    std::memcpy(buffer.Data.get(), bytes.data(), bytes.size());
+    try {
+        const QImage copied =
+            DecodeRawTexture(reinterpret_cast<const uint8_t*>(bytes.data()), uint32_t(bytes.size()));
+        const QImage inPlace = TakeRawTexture(buffer);
+        EXPECT_EQ(inPlace.size(), copied.size());
+        EXPECT_EQ(inPlace.format(), copied.format());
+        // Byte for byte: a comparison of opaque pictures would skip the alpha bytes.
+        for (int y = 0; y < copied.height() && inPlace.size() == copied.size(); ++y)
+            EXPECT_EQ(
+                std::memcmp(inPlace.constScanLine(y), copied.constScanLine(y), size_t(copied.width()) * 4), 0)
+                << "row " << y;
+        EXPECT_EQ(buffer.Data, nullptr);
+        return copied;
+    } catch (const ERawTextureError&) {
+        EXPECT_THROW(TakeRawTexture(buffer), ERawTextureError);
+        EXPECT_EQ(buffer.Size, bytes.size());
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer.Data.get()), buffer.Size), bytes);
+        throw;
+    }
 }
 
 std::string DecodeError(const std::string& bytes) {
@@ -59,6 +87,10 @@ TEST(RawTexture, FirstStoredRowIsTheBottomRowAndAlphaIsIgnored) {
         EXPECT_EQ(image.pixel(x, 3), qRgb(255, 0, 0)) << x;
         for (int y = 0; y < 3; ++y) EXPECT_EQ(image.pixel(x, y), qRgb(0, 0, 255)) << x << y;
     }
+
+    const QImage odd = Decode(MakeTexture(1, 2, 3, kBlue, kRed));
+    EXPECT_EQ(odd.pixel(0, 2), qRgb(255, 0, 0));
+    EXPECT_EQ(odd.pixel(1, 1), qRgb(0, 0, 255));
 
     const QImage opaque = Decode(MakeTexture(1, 2, 2, 0xFF123456));
     const QImage clear = Decode(MakeTexture(1, 2, 2, 0x00123456));

@@ -6,27 +6,38 @@
 #include <spng.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace {
 
-// Fast settings: one cheap filter ("up": the best size of the single
-// filters on game art) and the quickest zlib level keep the conversion close
-// to the cost of writing the texture as stored.
-constexpr int CompressionLevel = 1;
+// Stored deflate blocks and no filter: zlib's cheapest compression still
+// costs about ten times the extraction of a texture, while these PNGs are
+// written at nearly the speed of the texture itself and are never larger
+// than it (three bytes a pixel for opaque art, four where alpha is kept).
+constexpr int CompressionLevel = 0;
 
 enum class TAlpha { Opaque, Kept };
 
+uint32_t PixelAt(const uint8_t* bytes) {
+    uint32_t pixel;
+    std::memcpy(&pixel, bytes, 4);
+    return pixel;  // 0xAARRGGBB
+}
+
 TAlpha AlphaOf(uint32_t width, uint32_t height, const TBgraRows& rows) {
-    bool allZero = true, allFull = true;
-    for (uint32_t y = 0; y < height && (allZero || allFull); ++y) {
+    // Whole pixels ANDed and ORed: the alpha byte of each tells at the end.
+    uint32_t all = 0xFFFFFFFFu, any = 0;
+    for (uint32_t y = 0; y < height; ++y) {
         const uint8_t* row = rows(y);
         for (uint32_t x = 0; x < width; ++x) {
-            allZero = allZero && row[4 * x + 3] == 0;
-            allFull = allFull && row[4 * x + 3] == 255;
+            const uint32_t pixel = PixelAt(row + 4 * x);
+            all &= pixel;
+            any |= pixel;
         }
+        if ((all >> 24) != 0xFF && (any >> 24) != 0) return TAlpha::Kept;
     }
-    return allZero || allFull ? TAlpha::Opaque : TAlpha::Kept;
+    return TAlpha::Opaque;
 }
 
 struct TSpngFree {
@@ -48,7 +59,7 @@ std::vector<uint8_t> EncodePng(uint32_t width, uint32_t height, const TBgraRows&
     spng_ctx* png = context.get();
     Check(spng_set_option(png, SPNG_ENCODE_TO_BUFFER, 1));
     Check(spng_set_option(png, SPNG_IMG_COMPRESSION_LEVEL, CompressionLevel));
-    Check(spng_set_option(png, SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_UP));
+    Check(spng_set_option(png, SPNG_FILTER_CHOICE, SPNG_DISABLE_FILTERING));
     spng_ihdr header{};
     header.width = width;
     header.height = height;
@@ -57,17 +68,20 @@ std::vector<uint8_t> EncodePng(uint32_t width, uint32_t height, const TBgraRows&
     Check(spng_set_ihdr(png, &header));
     Check(spng_encode_image(png, nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE));
 
-    std::vector<uint8_t> row(size_t(width) * channels);
+    const size_t rowBytes = size_t(width) * channels;
+    std::vector<uint8_t> row(rowBytes + 1);
     for (uint32_t y = 0; y < height; ++y) {
         const uint8_t* source = rows(y);
         uint8_t* target = row.data();
-        for (uint32_t x = 0; x < width; ++x, source += 4, target += channels) {
-            target[0] = source[2];
-            target[1] = source[1];
-            target[2] = source[0];
-            if (channels == 4) target[3] = source[3];
+        // B, G, R, A to R, G, B (, A): four bytes stored per pixel, the
+        // fourth overwritten by the next pixel when there are three.
+        const uint32_t keep = channels == 4 ? 0xFF000000u : 0;
+        for (uint32_t x = 0; x < width; ++x, target += channels) {
+            const uint32_t pixel = PixelAt(source + 4 * x);
+            const uint32_t swapped = (__builtin_bswap32(pixel) >> 8) | (pixel & keep);
+            std::memcpy(target, &swapped, 4);
         }
-        const int result = spng_encode_row(png, row.data(), row.size());
+        const int result = spng_encode_row(png, row.data(), rowBytes);
         // The last row answers that the image is complete.
         if (result != 0 && !(result == SPNG_EOI && y + 1 == height)) Check(result);
     }
