@@ -155,9 +155,10 @@ void TDragOutControl::ShowFailuresWhenDone(const std::shared_ptr<TExtractedDragF
     // connection. Taking the failures empties them: one box, whichever call
     // comes first.
     const std::weak_ptr<TExtractedDragFiles> weak = files;
+    // The files are let go before the box: the folder may go while it shows.
     const auto show = [weak] {
-        const std::shared_ptr<TExtractedDragFiles> files = weak.lock();
-        const QStringList failures = files ? files->TakeFailures() : QStringList();
+        QStringList failures;
+        if (const std::shared_ptr<TExtractedDragFiles> files = weak.lock()) failures = files->TakeFailures();
         if (!failures.isEmpty()) ShowMessageList(failures);
     };
     connect(files.get(), &TExtractedDragFiles::finished, this, show, Qt::QueuedConnection);
