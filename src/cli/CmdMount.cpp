@@ -8,7 +8,10 @@
 #include "cli/Output.h"
 
 #include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -34,19 +37,43 @@ uint64_t CacheSizeOf(const std::string& text) {
     return std::stoull(text.substr(0, digits)) << shift;
 }
 
+pid_t OwnerOf(const std::string& text) {
+    char* end = nullptr;
+    errno = 0;
+    const long long pid = std::strtoll(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || errno != 0 || pid <= 0 || pid > INT32_MAX)
+        throw ECliError("mount: --owner takes a process id, not '" + EscapeControls(text) + "'", ExitTrouble);
+    return static_cast<pid_t>(pid);
+}
+
+std::chrono::milliseconds IdleOf(const std::string& text) {
+    char* end = nullptr;
+    const double seconds = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !(seconds >= 0 && seconds <= 3600))
+        throw ECliError("mount: --idle takes seconds from 0 to 3600, not '" + EscapeControls(text) + "'",
+                        ExitTrouble);
+    return std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000));
+}
+
 int RunMount(const TInvocation& invocation) {
     TMountRequest request;
     request.ProgramName = "pellory-cli";
     request.Foreground = invocation.Has("--foreground");
     request.CacheBytes =
         invocation.Has("--cache") ? CacheSizeOf(invocation.Value("--cache")) : TEntryReader::DefaultBudget;
+    if (invocation.Has("--owner")) request.Linger.Owner = OwnerOf(invocation.Value("--owner"));
+    if (invocation.Has("--idle")) request.Linger.Idle = IdleOf(invocation.Value("--idle"));
+    request.Linger.RemoveMountPoint = invocation.Has("--rmdir");
     const auto vorn = OpenArchive(invocation.Operands[0]);
+    pid_t server = 0;
     try {
         request.MountPoint = CheckMountPoint(invocation.Operands[1]);
-        ServeMount(*vorn, request);
+        server = ServeMount(*vorn, request);
     } catch (const EMountSetupError& error) {
         throw ECliError("mount: " + EscapeControls(error.what()), ExitTrouble);
     }
+    // The program that owns the mount signals this process to let it go.
+    if (!request.Foreground && request.Linger.Owner > 0) WriteOut(std::to_string(server) + "\n");
     return ExitSuccess;
 }
 
@@ -69,10 +96,20 @@ extern const TCommandDef MountCommand = {
     "\n"
     "Without --foreground the command returns once the mount answers and serves\n"
     "it in the background. 'fusermount3 -u MOUNTPOINT', SIGINT or SIGTERM\n"
-    "unmount it. --cache bounds the memory for decoded bytes (default 64M).\n",
+    "unmount it. --cache bounds the memory for decoded bytes (default 64M).\n"
+    "\n"
+    "SIGUSR1 asks the mount to go once it is idle: when nothing in it is open\n"
+    "and no request has come for --idle seconds (default 5), so that copies\n"
+    "under way finish. With --owner PID it goes the same way once process PID\n"
+    "has ended, and the command prints the id of the serving process. --rmdir\n"
+    "removes MOUNTPOINT once unmounted, and the folder holding it if that is\n"
+    "then empty (for a mount point made in a fresh folder of its own).\n",
     {
         {"--cache", "SIZE", "memory for decoded bytes, such as 64M (default), 512K or 1G"},
         {"--foreground", "", "serve in this process until unmounted"},
+        {"--idle", "SECONDS", "how long an idle mount asked to go waits (default 5)"},
+        {"--owner", "PID", "go once idle after process PID has ended; print the server's id"},
+        {"--rmdir", "", "remove MOUNTPOINT (and its folder, if left empty) once unmounted"},
     },
     2,
     2,

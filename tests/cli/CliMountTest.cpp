@@ -3,6 +3,7 @@
 // life. Skipped where this system cannot mount.
 #include "CliRunner.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -382,6 +383,66 @@ TEST_F(CliMount, SignalsAndFusermountUnmountCleanly) {
     }
 }
 
+// Asked to go (SIGUSR1, or the end of its owner), a mount stays while a file
+// or folder in it is open, so a copy under way can still open its next file,
+// and goes once idle, taking its folder with it.
+TEST_F(CliMount, AskedToGoItStaysWhileAnythingIsOpenThenGoesWithItsFolder) {
+    TVornPlan plan;
+    plan.Root.Add("a/one.txt", "first");
+    plan.Root.Add("a/two.txt", "second");
+    const std::string archive = SaveArchive(plan);
+    const struct {
+        bool OwnerEnds;
+        bool HoldFolder;
+    } cases[] = {{false, false}, {true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.OwnerEnds ? "owner ends, folder held" : "SIGUSR1, file held");
+        const std::string folder = NewFolder(c.OwnerEnds ? "owned" : "signalled");
+        const std::string point = folder + "/mnt";
+        ASSERT_EQ(mkdir(point.c_str(), 0700), 0);
+        const pid_t owner = fork();
+        if (owner == 0) {
+            pause();
+            _exit(0);
+        }
+        const TCliResult result =
+            RunCli({"mount", "--owner", std::to_string(owner), "--idle", "0.3", "--rmdir", archive, point});
+        if (result.ExitStatus != 0 && SkipWhenUnavailable(result.Err)) {
+            kill(owner, SIGKILL);
+            waitpid(owner, nullptr, 0);
+            GTEST_SKIP() << "this system cannot mount FUSE file systems";
+        }
+        ASSERT_EQ(result.ExitStatus, 0) << result.Err;
+        FMounted.push_back(point);
+        const pid_t server = std::atoi(result.Out.c_str());
+        ASSERT_GT(server, 0) << result.Out;
+
+        DIR* heldFolder = c.HoldFolder ? opendir((point + "/a").c_str()) : nullptr;
+        const int heldFile = c.HoldFolder ? -1 : open((point + "/a/one.txt").c_str(), O_RDONLY);
+        ASSERT_TRUE(heldFolder || heldFile >= 0);
+        if (c.OwnerEnds) {
+            kill(owner, SIGKILL);
+            waitpid(owner, nullptr, 0);
+        } else {
+            kill(server, SIGUSR1);
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(1));  // well past --idle
+        EXPECT_TRUE(IsMounted(point));
+        EXPECT_EQ(ReadFile(point + "/a/two.txt"), "second");
+        if (heldFolder) closedir(heldFolder);
+        if (heldFile >= 0) close(heldFile);
+
+        for (int i = 0; i < 100 && fs::exists(folder); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_FALSE(IsMounted(point));
+        EXPECT_FALSE(fs::exists(folder));
+        if (!c.OwnerEnds) {
+            kill(owner, SIGKILL);
+            waitpid(owner, nullptr, 0);
+        }
+    }
+}
+
 TEST_F(CliMount, ArchiveTruncatedOrReplacedWhileMountedGivesOldBytesOrEio) {
     TVornPlan plan;
     const std::string first = Pattern(500000, 6);
@@ -428,6 +489,8 @@ TEST_F(CliMount, RefusalsGiveAMessageAndStatusTwo) {
         {{"mount", archive, PathOf("missing")}, "No such file or directory"},
         {{"mount", PathOf("broken.kvres"), empty}, "pellory-cli: "},
         {{"mount", "--cache=lots", archive, empty}, "--cache takes a size"},
+        {{"mount", "--owner=me", archive, empty}, "--owner takes a process id"},
+        {{"mount", "--idle=-1", archive, empty}, "--idle takes seconds"},
     };
     for (const auto& c : cases) {
         const TCliResult result = RunCli(c.Args);

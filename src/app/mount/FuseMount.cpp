@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -36,9 +37,10 @@ struct THandle {
 };
 
 struct TServer {
-    TServer(const TVornFile& archive, uint64_t cacheBytes, TMountReport report)
+    TServer(const TVornFile& archive, const TMountRequest& request, TMountReport report)
         : Tree(archive, CurrentUmask(), std::time(nullptr), report),
-          Files(archive, cacheBytes),
+          Files(archive, request.CacheBytes),
+          Linger(request.Linger),
           Report(std::move(report)),
           FileSize(archive.FileSize()),
           Uid(getuid()),
@@ -60,6 +62,7 @@ struct TServer {
     TMountTree Tree;
     TOpenEntries Files;
     TListingAttributes Listings;
+    TMountLinger Linger;
     TMountReport Report;
     uint64_t FileSize;
     uid_t Uid;
@@ -149,7 +152,14 @@ void OnOpendir(fuse_req_t req, fuse_ino_t ino, fuse_file_info* fi) {
     fi->cache_readdir = 1;
     fi->keep_cache = 1;
     fi->fh = ServerOf(req).Listings.ForListing(ino) ? 1 : 0;
-    fuse_reply_open(req, fi);
+    TMountLinger& linger = ServerOf(req).Linger;
+    linger.Opened();
+    if (fuse_reply_open(req, fi) != 0) linger.Released();  // the opener has gone: no releasedir comes
+}
+
+void OnReleasedir(fuse_req_t req, fuse_ino_t, fuse_file_info*) {
+    ServerOf(req).Linger.Released();
+    fuse_reply_err(req, 0);
 }
 
 // Lists children from `offset` (the index of the next child) into one reply.
@@ -203,6 +213,18 @@ void OnReaddirplus(fuse_req_t req, fuse_ino_t ino, size_t size, off_t offset, fu
     ReplyListing(req, ino, size, offset, true, fi->fh != 0);
 }
 
+void DropHandle(TServer& server, fuse_file_info* fi) {
+    std::unique_ptr<THandle> handle(reinterpret_cast<THandle*>(fi->fh));
+    {
+        std::lock_guard<std::mutex> hold(server.HandlesLock);
+        server.Handles.erase(handle.get());
+    }
+    const uint32_t offset = handle->Entry->Offset;
+    handle.reset();
+    server.Files.Release(offset);
+    server.Linger.Released();
+}
+
 void OnOpen(fuse_req_t req, fuse_ino_t ino, fuse_file_info* fi) {
     TServer& server = ServerOf(req);
     if ((fi->flags & O_ACCMODE) != O_RDONLY || (fi->flags & O_TRUNC)) {
@@ -228,7 +250,8 @@ void OnOpen(fuse_req_t req, fuse_ino_t ino, fuse_file_info* fi) {
     // entry is read again from the archive, so that a reading of the whole
     // reaches its reader and the CRC is checked.
     fi->keep_cache = server.Files.IsVerified(server.Tree.OffsetOf(ino)) ? 1 : 0;
-    fuse_reply_open(req, fi);
+    server.Linger.Opened();
+    if (fuse_reply_open(req, fi) != 0) DropHandle(server, fi);  // the opener has gone: no release comes
 }
 
 void OnRead(fuse_req_t req, fuse_ino_t, size_t size, off_t offset, fuse_file_info* fi) {
@@ -252,15 +275,7 @@ void OnRead(fuse_req_t req, fuse_ino_t, size_t size, off_t offset, fuse_file_inf
 }
 
 void OnRelease(fuse_req_t req, fuse_ino_t, fuse_file_info* fi) {
-    TServer& server = ServerOf(req);
-    std::unique_ptr<THandle> handle(reinterpret_cast<THandle*>(fi->fh));
-    {
-        std::lock_guard<std::mutex> hold(server.HandlesLock);
-        server.Handles.erase(handle.get());
-    }
-    const uint32_t offset = handle->Entry->Offset;
-    handle.reset();
-    server.Files.Release(offset);
+    DropHandle(ServerOf(req), fi);
     fuse_reply_err(req, 0);
 }
 
@@ -276,20 +291,28 @@ void OnStatfs(fuse_req_t req, fuse_ino_t) {
     fuse_reply_statfs(req, &st);
 }
 
+// A request that keeps a mount asked to go from going while it comes often.
+template <auto Handler, typename... Args>
+void Noted(fuse_req_t req, Args... args) {
+    ServerOf(req).Linger.Request();
+    Handler(req, args...);
+}
+
 const fuse_lowlevel_ops& Operations() {
     static const fuse_lowlevel_ops ops = [] {
         fuse_lowlevel_ops o;
         std::memset(&o, 0, sizeof o);
         o.init = OnInit;
-        o.lookup = OnLookup;
-        o.getattr = OnGetattr;
-        o.opendir = OnOpendir;
-        o.readdir = OnReaddir;
-        o.readdirplus = OnReaddirplus;
-        o.open = OnOpen;
-        o.read = OnRead;
+        o.lookup = Noted<OnLookup>;
+        o.getattr = Noted<OnGetattr>;
+        o.opendir = Noted<OnOpendir>;
+        o.readdir = Noted<OnReaddir>;
+        o.readdirplus = Noted<OnReaddirplus>;
+        o.releasedir = OnReleasedir;
+        o.open = Noted<OnOpen>;
+        o.read = Noted<OnRead>;
         o.release = OnRelease;
-        o.statfs = OnStatfs;
+        o.statfs = OnStatfs;  // a desktop polling for free space is no copy
         return o;
     }();
     return ops;
@@ -339,6 +362,14 @@ private:
     fuse_session* FSession = nullptr;
 };
 
+// Serves until the session ends; a mount asked to go ends it as SIGTERM would
+// once idle.
+void ServeUntilGone(TServer& server, TSession& session) {
+    server.Linger.Watch([] { ::kill(::getpid(), SIGTERM); });
+    session.Serve();
+    server.Linger.StopWatching();
+}
+
 void WriteAll(int fd, const std::string& text) {
     size_t done = 0;
     while (done < text.size()) {
@@ -366,7 +397,7 @@ std::string ReadAll(int fd) {
     ::setsid();
     const std::string program = request.ProgramName;
     openlog(program.c_str(), LOG_PID, LOG_USER);
-    TServer server(archive, request.CacheBytes, [](const std::string& path, const std::string& message) {
+    TServer server(archive, request, [](const std::string& path, const std::string& message) {
         syslog(LOG_ERR, "%s: %s", path.c_str(), message.c_str());
     });
     int status = 0;
@@ -379,11 +410,12 @@ std::string ReadAll(int fd) {
         if (null > 2) ::close(null);
         WriteAll(ready, "ok");
         ::close(ready);
-        session.Serve();
+        ServeUntilGone(server, session);
     } catch (const std::exception& error) {
         WriteAll(ready, error.what());
         status = 2;
     }
+    if (status == 0) server.Linger.Finish(request.MountPoint);
     closelog();
     std::_Exit(status);
 }
@@ -419,16 +451,18 @@ std::string CheckMountPoint(const std::string& mountPoint) {
     return absolute;
 }
 
-void ServeMount(const TVornFile& archive, const TMountRequest& request) {
+pid_t ServeMount(const TVornFile& archive, const TMountRequest& request) {
     if (request.Foreground) {
         const std::string program = request.ProgramName;
-        TServer server(
-            archive, request.CacheBytes, [program](const std::string& path, const std::string& message) {
-                std::fprintf(stderr, "%s: %s: %s\n", program.c_str(), path.c_str(), message.c_str());
-            });
-        TSession session(server, program, request.MountPoint);
-        session.Serve();
-        return;
+        TServer server(archive, request, [program](const std::string& path, const std::string& message) {
+            std::fprintf(stderr, "%s: %s: %s\n", program.c_str(), path.c_str(), message.c_str());
+        });
+        {
+            TSession session(server, program, request.MountPoint);
+            ServeUntilGone(server, session);
+        }
+        server.Linger.Finish(request.MountPoint);
+        return ::getpid();
     }
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0)
@@ -449,4 +483,5 @@ void ServeMount(const TVornFile& archive, const TMountRequest& request) {
     struct stat st;
     if (::stat(request.MountPoint.c_str(), &st) != 0)
         throw EMountSetupError("the mount does not answer: " + std::string(std::strerror(errno)));
+    return child;
 }

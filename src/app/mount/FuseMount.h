@@ -3,6 +3,7 @@
 // process that the caller hears from only once the mount answers.
 #pragma once
 
+#include "app/mount/MountLinger.h"
 #include "archive/VornFile.h"
 
 #include <cstdint>
@@ -20,15 +21,18 @@ struct TMountRequest {
     bool Foreground = false;
     uint64_t CacheBytes = uint64_t{64} << 20;
     std::string ProgramName;  // the prefix of messages and the system log's name
+    TLingerRules Linger;      // when it goes by itself
 };
 
 // The absolute path of `mountPoint` once it is known to be an empty folder
 // and /dev/fuse can be opened; raises EMountSetupError.
 std::string CheckMountPoint(const std::string& mountPoint);
 
-// Mounts `archive` and serves it until it is unmounted or SIGINT, SIGTERM or
-// SIGHUP arrives, then unmounts. In the foreground, failed reads are reported
-// on standard error as "PROGRAM: PATH: message"; in the background a child
-// process serves, reporting to the system log, and this call returns as soon
-// as the mount answers. Raises EMountSetupError when the mount cannot be made.
-void ServeMount(const TVornFile& archive, const TMountRequest& request);
+// Mounts `archive` and serves it until it is unmounted, SIGINT, SIGTERM or
+// SIGHUP arrives, or it is asked to go (TMountLinger) and is idle, then
+// unmounts. In the foreground, failed reads are reported on standard error as
+// "PROGRAM: PATH: message"; in the background a child process serves,
+// reporting to the system log, and this call returns as soon as the mount
+// answers. Returns the id of the serving process. Raises EMountSetupError
+// when the mount cannot be made.
+pid_t ServeMount(const TVornFile& archive, const TMountRequest& request);

@@ -33,6 +33,24 @@ QString UnescapeMountField(const QByteArray& field) {
 
 bool ProcessAlive(qint64 pid) { return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM); }
 
+// Whether process `pid` is the server of `mountPoint`: a number alone may
+// have passed to another process once the server ended.
+bool ServesMount(qint64 pid, const QString& mountPoint) {
+    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (pid <= 0 || !cmdline.open(QIODevice::ReadOnly)) return false;
+    return cmdline.readAll().split('\0').contains(QFile::encodeName(mountPoint));
+}
+
+// Removes `path` and the empty folders below it, `depth` levels deep,
+// leaving mount points alone; true when `path` went.
+bool RemoveEmptyFolders(const QString& path, int depth, const QStringList& mounted) {
+    if (mounted.contains(path)) return false;
+    if (depth > 0)
+        for (const QString& name : QDir(path).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
+            RemoveEmptyFolders(path + '/' + name, depth - 1, mounted);
+    return QDir().rmdir(path);
+}
+
 // The root must be this user's alone: another user could otherwise place
 // links or mounts where the window looks for its own.
 void PrepareRoot(const QString& root) {
@@ -67,9 +85,7 @@ QStringList MountPointsUnder(const QByteArray& mountInfo, const QString& root) {
     return points;
 }
 
-TMountManager::TMountManager(TConfig config) : FConfig(std::move(config)) {
-    FRunFolder = FConfig.Root + '/' + QString::number(::getpid());
-}
+TMountManager::TMountManager(TConfig config) : FConfig(std::move(config)) {}
 
 TMountManager::~TMountManager() { UnmountAll(); }
 
@@ -85,49 +101,62 @@ QString TMountManager::Unavailable() const {
 }
 
 QString TMountManager::ExistingMountPoint(const QString& archivePath) const {
-    return FMounts.value(QFileInfo(archivePath).canonicalFilePath());
+    return FMounts.value(QFileInfo(archivePath).canonicalFilePath()).Point;
 }
 
 QString TMountManager::MountPointOf(const QString& archivePath) {
     const QString key = QFileInfo(archivePath).canonicalFilePath();
     if (key.isEmpty()) throw EMountError(QStringLiteral("%1 does not exist").arg(archivePath).toStdString());
-    if (FMounts.contains(key)) return FMounts.value(key);
+    if (FMounts.contains(key)) return FMounts.value(key).Point;
     const QString why = Unavailable();
     if (!why.isEmpty()) throw EMountError(why.toStdString());
 
+    // Root/<pid>-<n>/<archive name>: the mount removes both folders when it goes.
     PrepareRoot(FConfig.Root);
-    QDir().mkpath(FRunFolder);
-    const QString folder = FRunFolder + '/' + QString::number(++FCount);
+    const QString folder = FConfig.Root + QStringLiteral("/%1-%2").arg(::getpid()).arg(++FCount);
     const QString mountPoint = folder + '/' + QFileInfo(key).fileName();
     if (!QDir().mkpath(mountPoint))
         throw EMountError(QStringLiteral("Can't create %1").arg(mountPoint).toStdString());
 
     QProcess mount;
-    mount.setStandardOutputFile(QProcess::nullDevice());
-    mount.start(FConfig.CliProgram, {QStringLiteral("mount"), key, mountPoint});
-    // The command returns once the mount answers; a failure says why on
-    // standard error.
+    mount.start(FConfig.CliProgram,
+                {QStringLiteral("mount"), QStringLiteral("--owner"), QString::number(::getpid()),
+                 QStringLiteral("--idle"), QString::number(FConfig.IdleMs / 1000.0),
+                 QStringLiteral("--rmdir"), key, mountPoint});
+    // The command returns once the mount answers, printing the server's id;
+    // a failure says why on standard error.
     const bool finished = mount.waitForStarted() && mount.waitForFinished(FConfig.StartTimeoutMs);
-    if (!finished || mount.exitStatus() != QProcess::NormalExit || mount.exitCode() != 0) {
+    const bool mounted = finished && mount.exitStatus() == QProcess::NormalExit && mount.exitCode() == 0;
+    const qint64 server = mount.readAllStandardOutput().trimmed().toLongLong();
+    if (!mounted || server <= 0) {
         QString message = QString::fromLocal8Bit(mount.readAllStandardError()).trimmed();
         if (!finished) {
             mount.kill();
             mount.waitForFinished(1000);
-            UnmountFolder(mountPoint);
             message = QStringLiteral("the mount did not answer");
+        } else if (mounted) {
+            message = QStringLiteral("%1 did not say which process serves the mount").arg(FConfig.CliProgram);
         }
+        if (!finished || mounted) ForceUnmount(mountPoint);
         QDir().rmdir(mountPoint);
         QDir().rmdir(folder);
         if (message.isEmpty()) message = mount.errorString();
         throw EMountError(QStringLiteral("Can't mount %1: %2").arg(key, message).toStdString());
     }
-    FMounts.insert(key, mountPoint);
+    FMounts.insert(key, {mountPoint, server});
     return mountPoint;
 }
 
-void TMountManager::UnmountFolder(const QString& mountPoint) {
-    // Lazily: the mount leaves the tree at once and ends when the last
-    // copy from it has finished.
+void TMountManager::LetGo(const TMount& mount) {
+    // Asked to go, the mount stays while anything in it is open or in use,
+    // so a file manager's copy from it finishes.
+    if (ServesMount(mount.Server, mount.Point))
+        ::kill(pid_t(mount.Server), SIGUSR1);
+    else
+        ForceUnmount(mount.Point);  // its server is gone: nothing can be read from it anyway
+}
+
+void TMountManager::ForceUnmount(const QString& mountPoint) {
     QProcess::execute(FConfig.Unmounter,
                       {QStringLiteral("-u"), QStringLiteral("-z"), QStringLiteral("-q"), mountPoint});
     QDir().rmdir(mountPoint);
@@ -136,39 +165,37 @@ void TMountManager::UnmountFolder(const QString& mountPoint) {
 
 void TMountManager::Unmount(const QString& archivePath) {
     const QString key = QFileInfo(archivePath).canonicalFilePath();
-    const QString mountPoint = FMounts.take(key);
-    if (!mountPoint.isEmpty()) UnmountFolder(mountPoint);
+    if (FMounts.contains(key)) LetGo(FMounts.take(key));
 }
 
 void TMountManager::UnmountAll() {
-    for (const QString& mountPoint : std::as_const(FMounts)) UnmountFolder(mountPoint);
+    for (const TMount& mount : std::as_const(FMounts)) LetGo(mount);
     FMounts.clear();
-    QDir().rmdir(FRunFolder);
 }
 
 int TMountManager::CleanStale() {
-    QFile mountInfo(QStringLiteral("/proc/self/mountinfo"));
-    const QByteArray info = mountInfo.open(QIODevice::ReadOnly) ? mountInfo.readAll() : QByteArray();
+    QFile mountTable(FConfig.MountTable);
+    const QByteArray table = mountTable.open(QIODevice::ReadOnly) ? mountTable.readAll() : QByteArray();
     int removed = 0;
     const QDir root(FConfig.Root);
     for (const QString& name : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        // "<pid>-<n>", or "<pid>" from earlier versions.
         bool ok = false;
-        const qint64 pid = name.toLongLong(&ok);
+        const qint64 pid = name.section('-', 0, 0).toLongLong(&ok);
         if (!ok || ProcessAlive(pid)) continue;
         const QString runFolder = root.filePath(name);
-        for (const QString& point : MountPointsUnder(info, runFolder))
+        QStringList mounted = MountPointsUnder(table, runFolder);
+        for (const QString& point : MountPointsUnder(table, runFolder)) {
+            // A server that answers goes by itself once idle: its owner has ended.
+            struct stat info {};
+            if (::stat(QFile::encodeName(point).constData(), &info) == 0) continue;
             QProcess::execute(FConfig.Unmounter,
                               {QStringLiteral("-u"), QStringLiteral("-z"), QStringLiteral("-q"), point});
-        // Only empty folders are removed: nothing is ever deleted inside a
-        // mount that would not go.
-        const QDir run(runFolder);
-        for (const QString& mount : run.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            const QDir folder(run.filePath(mount));
-            for (const QString& point : folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-                folder.rmdir(point);
-            run.rmdir(mount);
+            mounted.removeAll(point);
         }
-        if (root.rmdir(name)) ++removed;
+        // Only empty folders are removed: nothing is ever deleted inside a
+        // mount or a folder that holds files.
+        if (RemoveEmptyFolders(runFolder, 2, mounted)) ++removed;
     }
     return removed;
 }

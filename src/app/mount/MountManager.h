@@ -1,8 +1,10 @@
 // The window's mounts of open archives: each archive is mounted at most once,
-// by `pellory-cli mount`, in a folder of this run under the user's runtime
-// folder, and unmounted lazily (copies under way finish first) when it is
-// closed or the manager goes. Mounts left behind by runs that have ended are
-// cleaned away by CleanStale.
+// by `pellory-cli mount`, in a folder of its own under the user's runtime
+// folder. When the archive is closed or the manager goes, its mount is asked
+// to go once idle, so copies under way finish; the mount then removes its
+// folder itself, and it goes the same way when this process ends, even if
+// killed. Mounts left behind by runs that have ended are cleaned away by
+// CleanStale.
 #pragma once
 
 #include <QHash>
@@ -24,7 +26,9 @@ public:
         QString Root;        // the folder of all runs' mounts
         QString DeviceFile = "/dev/fuse";
         QString Unmounter = "fusermount3";
+        QString MountTable = "/proc/self/mountinfo";
         int StartTimeoutMs = 30000;
+        int IdleMs = 5000;  // how long a mount asked to go waits for quiet
     };
 
     explicit TMountManager(TConfig config);
@@ -41,16 +45,21 @@ public:
     QString ExistingMountPoint(const QString& archivePath) const;
     void Unmount(const QString& archivePath);
     void UnmountAll();
-    // Unmounts and removes the folders of runs that have ended; returns
-    // how many folders went.
+    // Removes the folders of runs that have ended, unmounting mounts whose
+    // server has died; a mount that still answers may be serving a copy and
+    // goes by itself once idle. Returns how many run folders went.
     int CleanStale();
 
 private:
-    void UnmountFolder(const QString& mountPoint);
+    struct TMount {
+        QString Point;
+        qint64 Server = 0;  // the process serving it
+    };
+    void LetGo(const TMount& mount);
+    void ForceUnmount(const QString& mountPoint);
 
     TConfig FConfig;
-    QString FRunFolder;               // Root/<pid>
-    QHash<QString, QString> FMounts;  // canonical archive path -> mount point
+    QHash<QString, TMount> FMounts;  // canonical archive path -> its mount
     int FCount = 0;
 };
 

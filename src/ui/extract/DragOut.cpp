@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <set>
 
@@ -163,22 +162,19 @@ QVariant TDragOutMimeData::retrieveData(const QString& mimeType, QMetaType type)
     clock.start();
     const bool dropSent = FRun->DropSent();
     const QList<QUrl> urls = FRun->Urls(dropSent);
-    qCInfo(DragOutLog, "data request (%s): %d URLs in %lld ms", dropSent ? "drop" : "hover", int(urls.size()),
-           qint64(clock.elapsed()));
+    QVariant data;
     if (type.id() == QMetaType::QByteArray) {
         QByteArray lines;
         for (const QUrl& url : urls) lines += url.toEncoded() + "\r\n";
-        return lines;
+        data = lines;
+    } else {
+        QVariantList list;
+        for (const QUrl& url : urls) list << url;
+        data = list;
     }
-    QVariantList list;
-    for (const QUrl& url : urls) list << url;
-    return list;
+    qCInfo(DragOutLog, "data request (%s): %d URLs in %lld ms", dropSent ? "drop" : "hover", int(urls.size()),
+           qint64(clock.elapsed()));
+    return data;
 }
 
 bool IsDragOutData(const QMimeData* data) { return qobject_cast<const TDragOutMimeData*>(data) != nullptr; }
-
-void CallLater(QObject* owner, int delayMs, std::function<void()> end) {
-    auto* keeper = new QObject(owner);
-    QObject::connect(keeper, &QObject::destroyed, std::move(end));
-    QTimer::singleShot(delayMs, keeper, [keeper] { keeper->deleteLater(); });
-}

@@ -147,7 +147,3 @@ private:
 // True when `data` is a drag of rows out of this program: dropped back on
 // a window of it, it is no archive to open.
 bool IsDragOutData(const QMimeData* data);
-
-// Calls `end` after `delayMs`, or when `owner` is destroyed, whichever
-// comes first.
-void CallLater(QObject* owner, int delayMs, std::function<void()> end);

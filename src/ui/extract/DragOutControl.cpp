@@ -7,15 +7,18 @@
 #include "ui/extract/DragOutFiles.h"
 #include "ui/extract/ExtractHost.h"
 #include "ui/extract/ExtractProgress.h"
+#include "ui/extract/FolderReads.h"
 #include "ui/main/ErrorBox.h"
 #include "ui/mount/MountedDragFiles.h"
 
 #include <QCoreApplication>
 #include <QDrag>
-#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTimer>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace {
 const QString NotArrivedText = QStringLiteral(
@@ -129,13 +132,22 @@ void TDragOutControl::FinishDragOut(const std::shared_ptr<TDragOutRun>& run, boo
     }
     const std::shared_ptr<TExtractedDragFiles> files = ExtractedFiles(run);
     if (files) ShowFailuresWhenDone(files);
-    const QPointer<TDragOutControl> control(this);
-    CallLater(this, FLeftoverDelayMs, [control, run] {
+    // The folder goes once the target has moved everything out of it, or once
+    // nothing has read from it for the delay: a target moving to another file
+    // system copies the whole tree before it removes anything.
+    auto* keeper = new QObject(this);
+    connect(keeper, &QObject::destroyed, [run] { run->End(); });
+    const TFolderReads* reads = files ? new TFolderReads(files->Folder(), keeper) : nullptr;
+    auto* poll = new QTimer(keeper);
+    const int delayMs = FLeftoverDelayMs;
+    connect(poll, &QTimer::timeout, keeper, [this, run, keeper, reads, delayMs] {
         const std::shared_ptr<TExtractedDragFiles> left = ExtractedFiles(run);
-        // A target that took the drop moved the items away.
-        if (control && left && !left->ItemsLeft().isEmpty()) control->TellNotArrived();
-        run->End();
+        const bool itemsLeft = left && !left->ItemsLeft().isEmpty();
+        if (itemsLeft && reads && reads->QuietMs() < delayMs) return;
+        if (itemsLeft) TellNotArrived();  // the target took the drop but not the items
+        keeper->deleteLater();
     });
+    poll->start(std::min(delayMs, 1000));
 }
 
 void TDragOutControl::ShowFailuresWhenDone(const std::shared_ptr<TExtractedDragFiles>& files) {
@@ -143,9 +155,10 @@ void TDragOutControl::ShowFailuresWhenDone(const std::shared_ptr<TExtractedDragF
     // connection. Taking the failures empties them: one box, whichever call
     // comes first.
     const std::weak_ptr<TExtractedDragFiles> weak = files;
+    // The files are let go before the box: the folder may go while it shows.
     const auto show = [weak] {
-        const std::shared_ptr<TExtractedDragFiles> files = weak.lock();
-        const QStringList failures = files ? files->TakeFailures() : QStringList();
+        QStringList failures;
+        if (const std::shared_ptr<TExtractedDragFiles> files = weak.lock()) failures = files->TakeFailures();
         if (!failures.isEmpty()) ShowMessageList(failures);
     };
     connect(files.get(), &TExtractedDragFiles::finished, this, show, Qt::QueuedConnection);

@@ -24,8 +24,9 @@ class TDragOutControl : public QObject {
 public:
     TDragOutControl(IExtractHost& host, QObject* parent);
 
-    // A dropped drag's folder is removed this long after the drag (targets
-    // move the items after it has ended); a cancelled one's at once.
+    // A dropped drag's folder is removed once the target has moved the items
+    // out of it, or once nothing has read from it for this long (targets move
+    // the items after the drag has ended); a cancelled one's at once.
     void SetLeftoverDelayMs(int delayMs) { FLeftoverDelayMs = delayMs; }
     // The mount point of an archive (by its file name), mounting it when
     // needed; empty where it can't be mounted. With it, drags copy from the

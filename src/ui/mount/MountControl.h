@@ -1,8 +1,8 @@
 // The window's use of mounts: "Open as Folder" shows the current archive,
 // mounted, in the desktop's file manager, and drags copy from the same
-// mount. Each archive is mounted when first needed and unmounted lazily
-// when it is closed or the window goes; mounts of ended runs are cleaned
-// when the control is made.
+// mount. Each archive is mounted when first needed; when it is closed or
+// the window goes, the mount goes once nothing is copied from it any more.
+// Mounts of ended runs are cleaned when the control is made.
 #pragma once
 
 #include <QObject>

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QContextMenuEvent>
 #include <QDrag>
+#include <QElapsedTimer>
 #include <QLockFile>
 #include <QPointer>
 #include <QProcess>
@@ -308,6 +309,33 @@ private slots:
         QVERIFY2(F->Errors[0].startsWith("Can't extract: " + folder + "/damaged.bin\r\nError: "),
                  qPrintable(F->Errors[0]));
         QCOMPARE(Contents(folder + "/good1.txt"), QByteArray("first"));
+    }
+
+    // A target moving to another file system copies the whole tree before
+    // it removes anything: while it reads, the folder stays past the delay;
+    // once the items are gone, so is the folder.
+    void aDroppedFolderStaysWhileItIsReadAndGoesOnceItsItemsAreMovedOut() {
+        TfrmMain& w = F->NewWindow();
+        w.DragOut().SetLeftoverDelayMs(1000);
+        w.OpenFile(F->Save("m.kvres", MixedArchive()));
+        SelectRows(w, {0, 5});  // folder A, z.txt
+        const std::shared_ptr<TDragOutRun> run = w.DragOut().NewDragOutRun();
+        const QString folder = std::dynamic_pointer_cast<TExtractedDragFiles>(run->Files())->Folder();
+        const TDragOutMimeData data(run);
+        run->MarkDropSent();
+        const QList<QUrl> urls = data.urls();
+        w.DragOut().FinishDragOut(run, true);
+        QElapsedTimer reading;
+        reading.start();
+        while (reading.elapsed() < 2500) {
+            QCOMPARE(Contents(urls[0].toLocalFile() + "/sub/deep/inner.txt"), QByteArray("inner"));
+            QTest::qWait(100);
+        }
+        QVERIFY(QFileInfo::exists(folder + "/z.txt"));
+        QVERIFY(QDir().rename(urls[0].toLocalFile(), F->Path("A")));
+        QVERIFY(QFile::rename(urls[1].toLocalFile(), F->Path("z.txt")));
+        QTRY_VERIFY(!QFileInfo::exists(folder));
+        QCOMPARE(F->Errors, QStringList());
     }
 
     // Escape (no request after the release) stops the work and leaves
