@@ -231,9 +231,11 @@ void OnOpen(fuse_req_t req, fuse_ino_t ino, fuse_file_info* fi) {
         fuse_reply_err(req, EROFS);
         return;
     }
+    uint32_t offset = 0;
     try {
+        offset = server.Tree.OffsetOf(ino);
         auto handle = std::make_unique<THandle>();
-        handle->Entry = server.Files.Open(server.Tree.OffsetOf(ino));
+        handle->Entry = server.Files.Open(offset);
         handle->Inode = ino;
         std::lock_guard<std::mutex> hold(server.HandlesLock);
         server.Handles.insert(handle.get());
@@ -249,7 +251,7 @@ void OnOpen(fuse_req_t req, fuse_ino_t ino, fuse_file_info* fi) {
     // The kernel keeps the pages of an entry whose CRC matched; any other
     // entry is read again from the archive, so that a reading of the whole
     // reaches its reader and the CRC is checked.
-    fi->keep_cache = server.Files.IsVerified(server.Tree.OffsetOf(ino)) ? 1 : 0;
+    fi->keep_cache = server.Files.IsVerified(offset) ? 1 : 0;
     server.Linger.Opened();
     if (fuse_reply_open(req, fi) != 0) DropHandle(server, fi);  // the opener has gone: no release comes
 }

@@ -51,6 +51,11 @@ bool RemoveEmptyFolders(const QString& path, int depth, const QStringList& mount
     return QDir().rmdir(path);
 }
 
+// Detaches the mount at `point` at once; files open in it stay readable.
+void LazyUnmount(const QString& unmounter, const QString& point) {
+    QProcess::execute(unmounter, {QStringLiteral("-u"), QStringLiteral("-z"), QStringLiteral("-q"), point});
+}
+
 // The root must be this user's alone: another user could otherwise place
 // links or mounts where the window looks for its own.
 void PrepareRoot(const QString& root) {
@@ -157,8 +162,7 @@ void TMountManager::LetGo(const TMount& mount) {
 }
 
 void TMountManager::ForceUnmount(const QString& mountPoint) {
-    QProcess::execute(FConfig.Unmounter,
-                      {QStringLiteral("-u"), QStringLiteral("-z"), QStringLiteral("-q"), mountPoint});
+    LazyUnmount(FConfig.Unmounter, mountPoint);
     QDir().rmdir(mountPoint);
     QDir().rmdir(QFileInfo(mountPoint).path());
 }
@@ -184,13 +188,13 @@ int TMountManager::CleanStale() {
         const qint64 pid = name.section('-', 0, 0).toLongLong(&ok);
         if (!ok || ProcessAlive(pid)) continue;
         const QString runFolder = root.filePath(name);
-        QStringList mounted = MountPointsUnder(table, runFolder);
-        for (const QString& point : MountPointsUnder(table, runFolder)) {
+        const QStringList points = MountPointsUnder(table, runFolder);
+        QStringList mounted = points;
+        for (const QString& point : points) {
             // A server that answers goes by itself once idle: its owner has ended.
             struct stat info {};
             if (::stat(QFile::encodeName(point).constData(), &info) == 0) continue;
-            QProcess::execute(FConfig.Unmounter,
-                              {QStringLiteral("-u"), QStringLiteral("-z"), QStringLiteral("-q"), point});
+            LazyUnmount(FConfig.Unmounter, point);
             mounted.removeAll(point);
         }
         // Only empty folders are removed: nothing is ever deleted inside a
