@@ -3,10 +3,16 @@
 #   <prefix>/lib/pellory2/pellory2           the program, with plugins/ beside it
 #   <prefix>/lib/pellory2/plugins/*.so       viewer plug-ins
 #   <prefix>/bin/pellory2                    link to the program
+#   <prefix>/lib/pellory2/pellory-cli        link to bin/pellory-cli (the mount)
 #   <prefix>/bin/pellory-cli
 #   <prefix>/share/applications/pellory2.desktop
 #   <prefix>/share/mime/packages/pellory2.xml
 #   <prefix>/share/icons/hicolor/scalable/apps/pellory2.svg
+#   <prefix>/share/metainfo/org.example.pellory2.metainfo.xml
+#   <prefix>/share/man/man1/pellory2.1.gz, pellory-cli.1.gz
+#   <prefix>/share/bash-completion/completions/pellory-cli
+#   <prefix>/share/zsh/vendor-completions/_pellory-cli
+#   <prefix>/share/doc/pellory2/copyright, changelog.gz
 #
 # The program finds its plug-ins in "plugins/" beside its own file, so it lives
 # in its own folder and bin/ holds a link (the program's folder is the link's
@@ -34,6 +40,15 @@ endif()
 
 if(TARGET pellory-cli)
   install(TARGETS pellory-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # The window starts the mount through the pellory-cli beside itself.
+  file(RELATIVE_PATH _pellory_cli_link_target
+       /${PELLORY_INSTALL_APPDIR} /${CMAKE_INSTALL_BINDIR}/pellory-cli)
+  install(CODE "
+    set(_app \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${PELLORY_INSTALL_APPDIR}\")
+    file(MAKE_DIRECTORY \"\${_app}\")
+    file(CREATE_LINK \"${_pellory_cli_link_target}\" \"\${_app}/pellory-cli\" SYMBOLIC)
+    message(STATUS \"Installing: \${_app}/pellory-cli -> ${_pellory_cli_link_target}\")
+  ")
 endif()
 
 if(TARGET cfgview)
@@ -65,6 +80,36 @@ install(FILES ${_pellory_source_dir}/resources/pellory2-mime.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME pellory2.xml)
 install(FILES ${_pellory_source_dir}/resources/icons/pellory2.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(FILES ${_pellory_source_dir}/resources/pellory2.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo RENAME org.example.pellory2.metainfo.xml)
+
+# Manual pages (compressed as Debian wants them), shell completion, and the
+# package's copyright and change log.
+set(_pellory_gz_dir ${CMAKE_BINARY_DIR}/packaging)
+set(_pellory_gz_files)
+foreach(_page pellory2.1 pellory-cli.1)
+  list(APPEND _pellory_gz_files ${_pellory_gz_dir}/${_page}.gz)
+  add_custom_command(OUTPUT ${_pellory_gz_dir}/${_page}.gz
+    COMMAND gzip -9nc ${_pellory_source_dir}/packaging/man/${_page} > ${_pellory_gz_dir}/${_page}.gz
+    DEPENDS ${_pellory_source_dir}/packaging/man/${_page}
+    VERBATIM)
+endforeach()
+string(TIMESTAMP PELLORY_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+configure_file(${_pellory_source_dir}/packaging/changelog.in ${_pellory_gz_dir}/changelog @ONLY)
+add_custom_command(OUTPUT ${_pellory_gz_dir}/changelog.gz
+  COMMAND gzip -9nc ${_pellory_gz_dir}/changelog > ${_pellory_gz_dir}/changelog.gz
+  DEPENDS ${_pellory_gz_dir}/changelog
+  VERBATIM)
+add_custom_target(pellory_packaging_files ALL DEPENDS ${_pellory_gz_files} ${_pellory_gz_dir}/changelog.gz)
+
+install(FILES ${_pellory_gz_dir}/pellory2.1.gz ${_pellory_gz_dir}/pellory-cli.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${_pellory_source_dir}/packaging/completion/pellory-cli.bash
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME pellory-cli)
+install(FILES ${_pellory_source_dir}/packaging/completion/_pellory-cli
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+install(FILES ${_pellory_source_dir}/packaging/copyright ${_pellory_gz_dir}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/pellory2)
 
 # Refresh the desktop caches of the prefix, unless staging for a package.
 install(CODE "
