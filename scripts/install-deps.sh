@@ -2,7 +2,9 @@
 # Installs the Debian packages Pellory 2 needs.
 #
 #   scripts/install-deps.sh           what building and running the programs needs
-#   scripts/install-deps.sh --tests   that, and what the tests, benchmarks and fuzz runs need
+#   scripts/install-deps.sh --package that, and what making the Debian package needs
+#   scripts/install-deps.sh --tests   all of that, and what the tests, benchmarks, fuzz runs
+#                                     and the package's checks need
 #
 # Idempotent: packages already present are skipped, and apt is not touched when
 # nothing is missing.
@@ -33,7 +35,13 @@ packages=(
   xdg-utils
 )
 
-# Tests, benchmarks and fuzz runs.
+# Making the Debian package (scripts/package.sh).
+package_packages=(
+  dpkg-dev
+  file
+)
+
+# Tests, benchmarks and fuzz runs; the package's checks (scripts/test-package.sh).
 test_packages=(
   libgtest-dev
   libgmock-dev
@@ -51,13 +59,20 @@ test_packages=(
   time
   clang
   libclang-rt-14-dev
+  lintian
+  appstream
+  bash-completion
+  xdotool
+  weston
+  qt6-wayland
 )
 
 case "${1:-}" in
   "") ;;
-  --tests) packages+=("${test_packages[@]}") ;;
+  --package) packages+=("${package_packages[@]}") ;;
+  --tests) packages+=("${package_packages[@]}" "${test_packages[@]}") ;;
   *)
-    echo "usage: $0 [--tests]" >&2
+    echo "usage: $0 [--package | --tests]" >&2
     exit 2
     ;;
 esac
