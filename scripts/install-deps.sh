@@ -62,6 +62,7 @@ test_packages=(
   lintian
   appstream
   bash-completion
+  libfile-mimeinfo-perl
   xdotool
   weston
   qt6-wayland

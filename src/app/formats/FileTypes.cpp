@@ -140,6 +140,7 @@ QByteArray DesktopEntryText(const QString& programPath) {
                "Icon=%2\n"
                "Terminal=false\n"
                "Categories=Utility;Archiving;\n"
+               "Keywords=archive;extract;unpack;Karvold;Vorn;\n"
                "MimeType=%3\n")
         .arg(DesktopExecArgument(programPath), QLatin1String(RegistrationName), mimeTypes)
         .toUtf8();
