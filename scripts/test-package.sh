@@ -43,7 +43,7 @@ cleanup() {
   wait 2>/dev/null || true
   if dpkg-query -W -f='${Status}' pellory2 2>/dev/null | grep -q "ok installed"; then
     echo "test-package: removing the package after a failure" >&2
-    $SUDO apt-get purge -y -qq pellory2 >/dev/null 2>&1 || true
+    $SUDO timeout 900 apt-get purge -y -qq -o DPkg::Lock::Timeout=300 pellory2 >/dev/null 2>&1 || true
   fi
   rm -rf "$work"
 }
@@ -71,6 +71,12 @@ appstreamcli validate --no-net --pedantic "$work"/unpacked/usr/share/metainfo/*.
   fail "appstreamcli validate"
 
 step "install"
+if dpkg-query -W -f='${Status}' pellory2 2>/dev/null | grep -q "ok installed"; then
+  echo "test-package: pellory2 is installed already; remove it first (apt-get purge pellory2)" >&2
+  trap - EXIT
+  rm -rf "$work"
+  exit 1
+fi
 already=()
 while read -r path; do
   path=/${path#./}
@@ -97,7 +103,8 @@ for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; slee
 xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb did not start on $DISPLAY"
 
 start=$(date +%s.%N)
-$SUDO apt-get install -y -q "$deb" | tail -n 3
+# A fresh machine may be running apt already: wait for its lock.
+$SUDO timeout 900 apt-get install -y -q -o DPkg::Lock::Timeout=300 "$deb" | tail -n 3
 installed=$(date +%s.%N)
 dpkg-query -W -f='${Status}\n' pellory2 | grep -q "ok installed" || fail "the package did not install"
 [ "$(command -v pellory-cli)" = /usr/bin/pellory-cli ] || fail "pellory-cli is not /usr/bin/pellory-cli"
@@ -189,7 +196,7 @@ kill "${pids[-1]}"
 echo "an xdg_toplevel titled 'Pellory 2 - [$sample]' drew its window, without X"
 
 step "remove"
-$SUDO apt-get purge -y -q pellory2 | tail -n 2
+$SUDO timeout 900 apt-get purge -y -q -o DPkg::Lock::Timeout=300 pellory2 | tail -n 2
 dpkg-query -W -f='${Status}' pellory2 2>/dev/null | grep -q "ok installed" && fail "the package is still installed"
 left=$(while read -r path; do
   grep -qxF "$path" "$work/already-there" && continue
