@@ -121,6 +121,8 @@ done
 shown=$(date +%s.%N)
 [ -n "$window" ] || { cat "$work/pellory2-x.log"; fail "no window showing the sample archive within 30 s"; }
 import -window root "$out/installed-x11.png" 2>/dev/null || true
+grep -q /usr/lib/pellory2/plugins/cfgview.so "/proc/${pids[-1]}/maps" ||
+  fail "the installed pellory2 did not load its viewer plug-in"
 kill "${pids[-1]}"
 size=$(dpkg-query -W -f='${Installed-Size}' pellory2)
 awk -v size="$size" -v a="$start" -v b="$installed" -v c="$shown" 'BEGIN {
