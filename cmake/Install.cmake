@@ -8,6 +8,7 @@
 #   <prefix>/share/applications/pellory2.desktop
 #   <prefix>/share/mime/packages/pellory2.xml
 #   <prefix>/share/icons/hicolor/scalable/apps/pellory2.svg
+#   <prefix>/share/icons/hicolor/<N>x<N>/apps/pellory2.png   N = 16 ... 256
 #   <prefix>/share/metainfo/org.example.pellory2.metainfo.xml
 #   <prefix>/share/man/man1/pellory2.1.gz, pellory-cli.1.gz
 #   <prefix>/share/bash-completion/completions/pellory-cli
@@ -80,6 +81,20 @@ install(FILES ${_pellory_source_dir}/resources/pellory2-mime.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME pellory2.xml)
 install(FILES ${_pellory_source_dir}/resources/icons/pellory2.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+# The same icon as PNG in the fixed sizes, rendered at build time.
+add_executable(pellory_render_icon ${_pellory_source_dir}/packaging/icons/RenderIcon.cpp)
+target_link_libraries(pellory_render_icon PRIVATE Qt6::Gui Qt6::Svg)
+set(_pellory_icon_pngs)
+foreach(_size 16 32 48 64 128 256)
+  set(_png ${CMAKE_BINARY_DIR}/packaging/icons/${_size}x${_size}/pellory2.png)
+  list(APPEND _pellory_icon_pngs ${_png})
+  add_custom_command(OUTPUT ${_png}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packaging/icons/${_size}x${_size}
+    COMMAND pellory_render_icon ${_pellory_source_dir}/resources/icons/pellory2.svg ${_size} ${_png}
+    DEPENDS pellory_render_icon ${_pellory_source_dir}/resources/icons/pellory2.svg
+    VERBATIM)
+  install(FILES ${_png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${_size}x${_size}/apps)
+endforeach()
 install(FILES ${_pellory_source_dir}/resources/pellory2.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo RENAME org.example.pellory2.metainfo.xml)
 
@@ -100,7 +115,8 @@ add_custom_command(OUTPUT ${_pellory_gz_dir}/changelog.gz
   COMMAND gzip -9nc ${_pellory_gz_dir}/changelog > ${_pellory_gz_dir}/changelog.gz
   DEPENDS ${_pellory_gz_dir}/changelog
   VERBATIM)
-add_custom_target(pellory_packaging_files ALL DEPENDS ${_pellory_gz_files} ${_pellory_gz_dir}/changelog.gz)
+add_custom_target(pellory_packaging_files ALL
+  DEPENDS ${_pellory_gz_files} ${_pellory_gz_dir}/changelog.gz ${_pellory_icon_pngs})
 
 install(FILES ${_pellory_gz_dir}/pellory2.1.gz ${_pellory_gz_dir}/pellory-cli.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
