@@ -24,6 +24,11 @@ export DEBIAN_FRONTEND=noninteractive
 step() { printf '\n== %s\n' "$*"; }
 fail() { printf 'test-package: FAIL: %s\n' "$*" >&2; exit 1; }
 
+# The check installs and removes the package: it never touches one installed before.
+if dpkg-query -W -f='${Status}' pellory2 2>/dev/null | grep -q "ok installed"; then
+  fail "pellory2 is installed already; remove it first (apt-get purge pellory2)"
+fi
+
 step "package"
 bash scripts/package.sh "$build" | tee "$build/package.log"
 deb=$(realpath "$(tail -n 1 "$build/package.log")")
@@ -71,12 +76,6 @@ appstreamcli validate --no-net --pedantic "$work"/unpacked/usr/share/metainfo/*.
   fail "appstreamcli validate"
 
 step "install"
-if dpkg-query -W -f='${Status}' pellory2 2>/dev/null | grep -q "ok installed"; then
-  echo "test-package: pellory2 is installed already; remove it first (apt-get purge pellory2)" >&2
-  trap - EXIT
-  rm -rf "$work"
-  exit 1
-fi
 already=()
 while read -r path; do
   path=/${path#./}
