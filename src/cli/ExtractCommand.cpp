@@ -91,8 +91,8 @@ public:
 
     void ReportNotConverted(const TExtractFailure& notice) override {
         std::fflush(stdout);
-        std::fprintf(stderr, "pellory-cli: %s: not converted: %s\n", Printable(notice.ArchivePath).c_str(),
-                     Printable(notice.Message).c_str());
+        std::fprintf(stderr, "pellory-cli: %s: kept as stored, not converted to PNG: %s\n",
+                     Printable(notice.ArchivePath).c_str(), Printable(notice.Message).c_str());
     }
 
     void EntryFinished(const QString& targetPath, TEntryOutcome outcome) override {
@@ -243,8 +243,10 @@ extern const TCommandDef ExtractCommand = {
     "--textures=png writes each \".raw\" texture that the image viewer can show\n"
     "as a PNG file of the same name ending in \".png\": the first surface,\n"
     "upright, alpha as stored (all-0 alpha is written opaque). A texture that\n"
-    "fails the viewer's checks is written as stored, with \"PATH: not\n"
-    "converted: message\" on standard error; it does not change the exit status.\n"
+    "fails the viewer's checks, or whose first surface is larger than 16 MiB\n"
+    "(2048 x 2048 pixels), is written as stored, with \"PATH: kept as stored,\n"
+    "not converted to PNG: message\" on standard error; it does not change the\n"
+    "exit status. The header is checked before the texture is held.\n"
     "\n"
     "Entries are decoded by --jobs threads (default: one per core) while files\n"
     "are written, questions asked and failures printed in archive order, the\n"

@@ -6,6 +6,7 @@
 #include "app/extract/ExtractTime.h"
 #include "app/formats/NameDecoding.h"
 #include "app/pictures/PngEncode.h"
+#include "app/pictures/RawTextureDecode.h"
 
 #include "archive/TreeWalk.h"
 #include "archive/VornError.h"
@@ -27,7 +28,16 @@ bool IsTextureName(const QString& name) { return name.endsWith(QLatin1String(".r
 
 QString PngName(const QString& textureName) { return textureName.chopped(4) + QStringLiteral(".png"); }
 
-std::vector<uint8_t> TextureToPng(const uint8_t* data, size_t size) { return RawTextureToPng(data, size); }
+// A texture's header is checked against the entry's size and the cap
+// before more than the header is held; only the first surface is kept.
+// A large one is written as PNG straight into its file.
+TConversion TextureConversion() {
+    return {[](const uint8_t* data, size_t size) { return RawTextureToPng(data, size); }, kRawHeaderSize,
+            RawTextureBytesToConvert,
+            [](const uint8_t* data, size_t size, const TByteSink& sink) {
+                RawTextureToPngInto(data, size, sink);
+            }};
+}
 
 }  // namespace
 
@@ -95,7 +105,7 @@ TExtractSummary TExtractor::Run(const TExtractPlan& plan, ExtractOptions& option
             // Damaged: reported in its turn.
         }
     }
-    FDecoder->SetConverter(TextureToPng);
+    FDecoder->SetConversion(TextureConversion());
     FDecoder->Expect(std::move(files), std::move(textures));
     try {
         for (const TExtractJob& job : plan.Jobs) ExtractEntry(job.Destination, job.Entry, options);
@@ -190,6 +200,7 @@ void TExtractor::ExtractFile(uint32_t entry, ExtractOptions& options) {
     TDestinationTree& tree = *FTree;
     QString target = PathInCurrentFolder(QStringLiteral("<entry at offset %1>").arg(entry));
     TEntryOutcome outcome = TEntryOutcome::Failed;
+    std::optional<TExtractFailure> notConverted;
     uint32_t size = 0;
     try {
         size = FArchive.GetSize(entry);
@@ -202,8 +213,9 @@ void TExtractor::ExtractFile(uint32_t entry, ExtractOptions& options) {
         if (options.TexturesAsPng && IsTextureName(name)) {
             texture = DecodeTexture(entry);
             if (texture->Refused) {
-                FClient.ReportNotConverted(
-                    {target, ArchivePathOf(FArchive, entry), QString::fromStdString(*texture->Refused)});
+                // Told once the stored bytes are written.
+                notConverted = TExtractFailure{target, ArchivePathOf(FArchive, entry),
+                                               QString::fromStdString(*texture->Refused)};
             } else {
                 diskName = PngName(name);
                 target = PathInCurrentFolder(PrintableName(diskName));
@@ -251,8 +263,14 @@ void TExtractor::ExtractFile(uint32_t entry, ExtractOptions& options) {
             const auto write = [&](int fd) {
                 if (!texture) {
                     WriteEntryData(fd, entry);
+                } else if (texture->Refused && !texture->StoredHeld) {
+                    WriteEntryData(fd, entry, true);
                 } else if (texture->Refused) {
                     WriteToFile(fd, texture->Stored.Data.get(), texture->Stored.Size);
+                } else if (!texture->Input.empty()) {
+                    TextureConversion().ConvertInto(
+                        texture->Input.data(), texture->Input.size(),
+                        [&](const uint8_t* data, size_t count) { WriteToFile(fd, data, count); });
                 } else {
                     WriteToFile(fd, texture->Converted.data(), texture->Converted.size());
                 }
@@ -269,6 +287,7 @@ void TExtractor::ExtractFile(uint32_t entry, ExtractOptions& options) {
     } catch (const std::exception& error) {
         Fail(target, entry, DecodeArchiveText(error.what()));
     }
+    if (notConverted && outcome == TEntryOutcome::Written) FClient.ReportNotConverted(*notConverted);
     ++FProgress.EntriesDone;
     FProgress.BytesDone += size;
     FClient.EntryFinished(target, outcome);
@@ -276,14 +295,17 @@ void TExtractor::ExtractFile(uint32_t entry, ExtractOptions& options) {
 
 // The entry's bytes into the file as they are decoded. Cancel lets an
 // ordinary entry finish; one too large to decode ahead is heeded between its
-// pieces, and its unfinished file is dropped.
-void TExtractor::WriteEntryData(int fd, uint32_t entry) {
+// pieces, and its unfinished file is dropped. `again`: the entry was asked
+// for before (a texture refused without its bytes held).
+void TExtractor::WriteEntryData(int fd, uint32_t entry, bool again) {
     const bool large = FArchive.GetSize(entry) > TDecodeAhead::HeldEntryLimit;
     const auto write = [&](const uint8_t* data, size_t count) {
         WriteToFile(fd, data, count);
         if (large && FClient.CancelRequested()) throw TCancelled();
     };
-    if (FDecoder) {
+    if (FDecoder && again) {
+        FDecoder->DecodeAgain(entry, write);
+    } else if (FDecoder) {
         FDecoder->Decode(entry, write);
     } else {  // ExtractEntry called outside Run
         TDecodeAhead(FArchive, 1).Decode(entry, write);
@@ -293,6 +315,6 @@ void TExtractor::WriteEntryData(int fd, uint32_t entry) {
 TConvertedEntry TExtractor::DecodeTexture(uint32_t entry) {
     if (FDecoder) return FDecoder->DecodeConverted(entry);
     TDecodeAhead decoder(FArchive, 1);  // ExtractEntry called outside Run
-    decoder.SetConverter(TextureToPng);
+    decoder.SetConversion(TextureConversion());
     return decoder.DecodeConverted(entry);
 }
