@@ -9,6 +9,7 @@
 #include "cli/CliError.h"
 #include "cli/Commands.h"
 #include "cli/EntryPaths.h"
+#include "cli/ExactOption.h"
 #include "cli/JobsOption.h"
 #include "cli/MatchOption.h"
 #include "cli/Output.h"
@@ -168,6 +169,7 @@ int RunExtract(const TInvocation& invocation) {
                             CommandSynopsis(ExtractCommand) + ")",
                         ExitTrouble);
     RefuseDestinationThatIsNoFolder(invocation.Operands[1]);
+    ApplyExactOption(invocation);
     const bool flat = invocation.Has("--flat");
     ExtractOptions options{flat ? fnNone : fnRelative, PolicyOf(invocation), esSelected};
     options.TexturesAsPng = TexturesAsPngOf(invocation);
@@ -250,8 +252,12 @@ extern const TCommandDef ExtractCommand = {
     "\n"
     "Entries are decoded by --jobs threads (default: one per core) while files\n"
     "are written, questions asked and failures printed in archive order, the\n"
-    "same as with --jobs 1.\n",
+    "same as with --jobs 1.\n"
+    "\n"
+    "--exact decodes every zlib stream with zlib itself, so an entry is written\n"
+    "exactly when zlib accepts it (see 'pellory-cli test --help').\n",
     {
+        ExactOptionDef(),
         {"--flat", "", "write every file straight into DEST"},
         {"--jobs", "N", "decode with N threads (default: one per core)"},
         {"--match", "PATTERN", "the entries the pattern matches, instead of PATH"},
