@@ -3,10 +3,9 @@
 #include "app/extract/ExtractDecodeAhead.h"
 #include "app/extract/ExtractFileSystem.h"
 #include "app/extract/ExtractNames.h"
+#include "app/extract/ExtractTextures.h"
 #include "app/extract/ExtractTime.h"
 #include "app/formats/NameDecoding.h"
-#include "app/pictures/PngEncode.h"
-#include "app/pictures/RawTextureDecode.h"
 
 #include "archive/TreeWalk.h"
 #include "archive/VornError.h"
@@ -20,23 +19,6 @@ namespace {
 bool IsStrictlyOlder(int64_t existingSeconds, uint64_t entryFileTime) {
     const std::optional<TDosDateTime> stored = FileTimeToDateTime(entryFileTime);
     return stored && LocalDosTimeOf(existingSeconds) < *stored;
-}
-
-// Textures are the entries whose names end in exactly ".raw", as the image
-// viewer takes them.
-bool IsTextureName(const QString& name) { return name.endsWith(QLatin1String(".raw")); }
-
-QString PngName(const QString& textureName) { return textureName.chopped(4) + QStringLiteral(".png"); }
-
-// A texture's header is checked against the entry's size and the cap
-// before more than the header is held; only the first surface is kept.
-// A large one is written as PNG straight into its file.
-TConversion TextureConversion() {
-    return {[](const uint8_t* data, size_t size) { return RawTextureToPng(data, size); }, kRawHeaderSize,
-            RawTextureBytesToConvert,
-            [](const uint8_t* data, size_t size, const TByteSink& sink) {
-                RawTextureToPngInto(data, size, sink);
-            }};
 }
 
 }  // namespace
