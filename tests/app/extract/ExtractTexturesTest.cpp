@@ -100,11 +100,13 @@ TEST(ExtractTextures, TheOverwritePolicyMeetsThePngName) {
 namespace {
 
 // The largest single allocation through operator new since the last reset:
-// an entry's or a header's claim must never become one.
+// an entry's or a header's claim must never become one. Sanitizer builds
+// keep their own allocator and leave it at 0.
 std::atomic<size_t> gLargestAllocation{0};
 
 }  // namespace
 
+#if !defined(__SANITIZE_ADDRESS__)
 void* operator new(size_t size) {
     size_t seen = gLargestAllocation.load(std::memory_order_relaxed);
     while (size > seen && !gLargestAllocation.compare_exchange_weak(seen, size)) {
@@ -113,10 +115,21 @@ void* operator new(size_t size) {
     throw std::bad_alloc();
 }
 void* operator new[](size_t size) { return operator new(size); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return operator new(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void* operator new[](size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
 void operator delete(void* block) noexcept { std::free(block); }
 void operator delete[](void* block) noexcept { std::free(block); }
 void operator delete(void* block, size_t) noexcept { std::free(block); }
 void operator delete[](void* block, size_t) noexcept { std::free(block); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { std::free(block); }
+#endif
 
 namespace {
 
