@@ -140,7 +140,8 @@ extern const TCommandDef TestCommand = {
     "codes against zlib's rules, so a stream whose later block zlib refuses\n"
     "(287 or 288 literal codes, 31 or 32 distance codes, an incomplete code)\n"
     "can pass when its data matches the CRC. Use it before shipping an\n"
-    "archive; it takes about three times as long on zlib entries.\n",
+    "archive you made or changed; it costs 2 to 3.5 times the CPU time on\n"
+    "zlib entries.\n",
     {
         ExactOptionDef(),
         {"--jobs", "N", "decode with N threads (default: one per core)"},
