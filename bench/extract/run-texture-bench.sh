@@ -5,6 +5,9 @@
 #   1,000 textures of 256 x 256 (zlib in the archive):
 #     pellory-cli extract --textures=png  vs  pellory-cli extract
 #     goal: at most 1.3 x the wall-clock time
+#   the crafted archive (make_texture_bench --crafted: entries that claim
+#   2 GB, one chunk listed 512 times), pellory-cli extract --textures=png
+#     goal: peak resident memory under 64 MiB
 #
 # The two runs alternate, $RUNS times each; each figure is the best wall
 # time of its runs (CPU seconds, user + system, in brackets). The output
@@ -49,3 +52,17 @@ printf "%-34s %14s\n" "extract --textures=png" "$pw [$pc]"
 printf "%-34s %14s   goal <= 1.3   %s\n" "ratio (wall)" "$ratio" "$verdict"
 echo "($pngs PNG files, $png_mb MB written; stored textures: 256 MiB)"
 rm -rf "$out" "$out.time" "$out.stored" "$out.png"
+
+crafted="$build/bench-textures-crafted.kvres"
+[ -f "$crafted" ] || "$build/bench/extract/make_texture_bench" --crafted "$crafted"
+mkdir -p "$out"
+# Two entries are damaged (they hold less than they claim): exit status 1.
+/usr/bin/time -o "$out.time" -f "%M %e" "$cli" extract --textures=png --overwrite=all "$crafted" "$out" \
+  >/dev/null 2>&1 || true
+read -r kb wall < <(tail -1 "$out.time")
+verdict=$(awk -v k="$kb" 'BEGIN{print (k < 65536) ? "ok" : "MISSED"}')
+echo
+echo "== crafted archive ($(stat -c %s "$crafted") bytes), extract --textures=png"
+printf "%-34s %14s   goal < 65536 KB   %s\n" "peak resident memory" "$kb KB" "$verdict"
+printf "%-34s %14s\n" "wall" "$wall s"
+rm -rf "$out" "$out.time"

@@ -1,6 +1,7 @@
 // Writes the seed corpus of the extraction harness: archives whose names
 // meet the scratch tree (the existing file, the links pointing out), unsafe
-// names, damaged data and a directory loop.
+// names, damaged data, a texture claiming far more than it holds and a
+// directory loop.
 // Usage: make_extract_seeds DIRECTORY
 #include "../SeedWriter.h"
 #include "VornWriter.h"
@@ -39,6 +40,12 @@ std::vector<TBytes> Seeds() {
     damaged.Root.AddFile("existing", "damaged").Zlib().ForceCrc = 1;
     damaged.Root.AddFile("fresh", std::string(3000, 'f')).Zlib(9).Chunked(1024);
     add(damaged);
+
+    TVornPlan claims;  // a texture of 2048 x 2048 claiming 2 GB over 64 KiB
+    TBytes texture = {'i', 'p', 'a', 'R', '8', '8', '8', '8', 0, 0, 1, 0, 0, 8, 0, 8};
+    texture.resize(64 << 10, 0);
+    claims.Root.AddFile("claims.raw", texture).Zlib(9).Chunked(2150129792u).ForceSize = 2150129792u;
+    add(claims);
 
     TVornPlan loop;  // a child list leading back to an ancestor
     loop.Root.Add("a/first", "1");

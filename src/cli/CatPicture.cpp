@@ -1,6 +1,8 @@
 #include "cli/CatPicture.h"
 
+#include "app/extract/EntryConversion.h"
 #include "app/pictures/PngEncode.h"
+#include "app/pictures/RawTextureDecode.h"
 #include "archive/DecodeStream.h"
 #include "archive/VornError.h"
 #include "archive/VornFile.h"
@@ -14,13 +16,22 @@
 void WritePictureAsPng(const TVornFile& archive, uint32_t entry, const std::string& path) {
     std::vector<uint8_t> png;
     try {
-        // The picture is checked before anything is written.
-        std::vector<uint8_t> data;
-        data.reserve(archive.GetSize(entry));
-        DecodeEntry(archive, entry, [&](const uint8_t* bytes, size_t count) {
-            data.insert(data.end(), bytes, bytes + count);
-        });
-        png = PictureEntryToPng(archive.GetName(entry), data.data(), data.size());
+        // The picture is checked before anything is written. A texture's
+        // header bounds what is held (its first surface) before the rest
+        // is decoded; a bitmap is held as it is decoded.
+        const std::string name = archive.GetName(entry);
+        const TConversion conversion =
+            IsBitmapName(name)
+                ? TConversion{[&](const uint8_t* data, size_t size) {
+                                  return PictureEntryToPng(name, data, size);
+                              },
+                              0, nullptr, nullptr}
+                : TConversion{RawTextureToPng, kRawHeaderSize, RawTextureBytesToConvert, nullptr};
+        TConversionInput input(conversion, archive.GetSize(entry));
+        DecodeEntry(archive, entry, [&](const uint8_t* bytes, size_t count) { input.Add(bytes, count); });
+        TConvertedEntry converted = input.Finish();
+        if (converted.Refused) throw EPictureError(*converted.Refused);
+        png = std::move(converted.Converted);
     } catch (const std::bad_alloc&) {
         throw ECliError(EscapeControls(path) + ": Out of memory", ExitDamaged);
     } catch (const std::exception& error) {

@@ -7,6 +7,7 @@
 #include "cli/CliError.h"
 #include "cli/Commands.h"
 #include "cli/EntryPaths.h"
+#include "cli/ExactOption.h"
 #include "cli/JobsOption.h"
 #include "cli/Output.h"
 
@@ -74,6 +75,7 @@ private:
 };
 
 int RunTest(const TInvocation& invocation) {
+    ApplyExactOption(invocation);
     const auto vorn = OpenArchive(invocation.Operands[0]);
     uint64_t tested = 0;
     uint64_t failed = 0;
@@ -130,8 +132,18 @@ extern const TCommandDef TestCommand = {
     "back to an ancestor) is reported on standard error, counted as one\n"
     "failure, and ends the walk.\n"
     "Entries are decoded by --jobs threads (default: one per core); the\n"
-    "output is the same as with --jobs 1.\n",
+    "output is the same as with --jobs 1.\n"
+    "\n"
+    "--exact decodes every zlib stream with zlib itself, so the verdict is\n"
+    "zlib's. Without it, faster decoders do the work and zlib decodes a stream\n"
+    "again only where one of them fails; they check just the first block's\n"
+    "codes against zlib's rules, so a stream whose later block zlib refuses\n"
+    "(287 or 288 literal codes, 31 or 32 distance codes, an incomplete code)\n"
+    "can pass when its data matches the CRC. Use it before shipping an\n"
+    "archive you made or changed; it costs 2 to 3.5 times the CPU time on\n"
+    "zlib entries.\n",
     {
+        ExactOptionDef(),
         {"--jobs", "N", "decode with N threads (default: one per core)"},
     },
     1,

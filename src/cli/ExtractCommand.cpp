@@ -9,6 +9,7 @@
 #include "cli/CliError.h"
 #include "cli/Commands.h"
 #include "cli/EntryPaths.h"
+#include "cli/ExactOption.h"
 #include "cli/JobsOption.h"
 #include "cli/MatchOption.h"
 #include "cli/Output.h"
@@ -91,8 +92,8 @@ public:
 
     void ReportNotConverted(const TExtractFailure& notice) override {
         std::fflush(stdout);
-        std::fprintf(stderr, "pellory-cli: %s: not converted: %s\n", Printable(notice.ArchivePath).c_str(),
-                     Printable(notice.Message).c_str());
+        std::fprintf(stderr, "pellory-cli: %s: kept as stored, not converted to PNG: %s\n",
+                     Printable(notice.ArchivePath).c_str(), Printable(notice.Message).c_str());
     }
 
     void EntryFinished(const QString& targetPath, TEntryOutcome outcome) override {
@@ -168,6 +169,7 @@ int RunExtract(const TInvocation& invocation) {
                             CommandSynopsis(ExtractCommand) + ")",
                         ExitTrouble);
     RefuseDestinationThatIsNoFolder(invocation.Operands[1]);
+    ApplyExactOption(invocation);
     const bool flat = invocation.Has("--flat");
     ExtractOptions options{flat ? fnNone : fnRelative, PolicyOf(invocation), esSelected};
     options.TexturesAsPng = TexturesAsPngOf(invocation);
@@ -243,13 +245,19 @@ extern const TCommandDef ExtractCommand = {
     "--textures=png writes each \".raw\" texture that the image viewer can show\n"
     "as a PNG file of the same name ending in \".png\": the first surface,\n"
     "upright, alpha as stored (all-0 alpha is written opaque). A texture that\n"
-    "fails the viewer's checks is written as stored, with \"PATH: not\n"
-    "converted: message\" on standard error; it does not change the exit status.\n"
+    "fails the viewer's checks, or whose first surface is larger than 16 MiB\n"
+    "(2048 x 2048 pixels), is written as stored, with \"PATH: kept as stored,\n"
+    "not converted to PNG: message\" on standard error; it does not change the\n"
+    "exit status. The header is checked before the texture is held.\n"
     "\n"
     "Entries are decoded by --jobs threads (default: one per core) while files\n"
     "are written, questions asked and failures printed in archive order, the\n"
-    "same as with --jobs 1.\n",
+    "same as with --jobs 1.\n"
+    "\n"
+    "--exact decodes every zlib stream with zlib itself, so an entry is written\n"
+    "exactly when zlib accepts it (see 'pellory-cli test --help').\n",
     {
+        ExactOptionDef(),
         {"--flat", "", "write every file straight into DEST"},
         {"--jobs", "N", "decode with N threads (default: one per core)"},
         {"--match", "PATTERN", "the entries the pattern matches, instead of PATH"},

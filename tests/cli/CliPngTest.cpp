@@ -70,7 +70,7 @@ TEST_F(CliTest, ExtractTexturesAsPngWithMatchAndPaths) {
     const std::string matched = PathOf("matched");
     const TCliResult m = RunCli({"extract", "--textures=png", "--match=*.raw", archive, matched});
     EXPECT_EQ(m.ExitStatus, 0) << m.Err;
-    EXPECT_EQ(m.Err, "pellory-cli: art/bad.raw: not converted: Invalid file!\n");
+    EXPECT_EQ(m.Err, "pellory-cli: art/bad.raw: kept as stored, not converted to PNG: Invalid file!\n");
     EXPECT_TRUE(IsPng(ReadAll(matched + "/art/good.png")));
     EXPECT_TRUE(IsPng(ReadAll(matched + "/maps/sky.png")));
     EXPECT_EQ(ReadAll(matched + "/art/bad.raw"), "no texture");

@@ -19,7 +19,7 @@ TEST_F(CliTest, HelpIsPrintedOnStandardOutput) {
     EXPECT_EQ(main.ExitStatus, 0);
     EXPECT_TRUE(main.Err.empty());
     for (const char* synopsis : {"info ARCHIVE", "list [--json] [--match=PATTERN] ARCHIVE",
-                                 "cat [--png] ARCHIVE PATH", "test [--jobs=N] ARCHIVE"})
+                                 "cat [--png] ARCHIVE PATH", "test [--exact] [--jobs=N] ARCHIVE"})
         EXPECT_NE(main.Out.find(synopsis), std::string::npos) << synopsis;
 
     struct Case {
@@ -29,7 +29,8 @@ TEST_F(CliTest, HelpIsPrintedOnStandardOutput) {
     for (const Case& c : {
              Case{{"list", "--help"}, "Usage: pellory-cli list [--json] [--match=PATTERN] ARCHIVE\n"},
              Case{{"cat", "-h"}, "Usage: pellory-cli cat [--png] ARCHIVE PATH\n"},  // operands missing
-             Case{{"test", archive, "--bogus", "--help"}, "Usage: pellory-cli test [--jobs=N] ARCHIVE\n"},
+             Case{{"test", archive, "--bogus", "--help"},
+                  "Usage: pellory-cli test [--exact] [--jobs=N] ARCHIVE\n"},
              Case{{"info", "--help", archive}, "Usage: pellory-cli info ARCHIVE\n"},
          }) {
         const TCliResult r = RunCli(c.args);

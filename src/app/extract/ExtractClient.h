@@ -51,8 +51,9 @@ public:
     // One failing entry; the run goes on.
     virtual void ReportError(const TExtractFailure& failure) = 0;
 
-    // A texture that failed the checks and is written as stored; the run
-    // goes on and it counts as no failure. TargetPath is the stored name's.
+    // A texture that failed the checks (or was past the conversion's cap)
+    // and was written as stored; told once the file is written. It counts
+    // as no failure. TargetPath is the stored name's.
     virtual void ReportNotConverted(const TExtractFailure& notice) { (void)notice; }
 
     // "Extracting " + name, set before an entry's data is decoded.

@@ -58,26 +58,6 @@ struct TDecodeAhead::THeld {
     TConvertedEntry Converted;
 };
 
-namespace {
-
-// Offers the decoded bytes to `convert`; the stored bytes are kept only
-// when it refuses them.
-TConvertedEntry Convert(const TConverter& convert, TDataBuffer data) {
-    TConvertedEntry result;
-    try {
-        result.Converted = convert(data.Data.get(), data.Size);
-        return result;
-    } catch (const std::bad_alloc&) {
-        result.Refused = "Out of memory";
-    } catch (const std::exception& error) {
-        result.Refused = error.what();
-    }
-    result.Stored = std::move(data);
-    return result;
-}
-
-}  // namespace
-
 int TDecodeAhead::DefaultWorkers() { return std::max(1, QThread::idealThreadCount()); }
 
 TDecodeAhead::TDecodeAhead(const TVornFile& archive, int workers, bool keepData)
@@ -130,8 +110,8 @@ void TDecodeAhead::FillWindow() {
     const auto submit = [&] {
         if (batch.empty()) return;
         auto task = std::make_shared<std::packaged_task<std::shared_ptr<THeldBatch>()>>(
-            [&archive = FArchive, keep = FKeepData, entries = batch, reserved, converts, convert = FConvert,
-             stopping = FStopping] {
+            [&archive = FArchive, keep = FKeepData, entries = batch, reserved, converts,
+             convert = FConversion.Convert, stopping = FStopping] {
                 if (*stopping) throw TAbandoned();
                 auto held = std::make_shared<THeldBatch>(entries.size());
                 for (size_t i = 0; i < entries.size() && !*stopping; ++i) {
@@ -139,7 +119,7 @@ void TDecodeAhead::FillWindow() {
                     try {
                         one.Data = DecodeHeld(archive, entries[i], keep, reserved[i], *stopping);
                         if (converts[i]) {
-                            one.Converted = Convert(convert, std::move(one.Data));
+                            one.Converted = ConvertHeld(convert, std::move(one.Data));
                             one.Offered = true;
                         }
                     } catch (...) {
@@ -170,7 +150,7 @@ void TDecodeAhead::FillWindow() {
         } catch (const std::exception&) {
             // Damaged: decoded in its turn, where the error is reported.
         }
-        const bool convert = FKeepData && FConvert && FNext < FConverts.size() && FConverts[FNext];
+        const bool convert = FKeepData && FConversion.Convert && FNext < FConverts.size() && FConverts[FNext];
         if (DecodesAhead(slot.Entry, size)) {
             // A converted entry holds its output beside its bytes for a while.
             slot.Bytes = FKeepData ? (convert ? 2 : 1) * size + 1 : 1;
@@ -240,16 +220,21 @@ TConvertedEntry TDecodeAhead::DecodeConverted(uint32_t entry) {
     THeld held;
     const TTurn turn = Take(entry, held);
     if (turn == TTurn::Held && held.Offered) return std::move(held.Converted);
-    if (turn != TTurn::Held) {
-        const uint32_t size = FArchive.GetSize(entry);
-        held.Data.Data.reset(new uint8_t[size > 0 ? size : 1]);
-        DecodeInTurn(entry, turn, [&](const uint8_t* bytes, size_t count) {
-            if (held.Data.Size + count > size) throw EVornError("Size missmatch.");
-            std::memcpy(held.Data.Data.get() + held.Data.Size, bytes, count);
-            held.Data.Size += static_cast<uint32_t>(count);
-        });
+    if (turn == TTurn::Held) return ConvertHeld(FConversion.Convert, std::move(held.Data));
+    TConversionInput input(FConversion, FArchive.GetSize(entry));
+    try {
+        DecodeInTurn(entry, turn, [&](const uint8_t* bytes, size_t count) { input.Add(bytes, count); });
+    } catch (const EConversionRefused& refused) {
+        TConvertedEntry result;
+        result.Refused = refused.what();
+        result.StoredHeld = false;
+        return result;
     }
-    return Convert(FConvert, std::move(held.Data));
+    return input.Finish();
+}
+
+void TDecodeAhead::DecodeAgain(uint32_t entry, const TByteSink& sink) {
+    DecodeInTurn(entry, FPool ? TTurn::InTurn : TTurn::Alone, sink);
 }
 
 void TDecodeAhead::DecodeInTurn(uint32_t entry, TTurn turn, const TByteSink& sink) {
@@ -278,8 +263,12 @@ void TDecodeAhead::DecodeChunksInParallel(const TEntryDecoder& decoder, const TB
 
     TCrcCounter counter;
     uint32_t next = 0;
+    // Decoded bytes of the started chunks, within the budget (one always).
+    uint64_t started = 0;
     for (uint32_t taken = 0; taken < decoder.ChunkCount(); ++taken) {
-        while (next < decoder.ChunkCount() && chunks.size() < ahead) {
+        while (next < decoder.ChunkCount() && chunks.size() < ahead &&
+               (chunks.empty() || started + decoder.ChunkSize(next) <= HeldBytesBudget)) {
+            started += decoder.ChunkSize(next);
             auto task = std::make_shared<std::packaged_task<std::vector<uint8_t>()>>(
                 [&decoder, next] { return decoder.DecodeChunk(next); });
             chunks.push_back(task->get_future());
@@ -288,6 +277,7 @@ void TDecodeAhead::DecodeChunksInParallel(const TEntryDecoder& decoder, const TB
         }
         const std::vector<uint8_t> chunk = chunks.front().get();
         chunks.pop_front();
+        started -= decoder.ChunkSize(taken);
         if (!chunk.empty()) {
             counter.Add(chunk.data(), chunk.size());
             sink(chunk.data(), chunk.size());

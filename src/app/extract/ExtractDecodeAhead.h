@@ -7,6 +7,7 @@
 // while the caller checks and writes the pieces.
 #pragma once
 
+#include "app/extract/EntryConversion.h"
 #include "archive/DecodeStream.h"
 
 #include <QThreadPool>
@@ -20,17 +21,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-// Turns an entry's decoded bytes into the bytes to write instead; raises to
-// refuse, with the reason as message.
-using TConverter = std::function<std::vector<uint8_t>(const uint8_t* data, size_t size)>;
-
-// An entry decoded whole and offered to the converter.
-struct TConvertedEntry {
-    std::vector<uint8_t> Converted;      // the converter's bytes, when it took the entry
-    std::optional<std::string> Refused;  // else its reason,
-    TDataBuffer Stored;                  // and the entry's own bytes
-};
 
 class TDecodeAhead {
 public:
@@ -49,7 +39,7 @@ public:
 
     // Conversions run on the workers right after the decoding, for the
     // entries Expect marks.
-    void SetConverter(TConverter convert) { FConvert = std::move(convert); }
+    void SetConversion(TConversion conversion) { FConversion = std::move(conversion); }
 
     // The file entries the run will ask for, in order; entries it skips are
     // dropped when a later one is asked for. `convert` marks (by position)
@@ -60,9 +50,14 @@ public:
     // raises EVornError (or what the sink raised) as DecodeEntry does.
     void Decode(uint32_t entry, const TByteSink& sink);
 
-    // Decodes `entry` whole, checks it and offers it to the converter;
-    // raises EVornError as Decode does.
+    // Decodes `entry`, checks it and offers it to the converter; raises
+    // EVornError as Decode does. An entry held ahead is offered whole; a
+    // larger one only with the bytes the conversion's rule allows.
     TConvertedEntry DecodeConverted(uint32_t entry);
+
+    // Decodes an entry already asked for once (a refused conversion whose
+    // bytes were not held) into `sink`, as Decode does.
+    void DecodeAgain(uint32_t entry, const TByteSink& sink);
 
     // The number of workers when none is asked for: one per core.
     static int DefaultWorkers();
@@ -93,7 +88,7 @@ private:
     bool FKeepData;
     std::unique_ptr<QThreadPool> FPool;
     std::shared_ptr<std::atomic<bool>> FStopping;
-    TConverter FConvert;
+    TConversion FConversion;
     std::vector<uint32_t> FExpected;
     std::vector<bool> FConverts;
     size_t FNext = 0;  // next entry of FExpected to start

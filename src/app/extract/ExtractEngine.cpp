@@ -3,9 +3,9 @@
 #include "app/extract/ExtractDecodeAhead.h"
 #include "app/extract/ExtractFileSystem.h"
 #include "app/extract/ExtractNames.h"
+#include "app/extract/ExtractTextures.h"
 #include "app/extract/ExtractTime.h"
 #include "app/formats/NameDecoding.h"
-#include "app/pictures/PngEncode.h"
 
 #include "archive/TreeWalk.h"
 #include "archive/VornError.h"
@@ -20,14 +20,6 @@ bool IsStrictlyOlder(int64_t existingSeconds, uint64_t entryFileTime) {
     const std::optional<TDosDateTime> stored = FileTimeToDateTime(entryFileTime);
     return stored && LocalDosTimeOf(existingSeconds) < *stored;
 }
-
-// Textures are the entries whose names end in exactly ".raw", as the image
-// viewer takes them.
-bool IsTextureName(const QString& name) { return name.endsWith(QLatin1String(".raw")); }
-
-QString PngName(const QString& textureName) { return textureName.chopped(4) + QStringLiteral(".png"); }
-
-std::vector<uint8_t> TextureToPng(const uint8_t* data, size_t size) { return RawTextureToPng(data, size); }
 
 }  // namespace
 
@@ -95,7 +87,7 @@ TExtractSummary TExtractor::Run(const TExtractPlan& plan, ExtractOptions& option
             // Damaged: reported in its turn.
         }
     }
-    FDecoder->SetConverter(TextureToPng);
+    FDecoder->SetConversion(TextureConversion());
     FDecoder->Expect(std::move(files), std::move(textures));
     try {
         for (const TExtractJob& job : plan.Jobs) ExtractEntry(job.Destination, job.Entry, options);
@@ -190,6 +182,7 @@ void TExtractor::ExtractFile(uint32_t entry, ExtractOptions& options) {
     TDestinationTree& tree = *FTree;
     QString target = PathInCurrentFolder(QStringLiteral("<entry at offset %1>").arg(entry));
     TEntryOutcome outcome = TEntryOutcome::Failed;
+    std::optional<TExtractFailure> notConverted;
     uint32_t size = 0;
     try {
         size = FArchive.GetSize(entry);
@@ -202,8 +195,9 @@ void TExtractor::ExtractFile(uint32_t entry, ExtractOptions& options) {
         if (options.TexturesAsPng && IsTextureName(name)) {
             texture = DecodeTexture(entry);
             if (texture->Refused) {
-                FClient.ReportNotConverted(
-                    {target, ArchivePathOf(FArchive, entry), QString::fromStdString(*texture->Refused)});
+                // Told once the stored bytes are written.
+                notConverted = TExtractFailure{target, ArchivePathOf(FArchive, entry),
+                                               QString::fromStdString(*texture->Refused)};
             } else {
                 diskName = PngName(name);
                 target = PathInCurrentFolder(PrintableName(diskName));
@@ -251,8 +245,14 @@ void TExtractor::ExtractFile(uint32_t entry, ExtractOptions& options) {
             const auto write = [&](int fd) {
                 if (!texture) {
                     WriteEntryData(fd, entry);
+                } else if (texture->Refused && !texture->StoredHeld) {
+                    WriteEntryData(fd, entry, true);
                 } else if (texture->Refused) {
                     WriteToFile(fd, texture->Stored.Data.get(), texture->Stored.Size);
+                } else if (!texture->Input.empty()) {
+                    TextureConversion().ConvertInto(
+                        texture->Input.data(), texture->Input.size(),
+                        [&](const uint8_t* data, size_t count) { WriteToFile(fd, data, count); });
                 } else {
                     WriteToFile(fd, texture->Converted.data(), texture->Converted.size());
                 }
@@ -269,6 +269,7 @@ void TExtractor::ExtractFile(uint32_t entry, ExtractOptions& options) {
     } catch (const std::exception& error) {
         Fail(target, entry, DecodeArchiveText(error.what()));
     }
+    if (notConverted && outcome == TEntryOutcome::Written) FClient.ReportNotConverted(*notConverted);
     ++FProgress.EntriesDone;
     FProgress.BytesDone += size;
     FClient.EntryFinished(target, outcome);
@@ -276,14 +277,17 @@ void TExtractor::ExtractFile(uint32_t entry, ExtractOptions& options) {
 
 // The entry's bytes into the file as they are decoded. Cancel lets an
 // ordinary entry finish; one too large to decode ahead is heeded between its
-// pieces, and its unfinished file is dropped.
-void TExtractor::WriteEntryData(int fd, uint32_t entry) {
+// pieces, and its unfinished file is dropped. `again`: the entry was asked
+// for before (a texture refused without its bytes held).
+void TExtractor::WriteEntryData(int fd, uint32_t entry, bool again) {
     const bool large = FArchive.GetSize(entry) > TDecodeAhead::HeldEntryLimit;
     const auto write = [&](const uint8_t* data, size_t count) {
         WriteToFile(fd, data, count);
         if (large && FClient.CancelRequested()) throw TCancelled();
     };
-    if (FDecoder) {
+    if (FDecoder && again) {
+        FDecoder->DecodeAgain(entry, write);
+    } else if (FDecoder) {
         FDecoder->Decode(entry, write);
     } else {  // ExtractEntry called outside Run
         TDecodeAhead(FArchive, 1).Decode(entry, write);
@@ -293,6 +297,6 @@ void TExtractor::WriteEntryData(int fd, uint32_t entry) {
 TConvertedEntry TExtractor::DecodeTexture(uint32_t entry) {
     if (FDecoder) return FDecoder->DecodeConverted(entry);
     TDecodeAhead decoder(FArchive, 1);  // ExtractEntry called outside Run
-    decoder.SetConverter(TextureToPng);
+    decoder.SetConversion(TextureConversion());
     return decoder.DecodeConverted(entry);
 }

@@ -129,7 +129,7 @@ private:
     std::vector<uint32_t> CountJobs(const TExtractPlan& plan);
     // A texture entry decoded and converted to PNG (or refused).
     TConvertedEntry DecodeTexture(uint32_t entry);
-    void WriteEntryData(int fd, uint32_t entry);
+    void WriteEntryData(int fd, uint32_t entry, bool again = false);
     void Fail(const QString& targetPath, uint32_t entry, const QString& message);
     TDestinationTree& Tree(const QString& root);
 

@@ -5,7 +5,7 @@
 
 #include <spng.h>
 
-#include <cstdlib>
+#include <exception>
 #include <cstring>
 #include <memory>
 
@@ -44,20 +44,39 @@ struct TSpngFree {
     void operator()(spng_ctx* context) const { spng_ctx_free(context); }
 };
 
+// The sink's exception is kept and raised again once the encoder returns:
+// nothing may be thrown through it.
+struct TSinkState {
+    const TPngSink& Sink;
+    std::exception_ptr Error;
+};
+
+int WriteToSink(spng_ctx*, void* user, void* data, size_t length) {
+    auto* state = static_cast<TSinkState*>(user);
+    try {
+        state->Sink(static_cast<const uint8_t*>(data), length);
+        return 0;
+    } catch (...) {
+        state->Error = std::current_exception();
+        return SPNG_IO_ERROR;
+    }
+}
+
 void Check(int result) {
     if (result != 0) throw EPictureError(std::string("PNG encoding failed: ") + spng_strerror(result));
 }
 
 }  // namespace
 
-std::vector<uint8_t> EncodePng(uint32_t width, uint32_t height, const TBgraRows& rows) {
+void EncodePngInto(uint32_t width, uint32_t height, const TBgraRows& rows, const TPngSink& sink) {
     const TAlpha alpha = AlphaOf(width, height, rows);
     const size_t channels = alpha == TAlpha::Kept ? 4 : 3;
 
     const std::unique_ptr<spng_ctx, TSpngFree> context(spng_ctx_new(SPNG_CTX_ENCODER));
     if (!context) throw std::bad_alloc();
     spng_ctx* png = context.get();
-    Check(spng_set_option(png, SPNG_ENCODE_TO_BUFFER, 1));
+    TSinkState state{sink, nullptr};
+    Check(spng_set_png_stream(png, WriteToSink, &state));
     Check(spng_set_option(png, SPNG_IMG_COMPRESSION_LEVEL, CompressionLevel));
     Check(spng_set_option(png, SPNG_FILTER_CHOICE, SPNG_DISABLE_FILTERING));
     spng_ihdr header{};
@@ -66,7 +85,10 @@ std::vector<uint8_t> EncodePng(uint32_t width, uint32_t height, const TBgraRows&
     header.bit_depth = 8;
     header.color_type = alpha == TAlpha::Kept ? SPNG_COLOR_TYPE_TRUECOLOR_ALPHA : SPNG_COLOR_TYPE_TRUECOLOR;
     Check(spng_set_ihdr(png, &header));
-    Check(spng_encode_image(png, nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE));
+    const int started =
+        spng_encode_image(png, nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE);
+    if (state.Error) std::rethrow_exception(state.Error);
+    Check(started);
 
     const size_t rowBytes = size_t(width) * channels;
     std::vector<uint8_t> row(rowBytes + 1);
@@ -82,32 +104,44 @@ std::vector<uint8_t> EncodePng(uint32_t width, uint32_t height, const TBgraRows&
             std::memcpy(target, &swapped, 4);
         }
         const int result = spng_encode_row(png, row.data(), rowBytes);
+        if (state.Error) std::rethrow_exception(state.Error);
         // The last row answers that the image is complete.
         if (result != 0 && !(result == SPNG_EOI && y + 1 == height)) Check(result);
     }
+}
 
-    size_t size = 0;
-    int error = 0;
-    void* buffer = spng_get_png_buffer(png, &size, &error);
-    Check(error);
-    const std::unique_ptr<void, decltype(&std::free)> owned(buffer, &std::free);
-    const auto* bytes = static_cast<const uint8_t*>(buffer);
-    return std::vector<uint8_t>(bytes, bytes + size);
+std::vector<uint8_t> EncodePng(uint32_t width, uint32_t height, const TBgraRows& rows) {
+    std::vector<uint8_t> out;
+    EncodePngInto(width, height, rows,
+                  [&](const uint8_t* data, size_t count) { out.insert(out.end(), data, data + count); });
+    return out;
 }
 
 std::vector<uint8_t> EncodePng(const TPicture& picture) {
     return EncodePng(picture.Width, picture.Height, [&](uint32_t y) { return picture.Row(y); });
 }
 
-std::vector<uint8_t> RawTextureToPng(const uint8_t* data, size_t size) {
+void RawTextureToPngInto(const uint8_t* data, size_t size, const TPngSink& sink) {
+    RawTextureBytesToConvert(data, size, size);
     const TRawTextureSize texture = CheckRawTexture(data, size);
-    return EncodePng(texture.Width, texture.Height,
-                     [&](uint32_t y) { return RawTextureRow(data, texture, y); });
+    EncodePngInto(
+        texture.Width, texture.Height, [&](uint32_t y) { return RawTextureRow(data, texture, y); }, sink);
+}
+
+std::vector<uint8_t> RawTextureToPng(const uint8_t* data, size_t size) {
+    std::vector<uint8_t> out;
+    RawTextureToPngInto(
+        data, size, [&](const uint8_t* bytes, size_t count) { out.insert(out.end(), bytes, bytes + count); });
+    return out;
+}
+
+bool IsBitmapName(const std::string& name) {
+    const std::string bitmap = ".bmp";
+    return name.size() >= bitmap.size() &&
+           name.compare(name.size() - bitmap.size(), bitmap.size(), bitmap) == 0;
 }
 
 std::vector<uint8_t> PictureEntryToPng(const std::string& name, const uint8_t* data, size_t size) {
-    const std::string bitmap = ".bmp";
-    if (name.size() >= bitmap.size() && name.compare(name.size() - bitmap.size(), bitmap.size(), bitmap) == 0)
-        return EncodePng(DecodeBitmapPicture(data, size));
+    if (IsBitmapName(name)) return EncodePng(DecodeBitmapPicture(data, size));
     return RawTextureToPng(data, size);
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <string>
 
 namespace {
 
@@ -9,7 +10,12 @@ uint16_t ReadU16(const uint8_t* at) { return static_cast<uint16_t>(at[0] | (at[1
 
 }  // namespace
 
-TRawTextureSize CheckRawTexture(const uint8_t* data, size_t size) {
+namespace {
+
+uint64_t SurfaceBytes(TRawTextureSize texture) { return uint64_t(texture.Width) * 4 * texture.Height; }
+
+// The checks that need only the header; `size` may be less than 16.
+TRawTextureSize CheckHeader(const uint8_t* data, size_t size) {
     if (size < 4 || std::memcmp(data, "ipaR", 4) != 0) throw ERawTextureError("Invalid file!");
     if (size < 8 || std::memcmp(data + 4, "8888", 4) != 0) throw ERawTextureError("Unsupported Pixelformat!");
     if (size < kRawHeaderSize) throw ERawTextureError("Invalid file!");
@@ -17,9 +23,30 @@ TRawTextureSize CheckRawTexture(const uint8_t* data, size_t size) {
 
     const TRawTextureSize texture{ReadU16(data + 12), ReadU16(data + 14)};
     if (texture.Width == 0 || texture.Height == 0) throw ERawTextureError("Empty picture!");
-    if (uint64_t(texture.Width) * 4 * texture.Height > size - kRawHeaderSize)
-        throw ERawTextureError("Texture data is shorter than its header says!");
     return texture;
+}
+
+void CheckFits(TRawTextureSize texture, uint64_t size) {
+    if (SurfaceBytes(texture) > size - kRawHeaderSize)
+        throw ERawTextureError("Texture data is shorter than its header says!");
+}
+
+}  // namespace
+
+TRawTextureSize CheckRawTexture(const uint8_t* data, size_t size) {
+    const TRawTextureSize texture = CheckHeader(data, size);
+    CheckFits(texture, size);
+    return texture;
+}
+
+uint64_t RawTextureBytesToConvert(const uint8_t* data, size_t size, uint64_t entrySize) {
+    const TRawTextureSize texture = CheckHeader(data, size);
+    CheckFits(texture, entrySize);
+    if (SurfaceBytes(texture) > kMaxConvertedSurfaceBytes)
+        throw ERawTextureError("Texture of " + std::to_string(texture.Width) + " x " +
+                               std::to_string(texture.Height) +
+                               " pixels is larger than the 16 MiB (2048 x 2048 pixels) a conversion takes");
+    return kRawHeaderSize + SurfaceBytes(texture);
 }
 
 TPicture DecodeRawTexturePicture(const uint8_t* data, size_t size) {

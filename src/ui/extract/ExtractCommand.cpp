@@ -13,7 +13,7 @@
 #include <memory>
 
 QString NotConvertedText(const TExtractFailure& notice) {
-    return notice.ArchivePath + QStringLiteral(": not converted: ") + notice.Message;
+    return notice.ArchivePath + QStringLiteral(": kept as stored, not converted to PNG: ") + notice.Message;
 }
 
 TExtractCommand::TExtractCommand(IExtractHost& host, QObject* parent)

@@ -13,7 +13,8 @@ class IExtractHost;
 class TExtractRun;
 class TfrmExtractDialog;
 
-// "PATH: not converted: message", a line of the run's final report.
+// "PATH: kept as stored, not converted to PNG: message", a line of the
+// run's final report.
 QString NotConvertedText(const TExtractFailure& notice);
 
 class TExtractCommand : public QObject {

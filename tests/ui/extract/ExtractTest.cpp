@@ -198,7 +198,7 @@ private slots:
         QVERIFY(ticked);
         QVERIFY(Contents(dest + "/good.png").startsWith("\x89PNG"));
         QCOMPARE(Contents(dest + "/bad.raw"), QByteArray("no texture"));
-        QCOMPARE(F->Errors, QStringList{"bad.raw: not converted: Invalid file!"});
+        QCOMPARE(F->Errors, QStringList{"bad.raw: kept as stored, not converted to PNG: Invalid file!"});
 
         // Cleared in the dialog, it is cleared in the settings file at exit.
         const QString stored = F->Path("stored");
