@@ -26,6 +26,7 @@
 #include "ui/main/CommandGuard.h"
 #include "ui/main/ErrorBox.h"
 #include "ui/main/MainActions.h"
+#include "ui/main/ScreenFit.h"
 #include "ui/browse/BrowsePanes.h"
 #include "ui/browse/PathLabel.h"
 #include "viewers/ViewDispatch.h"
@@ -36,7 +37,6 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
-#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -50,8 +50,7 @@ TfrmMain::TfrmMain(const TMainWindowOptions& options, QWidget* parent) : QMainWi
     CreateParts();
     WireActions();
     const double scale = DesignScale(fontMetrics());
-    resize(Scaled(696, scale), Scaled(480, scale));
-    if (const QScreen* screen = this->screen()) move(screen->availableGeometry().center() - rect().center());
+    PlaceOnScreen(this, QSize(Scaled(696, scale), Scaled(480, scale)));
 
     FFileHistory->IfExistsPlaceFirst = true;
     connect(FFileHistory, &THistory::changed, this, &TfrmMain::FileHistoryChange);
