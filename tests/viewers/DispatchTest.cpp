@@ -67,7 +67,7 @@ TEST_F(Dispatch, ChoosesHandlerThenTextThenHex) {
         {"bitmap", "picture.bmp", bitmap, "image", "picture.bmp - Image Viewer"},
         {"upper-case extension is no bitmap", "picture.BMP", bitmap, "hex", "picture.BMP - Hex Viewer"},
         {"bitmap the reader rejects, as text", "broken.bmp", "not a bitmap", "text",
-         "broken.bmp - Text Viewer"},
+         "broken.bmp - Text Viewer [Bitmap not shown: Unable to read image data]"},
         {"texture", "map.raw", texture, "image", "map.raw - Image Viewer"},
         // A texture that cannot be shown says why in its viewer's caption.
         {"texture without signature, as text", "notes.raw", "plain words", "text",
