@@ -31,6 +31,7 @@ packages=(
   shared-mime-info
   desktop-file-utils
   xdg-utils
+  libglib2.0-bin
 )
 
 # Tests, benchmarks and fuzz runs.
