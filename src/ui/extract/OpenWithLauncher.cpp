@@ -36,7 +36,7 @@ void TDesktopLauncher::Open(const QString& path, const QString& mimeType, TDone 
         OpenWith(path, QString(), false, done);
         return;
     }
-    // xdg-mime that fails to start answers nothing: the desktop is asked to open the file all the same.
+    // When xdg-mime fails to start, the desktop is asked to open the file all the same.
     auto unasked = std::make_shared<bool>(false);
     const TDefaultAppLookup lookup = [this, xdgMime, unasked](const QString& type,
                                                                std::function<void(const QString&)> answer) {
@@ -69,9 +69,9 @@ void TDesktopLauncher::OpenWith(const QString& path, const QString& desktopFile,
         Later(this, done, TLaunchResult::Failed);
         return;
     }
-    // The desktop's opener knows the file's own type only where it asks no
-    // parent types itself: an application set up for a parent type is
-    // started directly, by the desktop's launcher of applications.
+    // Outside a desktop environment xdg-open asks the file's own type only:
+    // an application set up for a parent type is started directly, by
+    // GLib's launcher (or GTK's).
     if (forParentType) {
         const QString entry = QStandardPaths::locate(QStandardPaths::ApplicationsLocation, desktopFile);
         const QString gio = QStandardPaths::findExecutable("gio");
