@@ -148,7 +148,7 @@ private slots:
             vorn->GetChild(vorn->GetRootOffset(), 0, entry);
             vorn->ReadFileData(entry, data);
         } catch (const std::exception& error) {
-            expected = WithFullStop(QString::fromUtf8(error.what()));
+            expected = WithFullStop("damaged.txt: " + QString::fromUtf8(error.what()));  // named by its path
         }
         QVERIFY(!expected.isEmpty());
         TfrmMain& w = F->NewWindow();
