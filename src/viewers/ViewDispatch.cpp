@@ -51,7 +51,8 @@ void AddNote(QWidget* window, const QString& note) {
 QString NotShownNote(const TAbstractFormat& handler, const std::string& name) {
     const QString reason = QString::fromStdString(handler.WhyNotShown());
     const QString type = QString::fromStdString(GetFileTypeDescription(name));
-    return type + QStringLiteral(" not shown") + (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason);
+    return type + QStringLiteral(" not shown") +
+           (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason);
 }
 
 bool ViewAsText(const std::string& name, TDataBuffer& data, const QString& note) {

@@ -26,7 +26,7 @@ extern const char* const RegistrationName;  // "pellory2"
 
 // The game's textures as a type of their own, so the desktop does not take
 // them for camera pictures (".raw"): recognised by the texture signature.
-extern const char* const TextureMimeType;    // "image/x-vorn-texture"
+extern const char* const TextureMimeType;     // "image/x-vorn-texture"
 extern const char* const TextureMimeComment;  // "Karvold Texture"
 
 // The shared-mime-info package: one type per row, its description and glob,

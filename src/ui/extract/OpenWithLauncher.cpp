@@ -39,19 +39,20 @@ void TDesktopLauncher::Open(const QString& path, const QString& mimeType, TDone 
     // When xdg-mime fails to start, the desktop is asked to open the file all the same.
     auto unasked = std::make_shared<bool>(false);
     const TDefaultAppLookup lookup = [this, xdgMime, unasked](const QString& type,
-                                                               std::function<void(const QString&)> answer) {
+                                                              std::function<void(const QString&)> answer) {
         auto* query = new QProcess(this);
         query->setStandardErrorFile(QProcess::nullDevice());
         connect(query, &QProcess::finished, this, [query, answer] {
             query->deleteLater();
             answer(QString::fromLocal8Bit(query->readAllStandardOutput()).trimmed());
         });
-        connect(query, &QProcess::errorOccurred, this, [query, answer, unasked](QProcess::ProcessError error) {
-            if (error != QProcess::FailedToStart) return;
-            query->deleteLater();
-            *unasked = true;
-            answer(QString());
-        });
+        connect(query, &QProcess::errorOccurred, this,
+                [query, answer, unasked](QProcess::ProcessError error) {
+                    if (error != QProcess::FailedToStart) return;
+                    query->deleteLater();
+                    *unasked = true;
+                    answer(QString());
+                });
         query->start(xdgMime, {"query", "default", type});
     };
     FindDefaultApplication(TypesToAsk(mimeType, QMimeDatabase()), lookup,

@@ -13,8 +13,10 @@ QRect FitWindowToScreen(const QRect& client, const QMargins& frame, const QRect&
     QRect fitted(client.topLeft(), client.size().boundedTo(room.size()).expandedTo(QSize(1, 1)));
     // The client's top left may lie from room.topLeft() to where its right
     // and bottom edges meet the room's.
-    const int x = std::clamp(fitted.left(), room.left(), std::max(room.left(), room.right() + 1 - fitted.width()));
-    const int y = std::clamp(fitted.top(), room.top(), std::max(room.top(), room.bottom() + 1 - fitted.height()));
+    const int x =
+        std::clamp(fitted.left(), room.left(), std::max(room.left(), room.right() + 1 - fitted.width()));
+    const int y =
+        std::clamp(fitted.top(), room.top(), std::max(room.top(), room.bottom() + 1 - fitted.height()));
     fitted.moveTopLeft(QPoint(x, y));
     return fitted;
 }
@@ -71,8 +73,8 @@ private:
         if (frame.isNull() && ++FTicks < 40) return;
         FTimer.stop();
         if (screen && !screen->availableGeometry().contains(FWindow->frameGeometry()))
-            SetClientGeometry(FWindow, FitWindowToScreen(FWindow->geometry(), frame, screen->availableGeometry()),
-                              frame);
+            SetClientGeometry(
+                FWindow, FitWindowToScreen(FWindow->geometry(), frame, screen->availableGeometry()), frame);
         deleteLater();
     }
 

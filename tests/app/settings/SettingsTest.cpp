@@ -208,7 +208,8 @@ TEST(FolderOptions, TheExtractDialogProposesTheNearestFolderThatExists) {
         {"relative/out", home},
     };
     for (const auto& [remembered, proposed] : cases)
-        EXPECT_EQ(ProposedExtractFolder(remembered, app, home, isFolder), proposed) << remembered.toStdString();
+        EXPECT_EQ(ProposedExtractFolder(remembered, app, home, isFolder), proposed)
+            << remembered.toStdString();
 
     TTempFolder temp;
     QDir().mkpath(temp.Path("kept"));

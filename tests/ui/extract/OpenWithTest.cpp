@@ -141,7 +141,8 @@ private slots:
     // picture; the box names the entry by its path in the archive.
     void aTextureIsOfferedAsTheProgramsTypeAndNamedByItsArchivePath() {
         TVornPlan plan;
-        plan.Root.AddDir("tex").AddFile("wall.raw", std::string("ipaR8888\0\0\1\0\1\0\1\0\x10\x20\x30\x40", 20));
+        plan.Root.AddDir("tex").AddFile("wall.raw",
+                                        std::string("ipaR8888\0\0\1\0\1\0\1\0\x10\x20\x30\x40", 20));
         TfrmMain& w = F->NewWindow();
         w.OpenFile(F->Save("t.kvres", plan));
         w.SelectFolder(w.FileModel()->Row(0).Offset, w.CurrentRootNode());
@@ -152,9 +153,10 @@ private slots:
         w.OpenWith().OpenWithDefaultApplication();
         QTRY_COMPARE_WITH_TIMEOUT(F->Errors.size(), 1, 30000);
         QCOMPARE(*asked, QStringList("wall.raw image/x-vorn-texture"));
-        QVERIFY2(F->Errors[0].startsWith("No application is set up to open files of type image/x-vorn-texture, "
-                                         "such as \"tex/wall.raw\"."),
-                 qPrintable(F->Errors[0]));
+        QVERIFY2(
+            F->Errors[0].startsWith("No application is set up to open files of type image/x-vorn-texture, "
+                                    "such as \"tex/wall.raw\"."),
+            qPrintable(F->Errors[0]));
     }
 
     // The desktop asks a type's parent types when it has no application
