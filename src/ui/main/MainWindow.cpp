@@ -5,6 +5,7 @@
 #include "app/browse/ActionRules.h"
 #include "app/browse/History.h"
 #include "app/browse/OpenDialogFilter.h"
+#include "app/settings/FolderOptions.h"
 #include "app/settings/GenFunctions.h"
 #include "app/settings/SettingsFile.h"
 #include "ui/dialogs/AboutBox.h"
@@ -33,6 +34,7 @@
 
 #include <QTreeView>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLayout>
@@ -90,7 +92,10 @@ void TfrmMain::FormCreate(const TMainWindowOptions& options) {
         const TSettingsFile settings(FSettingsFileName);
         FFolderOptions.Load(settings, GetAppFolder());
     }
-    TForm1::SetSaveFolderSource([this] { return FFolderOptions.GetExtractFolder(); });
+    // Save Picture As proposes where the Extract dialog would start.
+    TForm1::SetSaveFolderSource([this] {
+        return ProposedExtractFolder(FFolderOptions.GetExtractFolder(), GetAppFolder(), QDir::homePath());
+    });
     LoadPlugins(options.PluginFolder.isEmpty() ? GetAppFolder() + "plugins/" : options.PluginFolder);
     setAcceptDrops(true);
     FTempFolder = GetTempFolder();
