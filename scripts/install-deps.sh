@@ -33,6 +33,7 @@ packages=(
   shared-mime-info
   desktop-file-utils
   xdg-utils
+  libglib2.0-bin
 )
 
 # Making the Debian package (scripts/package.sh).

@@ -34,7 +34,10 @@ bool TBitmapFormat::View(const std::string& name, TDataBuffer& data) {
     QImageReader reader(&stream, "bmp");
     QImage picture = reader.read();
     stream.close();
-    if (picture.isNull()) return false;
+    if (picture.isNull()) {
+        FWhyNotShown = reader.errorString().toStdString();
+        return false;
+    }
     ShowPicture(std::move(picture), name);
     data = TDataBuffer();
     return true;
@@ -45,7 +48,11 @@ bool TRawFormat::View(const std::string& name, TDataBuffer& data) {
     QImage picture;
     try {
         picture = TakeRawTexture(data);
+    } catch (const std::exception& error) {
+        FWhyNotShown = error.what();
+        return false;
     } catch (...) {
+        FWhyNotShown.clear();
         return false;
     }
     ShowPicture(std::move(picture), name);

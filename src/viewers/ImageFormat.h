@@ -9,10 +9,18 @@ class TBitmapFormat : public TBuiltinFormat {
 public:
     TBitmapFormat() : TBuiltinFormat(BitmapType) {}
     bool View(const std::string& name, TDataBuffer& data) override;
+    std::string WhyNotShown() const override { return FWhyNotShown; }
+
+private:
+    std::string FWhyNotShown;
 };
 
 class TRawFormat : public TBuiltinFormat {
 public:
     TRawFormat() : TBuiltinFormat(TextureType) {}
     bool View(const std::string& name, TDataBuffer& data) override;
+    std::string WhyNotShown() const override { return FWhyNotShown; }
+
+private:
+    std::string FWhyNotShown;  // the failed check's message
 };

@@ -42,12 +42,26 @@ bool IsTextData(const uint8_t* data, uint32_t size) {
     return true;
 }
 
-bool ViewAsText(const std::string& name, TDataBuffer& data) {
+namespace {
+void AddNote(QWidget* window, const QString& note) {
+    if (!note.isEmpty()) window->setWindowTitle(window->windowTitle() + QStringLiteral(" [") + note + ']');
+}
+}  // namespace
+
+QString NotShownNote(const TAbstractFormat& handler, const std::string& name) {
+    const QString reason = QString::fromStdString(handler.WhyNotShown());
+    const QString type = QString::fromStdString(GetFileTypeDescription(name));
+    return type + QStringLiteral(" not shown") +
+           (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason);
+}
+
+bool ViewAsText(const std::string& name, TDataBuffer& data, const QString& note) {
     try {
         auto window = std::make_unique<TfrmViewerText>();
         PrepareViewerWindow(window.get());
         window->LoadData(std::move(data));
         window->setWindowTitle(DecodeArchiveText(name) + QStringLiteral(" - Text Viewer"));
+        AddNote(window.get(), note);
         CenterOverMainWindow(window.get());
         window.release()->show();
     } catch (...) {
@@ -57,11 +71,12 @@ bool ViewAsText(const std::string& name, TDataBuffer& data) {
     return true;
 }
 
-bool ViewAsHex(const std::string& name, TDataBuffer& data) {
+bool ViewAsHex(const std::string& name, TDataBuffer& data, const QString& note) {
     try {
         auto window = std::make_unique<TfrmViewerHex>();
         PrepareViewerWindow(window.get());
         window->SetData(std::move(data), DecodeArchiveText(name));
+        AddNote(window.get(), note);
         CenterOverMainWindow(window.get());
         window.release()->show();
     } catch (...) {
@@ -129,8 +144,12 @@ void OpenEntryViewer(const TVornFile& archive, uint32_t offset) {
 
 bool ViewFile(const std::string& name, TDataBuffer& data) {
     bool shown = false;
-    if (TAbstractFormat* handler = FindFormat(name)) shown = handler->View(name, data);
-    if (!shown && IsTextData(data.Data.get(), data.Size)) shown = ViewAsText(name, data);
-    if (!shown) shown = ViewAsHex(name, data);
+    QString note;  // why the handler claiming the name did not show it
+    if (TAbstractFormat* handler = FindFormat(name)) {
+        shown = handler->View(name, data);
+        if (!shown) note = NotShownNote(*handler, name);
+    }
+    if (!shown && IsTextData(data.Data.get(), data.Size)) shown = ViewAsText(name, data, note);
+    if (!shown) shown = ViewAsHex(name, data, note);
     return shown;
 }

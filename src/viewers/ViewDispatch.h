@@ -1,6 +1,7 @@
 // Viewer dispatch: picks the viewer for a decoded entry and loads plug-ins.
 #pragma once
 
+#include "app/formats/FormatRegistry.h"
 #include "archive/VornFile.h"
 
 #include <QString>
@@ -23,5 +24,10 @@ bool ViewFile(const std::string& name, TDataBuffer& data);
 constexpr uint32_t kWholeDecodeLimit = 16 << 20;
 void OpenEntryViewer(const TVornFile& archive, uint32_t offset);
 bool IsTextData(const uint8_t* data, uint32_t size);
-bool ViewAsText(const std::string& name, TDataBuffer& data);
-bool ViewAsHex(const std::string& name, TDataBuffer& data);
+// `note`, when given, follows the caption in brackets: why the entry's own
+// viewer did not show it.
+bool ViewAsText(const std::string& name, TDataBuffer& data, const QString& note = {});
+bool ViewAsHex(const std::string& name, TDataBuffer& data, const QString& note = {});
+// The note for an entry that `handler` (the one claiming `name`) did not
+// show: "Texture not shown: Invalid file!".
+QString NotShownNote(const TAbstractFormat& handler, const std::string& name);

@@ -10,6 +10,8 @@
 #include <stdexcept>
 
 const char* const RegistrationName = "pellory2";
+const char* const TextureMimeType = "image/x-vorn-texture";
+const char* const TextureMimeComment = "Karvold Texture";
 
 namespace {
 
@@ -19,6 +21,7 @@ const char* const DefaultsSection = "[Default Applications]";
 // Above the default of 50, so these globs win over another package that
 // claims the same extensions, as the registration overwrites existing ones.
 const int GlobWeight = 60;
+const int TextureGlobWeight = 40;
 const int ToolTimeoutMs = 120000;
 
 std::runtime_error Failure(const QString& message) { return std::runtime_error(message.toStdString()); }
@@ -97,6 +100,20 @@ QByteArray MimePackageXml() {
                    .arg(GlobWeight);
         xml += QStringLiteral("  </mime-type>\n");
     }
+    // Its glob, weighing less than the camera pictures' "*.raw", only makes
+    // the desktop read the file: the signature decides, and a camera picture
+    // without it stays what it was.
+    xml += QStringLiteral(
+               "  <mime-type type=\"%1\">\n"
+               "    <comment>%2</comment>\n"
+               "    <generic-icon name=\"image-x-generic\"/>\n"
+               "    <magic priority=\"80\">\n"
+               "      <match type=\"string\" offset=\"0\" value=\"ipaR\"/>\n"
+               "    </magic>\n"
+               "    <glob pattern=\"*.raw\" weight=\"%3\"/>\n"
+               "  </mime-type>\n")
+               .arg(QLatin1String(TextureMimeType), QLatin1String(TextureMimeComment))
+               .arg(TextureGlobWeight);
     xml += QStringLiteral("</mime-info>\n");
     return xml.toUtf8();
 }

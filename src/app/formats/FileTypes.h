@@ -24,7 +24,14 @@ const std::vector<TFileTypeInfo>& FileTypeTable();
 // Name of the package, the .desktop file and the icon.
 extern const char* const RegistrationName;  // "pellory2"
 
-// The shared-mime-info package: one type per row, its description and glob.
+// The game's textures as a type of their own, so the desktop does not take
+// them for camera pictures (".raw"): recognised by the texture signature.
+extern const char* const TextureMimeType;     // "image/x-vorn-texture"
+extern const char* const TextureMimeComment;  // "Karvold Texture"
+
+// The shared-mime-info package: one type per row, its description and glob,
+// then the texture type with its signature. Only the rows are opened by this
+// program.
 QByteArray MimePackageXml();
 // The .desktop entry: `programPath` quoted for the Exec key, then %F.
 QByteArray DesktopEntryText(const QString& programPath);

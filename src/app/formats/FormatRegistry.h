@@ -36,6 +36,9 @@ public:
     // Shows the entry. Returning true means a window shows it and the handler
     // has taken `data` (moved out of it); false leaves `data` untouched.
     virtual bool View(const std::string& name, TDataBuffer& data) = 0;
+    // Why the last View returned false, for the viewer that shows the entry
+    // instead; empty when the handler does not say.
+    virtual std::string WhyNotShown() const { return {}; }
     virtual bool CanView(const std::string& extension);
     virtual int32_t GetIconIndex(const std::string& extension);
     virtual std::string GetDescription(const std::string& extension);

@@ -2,6 +2,9 @@
 
 #include "app/settings/SettingsFile.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace {
 const QString Section = QStringLiteral("Folders");
 }
@@ -28,4 +31,22 @@ void TFolderOptions::RememberOpenFolder(const QString& folder) {
 
 void TFolderOptions::RememberExtractFolder(const QString& folder) {
     if (ExtractLast) ExtractFolder = folder;
+}
+
+QString ProposedExtractFolder(const QString& remembered, const QString& appFolder, const QString& home,
+                              const std::function<bool(const QString&)>& isFolder) {
+    if (remembered.isEmpty() || QDir::isRelativePath(remembered)) return home;
+    QString folder = QDir::cleanPath(remembered);
+    while (!isFolder(folder)) {
+        const QString parent = QFileInfo(folder).path();
+        if (parent == folder) return home;
+        folder = parent;
+    }
+    if (QDir(folder).isRoot() || folder == QDir::cleanPath(appFolder)) return home;
+    return folder;
+}
+
+QString ProposedExtractFolder(const QString& remembered, const QString& appFolder, const QString& home) {
+    return ProposedExtractFolder(remembered, appFolder, home,
+                                 [](const QString& path) { return QFileInfo(path).isDir(); });
 }

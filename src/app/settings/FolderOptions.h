@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class TSettingsFile;
 
 struct TFolderOptions {
@@ -25,3 +27,11 @@ struct TFolderOptions {
     const QString& GetExtractFolder() const { return ExtractFolder; }
     void RememberExtractFolder(const QString& folder);
 };
+
+// The folder the Extract dialog proposes for the remembered 'Extract To'
+// folder: the nearest folder of its path that exists, or `home` when that
+// would be the file system's root, the program's folder `appFolder` (the
+// first run's default; a system folder once installed) or nothing at all.
+QString ProposedExtractFolder(const QString& remembered, const QString& appFolder, const QString& home,
+                              const std::function<bool(const QString&)>& isFolder);
+QString ProposedExtractFolder(const QString& remembered, const QString& appFolder, const QString& home);

@@ -1,6 +1,7 @@
 #include "ui/extract/ExtractCommand.h"
 
 #include "app/settings/FolderOptions.h"
+#include "app/settings/GenFunctions.h"
 #include "ui/extract/ExtractHost.h"
 #include "ui/extract/ExtractProgress.h"
 #include "ui/extract/ExtractRun.h"
@@ -9,8 +10,14 @@
 #include "ui/main/ErrorBox.h"
 
 #include <QCheckBox>
+#include <QDir>
 
 #include <memory>
+
+QString CantExtractEntryText(const TExtractFailure& failure) {
+    return QStringLiteral("Can't extract: ") + failure.ArchivePath + QStringLiteral("\r\nError: ") +
+           failure.Message;
+}
 
 QString NotConvertedText(const TExtractFailure& notice) {
     return notice.ArchivePath + QStringLiteral(": kept as stored, not converted to PNG: ") + notice.Message;
@@ -24,7 +31,10 @@ TExtractCommand::~TExtractCommand() { delete FRun; }
 void TExtractCommand::actExtractExecute() {
     TBrowseSession& session = FHost.Session();
     if (!session.CanStartRun()) return;
-    FDialog->SelectFolder(FHost.FolderOptions().GetExtractFolder());
+    // The remembered folder stays as the options keep it; the dialog starts
+    // in the nearest folder of it that exists.
+    FDialog->SelectFolder(
+        ProposedExtractFolder(FHost.FolderOptions().GetExtractFolder(), GetAppFolder(), QDir::homePath()));
     if (FHost.RowsSelected())
         FDialog->SetScope(esSelected);
     else
@@ -60,10 +70,12 @@ TExtractRun* TExtractCommand::StartExtraction(const QString& destination, const 
             run->Answer(ToOverwriteAnswer(dialog.exec()));
         },
         Qt::QueuedConnection);
+    // A folder of the run's own (Open With) means nothing to the user.
+    const bool privateFolder = state == TRunState::OpeningWith;
     connect(
         run, &TExtractRun::entryFailed, this,
-        [run](const TExtractFailure& failure) {
-            ShowMessageBox(CantExtractText(failure));
+        [run, privateFolder](const TExtractFailure& failure) {
+            ShowMessageBox(privateFolder ? CantExtractEntryText(failure) : CantExtractText(failure));
             run->Answer(0);
         },
         Qt::QueuedConnection);

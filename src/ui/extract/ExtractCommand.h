@@ -13,6 +13,9 @@ class IExtractHost;
 class TExtractRun;
 class TfrmExtractDialog;
 
+// "Can't extract: " + the entry's path in the archive + CR LF + "Error: " +
+// message: for runs into a folder of the program's own.
+QString CantExtractEntryText(const TExtractFailure& failure);
 // "PATH: kept as stored, not converted to PNG: message", a line of the
 // run's final report.
 QString NotConvertedText(const TExtractFailure& notice);

@@ -29,7 +29,7 @@ bool IsEnterKey(const QEvent* event) {
 }
 }  // namespace
 
-QString DefaultExtractFolder() { return QDir::rootPath(); }
+QString DefaultExtractFolder() { return QDir::homePath(); }
 
 TfrmExtractDialog::TfrmExtractDialog(QWidget* parent) : QDialog(parent) {
     setObjectName("frmExtractDialog");

@@ -1,6 +1,7 @@
 #include "ui/extract/OpenWithControl.h"
 
 #include "app/formats/FormatRegistry.h"
+#include "app/openwith/DefaultApplication.h"
 #include "ui/extract/DragOut.h"
 #include "ui/extract/ExtractCommand.h"
 #include "ui/extract/ExtractHost.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QMimeDatabase>
 #include <QPointer>
 #include <QUrl>
@@ -27,14 +29,14 @@ void TOpenWithControl::SetLauncher(std::unique_ptr<IFileLauncher> launcher) {
     FLauncher = std::move(launcher);
 }
 
-void TOpenWithControl::Launch(const QString& path) {
-    const QString mimeType = QMimeDatabase().mimeTypeForFile(path).name();
+void TOpenWithControl::Launch(const QString& path, const QString& archivePath) {
+    const QString mimeType = OpenWithMimeType(path, QMimeDatabase());
     const QPointer<TOpenWithControl> control(this);
-    FLauncher->Open(path, mimeType, [control, path, mimeType](TLaunchResult result) {
+    FLauncher->Open(path, mimeType, [control, path, archivePath, mimeType](TLaunchResult result) {
         if (!control || result == TLaunchResult::Opened) return;
         // A copy nothing will open is of no use to anyone.
         QFile::remove(path);
-        ShowMessageBox(CantOpenWithText(result, QFileInfo(path).fileName(), mimeType));
+        ShowMessageBox(CantOpenWithText(result, archivePath, mimeType));
     });
 }
 
@@ -62,7 +64,12 @@ void TOpenWithControl::OpenWithDefaultApplication() {
     options.Scope = esSelected;
     options.FolderNames = fnNone;
     options.Overwrite = opYesToAll;
-    for (TExtractRow& row : rows) row.FoundIn.reset();
+    // The copies lie in a folder of this run: boxes name them by their paths in the archive.
+    auto archivePaths = std::make_shared<QMap<QString, QString>>();
+    for (TExtractRow& row : rows) {
+        row.FoundIn.reset();
+        archivePaths->insert(row.Name, ArchivePathOf(*FHost.Session().Current(), row.Offset));
+    }
     auto failed = std::make_shared<QStringList>();
     FExtraction.StartExtraction(
         destination, options, source, false, TRunState::OpeningWith, [&](TExtractRun& run) {
@@ -70,7 +77,7 @@ void TOpenWithControl::OpenWithDefaultApplication() {
                 *failed << QDir::cleanPath(failure.TargetPath);
             });
             connect(&run, &TExtractRun::finished, this,
-                    [this, destination, rows, failed](bool ok, const QString&) {
+                    [this, destination, rows, failed, archivePaths](bool ok, const QString&) {
                         FHost.RestoreStatusText();  // the run's status text is gone; the list's comes back
                         if (!ok) return;
                         for (const TExtractRow& row : rows) {
@@ -78,7 +85,7 @@ void TOpenWithControl::OpenWithDefaultApplication() {
                             if (failed->contains(path) || !QFileInfo::exists(path)) continue;
                             QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadUser |
                                                             QFileDevice::ReadGroup | QFileDevice::ReadOther);
-                            Launch(path);
+                            Launch(path, archivePaths->value(row.Name, row.Name));
                         }
                     });
         });

@@ -5,7 +5,8 @@
 // read-only (they are not the archive's data) and keep the stored time; each
 // is opened through the desktop's handler for its type. An entry that fails
 // to decode shows the "Can't extract: " box and is not opened; a copy that
-// no application opens is removed, and a box names its type.
+// no application opens is removed, and a box names its type. Boxes name
+// entries by their paths in the archive, never by the private copies'.
 #pragma once
 
 #include "ui/extract/OpenWithLauncher.h"
@@ -31,7 +32,8 @@ public:
     QString OpenWithFolder() const;
 
 private:
-    void Launch(const QString& path);
+    // Opens the copy at `path` of the entry at `archivePath`.
+    void Launch(const QString& path, const QString& archivePath);
 
     IExtractHost& FHost;
     TExtractCommand& FExtraction;

@@ -1,10 +1,15 @@
 #include "ui/extract/OpenWithLauncher.h"
 
+#include "app/openwith/DefaultApplication.h"
+
 #include <QDesktopServices>
+#include <QMimeDatabase>
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QUrl>
+
+#include <memory>
 
 namespace {
 // True when the desktop file `id` wants a terminal and none is installed
@@ -28,36 +33,77 @@ void Later(QObject* context, const IFileLauncher::TDone& done, TLaunchResult res
 void TDesktopLauncher::Open(const QString& path, const QString& mimeType, TDone done) {
     const QString xdgMime = QStandardPaths::findExecutable("xdg-mime");
     if (xdgMime.isEmpty()) {
-        OpenWith(path, QString(), done);
+        OpenWith(path, QString(), false, done);
         return;
     }
-    auto* query = new QProcess(this);
-    query->setStandardErrorFile(QProcess::nullDevice());
-    const auto answered = [this, query, path, done] {
-        query->deleteLater();
-        const QString id = QString::fromLocal8Bit(query->readAllStandardOutput()).trimmed();
-        if (id.isEmpty()) {
-            done(TLaunchResult::NoApplication);
-            return;
-        }
-        OpenWith(path, id, done);
+    // When xdg-mime fails to start, the desktop is asked to open the file all the same.
+    auto unasked = std::make_shared<bool>(false);
+    const TDefaultAppLookup lookup = [this, xdgMime, unasked](const QString& type,
+                                                              std::function<void(const QString&)> answer) {
+        auto* query = new QProcess(this);
+        query->setStandardErrorFile(QProcess::nullDevice());
+        connect(query, &QProcess::finished, this, [query, answer] {
+            query->deleteLater();
+            answer(QString::fromLocal8Bit(query->readAllStandardOutput()).trimmed());
+        });
+        connect(query, &QProcess::errorOccurred, this,
+                [query, answer, unasked](QProcess::ProcessError error) {
+                    if (error != QProcess::FailedToStart) return;
+                    query->deleteLater();
+                    *unasked = true;
+                    answer(QString());
+                });
+        query->start(xdgMime, {"query", "default", type});
     };
-    connect(query, &QProcess::finished, this, answered);
-    connect(query, &QProcess::errorOccurred, this, [this, query, path, done](QProcess::ProcessError error) {
-        if (error != QProcess::FailedToStart) return;
-        query->deleteLater();
-        OpenWith(path, QString(), done);
-    });
-    query->start(xdgMime, {"query", "default", mimeType});
+    FindDefaultApplication(TypesToAsk(mimeType, QMimeDatabase()), lookup,
+                           [this, path, mimeType, done, unasked](const QString& type, const QString& id) {
+                               if (id.isEmpty() && !*unasked)
+                                   done(TLaunchResult::NoApplication);
+                               else
+                                   OpenWith(path, id, !id.isEmpty() && type != mimeType, done);
+                           });
 }
 
-void TDesktopLauncher::OpenWith(const QString& path, const QString& desktopFile, const TDone& done) {
+void TDesktopLauncher::OpenWith(const QString& path, const QString& desktopFile, bool forParentType,
+                                const TDone& done) {
     if (!desktopFile.isEmpty() && NeedsMissingTerminal(desktopFile)) {
         Later(this, done, TLaunchResult::Failed);
         return;
     }
+    // Outside a desktop environment xdg-open asks the file's own type only:
+    // an application set up for a parent type is started directly, by
+    // GLib's launcher (or GTK's).
+    if (forParentType) {
+        const QString entry = QStandardPaths::locate(QStandardPaths::ApplicationsLocation, desktopFile);
+        const QString gio = QStandardPaths::findExecutable("gio");
+        const QString gtkLaunch = QStandardPaths::findExecutable("gtk-launch");
+        if (!entry.isEmpty() && !gio.isEmpty()) {
+            Launch(gio, {"launch", entry, path}, done);
+            return;
+        }
+        if (!gtkLaunch.isEmpty()) {
+            Launch(gtkLaunch, {desktopFile, path}, done);
+            return;
+        }
+    }
     const bool opened = QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     Later(this, done, opened ? TLaunchResult::Opened : TLaunchResult::Failed);
+}
+
+void TDesktopLauncher::Launch(const QString& program, const QStringList& arguments, const TDone& done) {
+    auto* launcher = new QProcess(this);
+    launcher->setStandardOutputFile(QProcess::nullDevice());
+    launcher->setStandardErrorFile(QProcess::nullDevice());
+    connect(launcher, &QProcess::finished, this, [launcher, done](int code, QProcess::ExitStatus status) {
+        launcher->deleteLater();
+        done(status == QProcess::NormalExit && code == 0 ? TLaunchResult::Opened : TLaunchResult::Failed);
+    });
+    connect(launcher, &QProcess::errorOccurred, this, [launcher, done](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart) return;
+        launcher->deleteLater();
+        done(TLaunchResult::Failed);
+    });
+    launcher->start(program, arguments);
 }
 
 QString CantOpenWithText(TLaunchResult result, const QString& name, const QString& mimeType) {

@@ -19,9 +19,10 @@ public:
     virtual void Open(const QString& path, const QString& mimeType, TDone done) = 0;
 };
 
-// The desktop's launcher: the type's default application as xdg-mime names
-// it (asked without waiting, where xdg-mime is installed), then
-// QDesktopServices::openUrl.
+// The desktop's launcher: the default application of the type, or else of
+// its parent types in turn, as xdg-mime names it (asked without waiting,
+// where xdg-mime is installed); then QDesktopServices::openUrl, or for an
+// application of a parent type the desktop's application launcher.
 class TDesktopLauncher : public QObject, public IFileLauncher {
     Q_OBJECT
 public:
@@ -29,7 +30,8 @@ public:
     void Open(const QString& path, const QString& mimeType, TDone done) override;
 
 private:
-    void OpenWith(const QString& path, const QString& desktopFile, const TDone& done);
+    void OpenWith(const QString& path, const QString& desktopFile, bool forParentType, const TDone& done);
+    void Launch(const QString& program, const QStringList& arguments, const TDone& done);
 };
 
 // The box's text for a file `name` of `mimeType` that could not be opened.

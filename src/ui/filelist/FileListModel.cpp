@@ -228,9 +228,28 @@ QVariant TFileListModel::Decoration(const TVornChildItem& row, int rowNumber) co
             FAwaitingRows[row.Offset] = rowNumber;
             return IconCell(row.IconIndex);
         case TThumbnailCache::TState::Failed:
-            break;
+            return UnshownCell(row.IconIndex);
     }
     return IconCell(row.IconIndex);
+}
+
+const QImage& TFileListModel::UnshownCell(int iconIndex) const {
+    if (iconIndex < 0 || iconIndex >= ListImageCount) iconIndex = ListImage::Document;
+    if (FUnshownCells.empty()) FUnshownCells.resize(ListImageCount);
+    QImage& cell = FUnshownCells[iconIndex];
+    if (cell.isNull()) {
+        cell = IconCell(iconIndex).copy();
+        // A red "no" sign over the icon's lower right corner.
+        QPainter painter(&cell);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF sign(TThumbnails::Edge / 2.0 + 2, TThumbnails::Edge / 2.0 + 2, 20, 20);
+        painter.setPen(QPen(Qt::white, 2));
+        painter.setBrush(QColor(204, 0, 0));
+        painter.drawEllipse(sign);
+        painter.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(sign.topLeft() + QPointF(5, 5), sign.bottomRight() - QPointF(5, 5));
+    }
+    return cell;
 }
 
 const QImage& TFileListModel::IconCell(int iconIndex) const {

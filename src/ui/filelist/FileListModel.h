@@ -83,6 +83,8 @@ private:
     QVariant Font(const TVornChildItem& row, int column) const;
     QVariant Decoration(const TVornChildItem& row, int rowNumber) const;
     const QImage& IconCell(int iconIndex) const;
+    // The icon cell with a mark of its own: a picture that cannot be shown.
+    const QImage& UnshownCell(int iconIndex) const;
     void ThumbnailReady(const TThumbnailKey& key);
     void ForgetThumbnailRows();
 
@@ -106,7 +108,8 @@ private:
     TThumbnails* FThumbnails = nullptr;
     // Rows waiting for their thumbnail, by entry offset: the ones to repaint.
     mutable std::unordered_map<uint32_t, int> FAwaitingRows;
-    mutable std::vector<QImage> FIconCells;  // by list picture, made when first shown
+    mutable std::vector<QImage> FIconCells;     // by list picture, made when first shown
+    mutable std::vector<QImage> FUnshownCells;  // the same with the mark
 };
 
 Qt::Alignment FileColumnAlignment(int column);

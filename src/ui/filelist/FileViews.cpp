@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 
 void TTypeAhead::Search(QAbstractItemView* view, const QString& typed) {
@@ -310,4 +311,13 @@ void TFileIconView::scrollContentsBy(int dx, int dy) {
 void TFileIconView::resizeEvent(QResizeEvent* event) {
     TFileViewBehaviour<QListView>::resizeEvent(event);
     emit visibleRowsChanged();
+}
+
+// Runs after every layout (resize, style, zoom, new rows). The icon styles
+// scroll by pixels, where the list view's own step is tiny: a row of cells
+// there; the list styles scroll by rows already.
+void TFileIconView::updateGeometries() {
+    TFileViewBehaviour<QListView>::updateGeometries();
+    const bool byPixels = viewMode() == QListView::IconMode || verticalScrollMode() == ScrollPerPixel;
+    verticalScrollBar()->setSingleStep(byPixels ? std::max(1, gridSize().height() + spacing()) : 1);
 }

@@ -117,6 +117,9 @@ signals:
 protected:
     void scrollContentsBy(int dx, int dy) override;
     void resizeEvent(QResizeEvent* event) override;
+    // Keeps the vertical step at one row, so a wheel notch moves the
+    // desktop's lines-per-notch as rows in every style.
+    void updateGeometries() override;
 };
 
 // True when a move with the left or right button held, `pressedAt` being

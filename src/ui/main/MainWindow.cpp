@@ -5,6 +5,7 @@
 #include "app/browse/ActionRules.h"
 #include "app/browse/History.h"
 #include "app/browse/OpenDialogFilter.h"
+#include "app/settings/FolderOptions.h"
 #include "app/settings/GenFunctions.h"
 #include "app/settings/SettingsFile.h"
 #include "ui/dialogs/AboutBox.h"
@@ -26,17 +27,18 @@
 #include "ui/main/CommandGuard.h"
 #include "ui/main/ErrorBox.h"
 #include "ui/main/MainActions.h"
+#include "ui/main/ScreenFit.h"
 #include "ui/browse/BrowsePanes.h"
 #include "ui/browse/PathLabel.h"
 #include "viewers/ViewDispatch.h"
 
 #include <QTreeView>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
-#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -50,8 +52,7 @@ TfrmMain::TfrmMain(const TMainWindowOptions& options, QWidget* parent) : QMainWi
     CreateParts();
     WireActions();
     const double scale = DesignScale(fontMetrics());
-    resize(Scaled(696, scale), Scaled(480, scale));
-    if (const QScreen* screen = this->screen()) move(screen->availableGeometry().center() - rect().center());
+    PlaceOnScreen(this, QSize(Scaled(696, scale), Scaled(480, scale)));
 
     FFileHistory->IfExistsPlaceFirst = true;
     connect(FFileHistory, &THistory::changed, this, &TfrmMain::FileHistoryChange);
@@ -91,7 +92,10 @@ void TfrmMain::FormCreate(const TMainWindowOptions& options) {
         const TSettingsFile settings(FSettingsFileName);
         FFolderOptions.Load(settings, GetAppFolder());
     }
-    TForm1::SetSaveFolderSource([this] { return FFolderOptions.GetExtractFolder(); });
+    // Save Picture As proposes where the Extract dialog would start.
+    TForm1::SetSaveFolderSource([this] {
+        return ProposedExtractFolder(FFolderOptions.GetExtractFolder(), GetAppFolder(), QDir::homePath());
+    });
     LoadPlugins(options.PluginFolder.isEmpty() ? GetAppFolder() + "plugins/" : options.PluginFolder);
     setAcceptDrops(true);
     FTempFolder = GetTempFolder();

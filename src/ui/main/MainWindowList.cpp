@@ -3,6 +3,8 @@
 // the archives: archive info, properties, options and Save PLC.
 #include "ui/main/MainWindow.h"
 
+#include "app/extract/ExtractEngine.h"
+#include "app/formats/NameDecoding.h"
 #include "ui/browse/FolderTreeModel.h"
 #include "ui/dialogs/FormOptions.h"
 #include "ui/dialogs/FormProperties.h"
@@ -16,6 +18,8 @@
 
 #include <QAbstractItemView>
 #include <QTreeView>
+
+#include <stdexcept>
 
 const TFileTypeLookup& TfrmMain::RegistryTypes() {
     static const TFileTypeLookup types{GetFileTypeDescription, GetFileIconIndex};
@@ -41,7 +45,14 @@ void TfrmMain::ActivateSelection() {
 }
 
 void TfrmMain::ViewEntry(uint32_t offset) {
-    OpenEntryViewer(*FSession->Current(), offset);  // errors reach the error box
+    try {
+        OpenEntryViewer(*FSession->Current(), offset);
+    } catch (const std::exception& error) {
+        // The error box names the entry by its path in the archive.
+        const QString text = ArchivePathOf(*FSession->Current(), offset) + QStringLiteral(": ") +
+                             DecodeArchiveText(error.what());
+        throw std::runtime_error(text.toStdString());
+    }
 }
 
 void TfrmMain::GoToParentFolder() {

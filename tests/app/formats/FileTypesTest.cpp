@@ -75,13 +75,15 @@ bool HaveTools() {
 
 }  // namespace
 
-TEST(FileTypes, PackageNamesTheSevenTypesInOrder) {
+TEST(FileTypes, PackageNamesTheSevenTypesInOrderThenTheTexture) {
+    std::vector<TExpectedType> expected = ExpectedTypes;
+    expected.push_back({"*.raw", "image/x-vorn-texture", "Karvold Texture"});
     const std::vector<TExpectedType> types = TypesInPackage(MimePackageXml());
-    ASSERT_EQ(types.size(), ExpectedTypes.size());
+    ASSERT_EQ(types.size(), expected.size());
     for (size_t i = 0; i < types.size(); ++i) {
-        EXPECT_EQ(types[i].MimeType, ExpectedTypes[i].MimeType);
-        EXPECT_EQ(types[i].Glob, ExpectedTypes[i].Glob);
-        EXPECT_EQ(types[i].Comment, ExpectedTypes[i].Comment);
+        EXPECT_EQ(types[i].MimeType, expected[i].MimeType);
+        EXPECT_EQ(types[i].Glob, expected[i].Glob);
+        EXPECT_EQ(types[i].Comment, expected[i].Comment);
     }
 }
 
@@ -130,8 +132,16 @@ TEST(FileTypes, RegistrationIsVisibleToTheDesktopTools) {
     const QByteArray globs = ReadBytes(places.DataHome + "/mime/globs2");
     for (const TExpectedType& type : ExpectedTypes)
         EXPECT_TRUE(globs.contains((type.MimeType + ':' + type.Glob).toUtf8())) << type.Glob.toStdString();
+    // Textures are told apart by their signature, their glob weighing less
+    // than a camera picture's, and this program does not claim them.
+    EXPECT_TRUE(globs.contains("40:image/x-vorn-texture:*.raw"));
+    const QByteArray magic = ReadBytes(places.DataHome + "/mime/magic");
+    const qsizetype rule = magic.indexOf("[80:image/x-vorn-texture]\n");
+    ASSERT_GE(rule, 0);
+    EXPECT_EQ(magic.mid(rule + 26, 10), QByteArray(">0=\0\4ipaR\n", 10));
     // The application cache names this program for each type.
     const QByteArray cache = ReadBytes(places.DataHome + "/applications/mimeinfo.cache");
+    EXPECT_FALSE(cache.contains("image/x-vorn-texture"));
     for (const TExpectedType& type : ExpectedTypes)
         EXPECT_TRUE(cache.contains((type.MimeType + "=pellory2.desktop;").toUtf8()))
             << type.MimeType.toStdString();

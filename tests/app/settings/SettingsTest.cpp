@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <vector>
+
 #ifdef Q_OS_UNIX
 #include <unistd.h>
 #endif
@@ -184,4 +187,31 @@ TEST(FolderOptions, DefaultToTheProgramFolderAndFollowTheLastFolderWhenAsked) {
     TFolderOptions reread;
     reread.Load(TSettingsFile(path), "/app/");
     EXPECT_TRUE(reread.ExtractTexturesAsPng);
+}
+
+// The Extract dialog never starts in a folder that is gone, in the file
+// system's root or in the program's folder; the options keep theirs.
+TEST(FolderOptions, TheExtractDialogProposesTheNearestFolderThatExists) {
+    const std::set<QString> existing = {"/", "/home", "/home/ann", "/home/ann/mods", "/opt", "/opt/pellory"};
+    const auto isFolder = [&](const QString& path) { return existing.count(path) != 0; };
+    const QString app = "/opt/pellory/", home = "/home/ann";
+    const std::vector<std::pair<QString, QString>> cases = {
+        {"/home/ann/mods", "/home/ann/mods"},           // exists: kept
+        {"/home/ann/mods/", "/home/ann/mods"},          // however it is written
+        {"/home/ann/mods/out/deep", "/home/ann/mods"},  // deleted: its nearest ancestor
+        {"/mnt/usb/out", home},                         // only the root is left
+        {"/", home},
+        {"/opt/pellory/", home},  // the first run's default
+        {"/opt/pellory", home},
+        {"/opt/pellory/gone", home},  // its nearest ancestor is the program's folder
+        {"", home},
+        {"relative/out", home},
+    };
+    for (const auto& [remembered, proposed] : cases)
+        EXPECT_EQ(ProposedExtractFolder(remembered, app, home, isFolder), proposed)
+            << remembered.toStdString();
+
+    TTempFolder temp;
+    QDir().mkpath(temp.Path("kept"));
+    EXPECT_EQ(ProposedExtractFolder(temp.Path("kept/removed/again"), app, home), temp.Path("kept"));
 }

@@ -133,7 +133,46 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(opened->size(), 1, 30000);
         QCOMPARE(*opened, QStringList("good.txt text/plain"));
         QTRY_COMPARE(F->Errors.size(), 1);
-        QVERIFY2(F->Errors[0].startsWith("Can't extract: "), qPrintable(F->Errors[0]));
+        // Named by its path in the archive, not by the private copy's.
+        QVERIFY2(F->Errors[0].startsWith("Can't extract: damaged.txt\r\nError: "), qPrintable(F->Errors[0]));
+    }
+
+    // A texture is offered as the program's own type, not as a camera
+    // picture; the box names the entry by its path in the archive.
+    void aTextureIsOfferedAsTheProgramsTypeAndNamedByItsArchivePath() {
+        TVornPlan plan;
+        plan.Root.AddDir("tex").AddFile("wall.raw",
+                                        std::string("ipaR8888\0\0\1\0\1\0\1\0\x10\x20\x30\x40", 20));
+        TfrmMain& w = F->NewWindow();
+        w.OpenFile(F->Save("t.kvres", plan));
+        w.SelectFolder(w.FileModel()->Row(0).Offset, w.CurrentRootNode());
+        SelectRows(w, {0});
+        const auto asked = std::make_shared<QStringList>();
+        w.OpenWith().SetLauncher(std::make_unique<TFakeLauncher>(
+            QMap<QString, TLaunchResult>{{"wall.raw", TLaunchResult::NoApplication}}, asked));
+        w.OpenWith().OpenWithDefaultApplication();
+        QTRY_COMPARE_WITH_TIMEOUT(F->Errors.size(), 1, 30000);
+        QCOMPARE(*asked, QStringList("wall.raw image/x-vorn-texture"));
+        QVERIFY2(
+            F->Errors[0].startsWith("No application is set up to open files of type image/x-vorn-texture, "
+                                    "such as \"tex/wall.raw\"."),
+            qPrintable(F->Errors[0]));
+    }
+
+    // The desktop asks a type's parent types when it has no application
+    // of its own: a readme (text/x-readme) opens with the text/plain one.
+    void aFileWhoseParentTypeHasAnApplicationOpensWithIt() {
+        const QString log = F->Path("opened.log");
+        RegisterHandler(F->Path("home"), log);
+        TVornPlan plan;
+        plan.Root.AddFile("readme", "Read me first.\n");
+        TfrmMain& w = F->NewWindow();
+        w.OpenFile(F->Save("r.kvres", plan));
+        SelectRows(w, {0});
+        w.OpenWith().OpenWithDefaultApplication();
+        QTRY_COMPARE_WITH_TIMEOUT(LoggedLines(log).size(), 1, 30000);
+        QCOMPARE(QFileInfo(LoggedLines(log)[0]).fileName(), QString("readme"));
+        QCOMPARE(F->Errors, QStringList());
     }
 
     // A copy no application opens is removed, and a box names its type

@@ -365,6 +365,22 @@ private slots:
         QCOMPARE(w.FileModel()->index(1, ColFormat).data().toString(), QString("Zlib"));
     }
 
+    void viewingADamagedEntryNamesItByItsPathInTheArchive() {
+        TVornPlan plan;
+        plan.Root.AddDir("docs").AddFile("bad.txt", std::string(500, 'b')).Zlib(6).ForceCrc = 0x12345678;
+        TfrmMain& w = F->NewWindow();
+        w.OpenFile(F->Save("v.kvres", plan));
+        F->ShowWindow();
+        w.SelectFolder(w.FileModel()->Row(0).Offset, w.CurrentRootNode());
+        QAbstractItemView* view = w.ListView();
+        view->setFocus();
+        SelectRows(w, {0});
+        QTest::keyClick(view, Qt::Key_Return);
+        QTRY_COMPARE(F->Errors.size(), 1);
+        QVERIFY2(F->Errors[0].startsWith("docs/bad.txt: "), qPrintable(F->Errors[0]));
+        QVERIFY2(F->Errors[0].contains("CRC"), qPrintable(F->Errors[0]));
+    }
+
 private:
     std::unique_ptr<TUiFixture> F;
 };

@@ -9,8 +9,11 @@
 #include "ui/filelist/FileViews.h"
 #include "ui/pictures/Thumbnails.h"
 
+#include <QApplication>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 
 namespace {
 
@@ -120,7 +123,7 @@ private slots:
         QCOMPARE(queue.Waiting(), size_t(0));
     }
 
-    void picturesArriveScaledAndBrokenOnesKeepTheirIcon() {
+    void picturesArriveScaledAndBrokenOnesGetAMarkOfTheirOwn() {
         const TBuiltVorn built = ThumbnailArchive(0);
         const auto vorn = TVornFile::OpenMemory(built.Bytes.data(), built.Bytes.size());
         TThumbnailList list(2);
@@ -146,9 +149,58 @@ private slots:
         QCOMPARE(qAlpha(bmpCell.pixel(43, 28)), 255);
         QCOMPARE(qAlpha(bmpCell.pixel(42, 48)), 0);
 
-        QCOMPARE(list.Decoration(broken), placeholder);
+        // Not the look of one still loading: the icon with a red sign.
+        const QImage brokenCell = list.Decoration(broken);
+        QVERIFY(brokenCell != placeholder);
+        QCOMPARE(brokenCell.size(), placeholder.size());
+        QVERIFY(qRed(brokenCell.pixel(65, 55)) > 150 && qGreen(brokenCell.pixel(65, 55)) < 60);
+        QCOMPARE(brokenCell.pixel(48, 40), placeholder.pixel(48, 40));
         QVERIFY(list.Decoration(text).size() == QSize(96, 96));
         QCOMPARE(list.Thumbnails.Queue().Requested(), size_t(3));  // a broken picture is not tried again
+    }
+
+    // A wheel notch moves the desktop's lines per notch as rows of cells,
+    // after resizes and zooms too, as the list styles move rows.
+    void wheelScrollsTheIconStylesByRows() {
+        const TBuiltVorn built = ThumbnailArchive(400);
+        const auto vorn = TVornFile::OpenMemory(built.Bytes.data(), built.Bytes.size());
+        TThumbnailList list(0);
+        list.Model.SetListing(vorn.get(), RowsOf(*vorn, "tex"));
+        list.View.resize(420, 900);
+        list.View.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list.View));
+        QScrollBar* bar = list.View.verticalScrollBar();
+        const auto notch = [&] {
+            const int before = bar->value();
+            const QPointF at = list.View.viewport()->rect().center();
+            QWheelEvent wheel(at, list.View.viewport()->mapToGlobal(at), {}, {0, -120}, Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(list.View.viewport(), &wheel);
+            return bar->value() - before;
+        };
+        const auto rowHeight = [&] {
+            const QModelIndex first = list.Model.index(0, 0);
+            int row = 1;
+            while (list.View.visualRect(list.Model.index(row, 0)).top() == list.View.visualRect(first).top())
+                ++row;
+            return list.View.visualRect(list.Model.index(row, 0)).top() - list.View.visualRect(first).top();
+        };
+        const int lines = QApplication::wheelScrollLines();
+        QCOMPARE(bar->singleStep(), rowHeight());
+        QCOMPARE(notch(), lines * rowHeight());
+
+        list.View.resize(700, 1000);
+        list.View.SetStyle(TFileIconView::BigIcons, 1.5);
+        QCoreApplication::processEvents();  // the delayed layout
+        QCOMPARE(bar->singleStep(), rowHeight());
+        QCOMPARE(notch(), lines * rowHeight());
+
+        // Small icons scroll by rows of the list: one step is one row.
+        list.View.SetStyle(TFileIconView::SmallIcons, 1.0);
+        list.View.scrollToTop();
+        QCoreApplication::processEvents();
+        QCOMPARE(bar->singleStep(), 1);
+        QCOMPARE(notch(), lines);
     }
 
     void findResultsShowThumbnails() {

@@ -11,12 +11,14 @@
 #include "ui/main/ErrorBox.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/PopupBanner.h"
+#include "ui/main/ScreenFit.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QScreen>
 #include <QSettings>
 #include <QTest>
 #include <QToolBar>
@@ -146,7 +148,7 @@ private slots:
             vorn->GetChild(vorn->GetRootOffset(), 0, entry);
             vorn->ReadFileData(entry, data);
         } catch (const std::exception& error) {
-            expected = WithFullStop(QString::fromUtf8(error.what()));
+            expected = WithFullStop("damaged.txt: " + QString::fromUtf8(error.what()));  // named by its path
         }
         QVERIFY(!expected.isEmpty());
         TfrmMain& w = F->NewWindow();
@@ -217,6 +219,30 @@ private slots:
     void aboutShowsMajorDotMinorRelease() {
         QCOMPARE(AboutVersionText(TFileVersion{2, 0, 0, 5}), QString("2.00"));
         QCOMPARE(AboutVersionText(TFileVersion{3, 1, 4, 0}), QString("3.14"));
+    }
+
+    void theWindowIsFittedToTheScreensFreeArea() {
+        const QMargins frame(1, 22, 1, 1);
+        struct TCase {
+            QRect Wanted, Expected;
+        } cases[] = {
+            // Too big for an 800 x 600 screen, and left of it: shrunk and moved in.
+            {{-17, 12, 835, 576}, {1, 22, 798, 576}},
+            {{-17, 12, 835, 700}, {1, 22, 798, 577}},
+            // Fits: kept where it is.
+            {{100, 100, 500, 300}, {100, 100, 500, 300}},
+            // Past the right and bottom edges: moved back, size kept.
+            {{600, 500, 500, 300}, {299, 299, 500, 300}},
+        };
+        const QRect screen(0, 0, 800, 600);
+        for (const TCase& c : cases) QCOMPARE(FitWindowToScreen(c.Wanted, frame, screen), c.Expected);
+        // A panel at the top leaves the area below it; centred there.
+        QCOMPARE(CentreWindowOnScreen({400, 200}, frame, QRect(0, 30, 800, 570)), QRect(200, 226, 400, 200));
+        QCOMPARE(CentreWindowOnScreen({835, 576}, frame, QRect(0, 30, 800, 570)), QRect(1, 52, 798, 547));
+
+        // The window itself, on the test screen.
+        TfrmMain& w = F->NewWindow();
+        QVERIFY(w.screen()->availableGeometry().contains(w.geometry()));
     }
 
     void theBannerIsAsWideAsTheWidestItemWithItsShortcut() {
