@@ -288,7 +288,7 @@ void OnStatfs(fuse_req_t req, fuse_ino_t) {
     st.f_bsize = 4096;
     st.f_frsize = 4096;
     st.f_blocks = (server.FileSize + 4095) / 4096;  // the archive's own size; nothing free
-    st.f_namemax = 255;
+    st.f_namemax = TMountTree::NameMax;
     st.f_flag = ST_RDONLY | ST_NOSUID | ST_NODEV;
     fuse_reply_statfs(req, &st);
 }
