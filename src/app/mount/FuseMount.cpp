@@ -1,6 +1,7 @@
 #define FUSE_USE_VERSION 35
 #include "app/mount/FuseMount.h"
 
+#include "app/extract/ExtractNames.h"
 #include "app/mount/ListingAttributes.h"
 #include "app/mount/MountTree.h"
 #include "app/mount/OpenEntries.h"
@@ -288,7 +289,7 @@ void OnStatfs(fuse_req_t req, fuse_ino_t) {
     st.f_bsize = 4096;
     st.f_frsize = 4096;
     st.f_blocks = (server.FileSize + 4095) / 4096;  // the archive's own size; nothing free
-    st.f_namemax = TMountTree::NameMax;
+    st.f_namemax = FileNameMax;
     st.f_flag = ST_RDONLY | ST_NOSUID | ST_NODEV;
     fuse_reply_statfs(req, &st);
 }

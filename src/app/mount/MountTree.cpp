@@ -8,8 +8,6 @@
 #include "archive/TreeWalk.h"
 #include "archive/VornError.h"
 
-#include <cerrno>
-#include <cstring>
 
 namespace {
 
@@ -50,11 +48,11 @@ public:
         for (size_t i = 0; i < FKinds.size(); ++i) {
             const size_t count = FCounts[FKinds[i]];
             if (i < SummedKinds)
-                FReport(label, std::to_string(count) + " more entries left out: " + FKinds[i]);
+                FReport(label, std::to_string(count) + " more left out: " + FKinds[i]);
             else
                 others += count;
         }
-        if (others) FReport(label, std::to_string(others) + " more entries left out for other reasons");
+        if (others) FReport(label, std::to_string(others) + " more left out for other reasons");
     }
 
 private:
@@ -154,13 +152,8 @@ void TMountTree::List(uint64_t inode, TMountFolder& folder) {
         };
         try {
             stored = FArchive.GetNameView(child);
-            if (const std::optional<QString> reason = DiskNameOf(stored, diskName)) {
+            if (const std::optional<QString> reason = CreatableNameOf(stored, diskName)) {
                 reports.Add(shown(), ToUtf8String(*reason));
-                continue;
-            }
-            if (diskName.size() > NameMax) {
-                // What extraction meets when it creates the file or folder.
-                reports.Add(shown(), std::strerror(ENAMETOOLONG));
                 continue;
             }
             const bool isDir = FArchive.IsDirectory(child);

@@ -2,9 +2,9 @@
 // write them, listed folder by folder when first asked for. An archive whose
 // tree extraction refuses is refused before mounting (CheckTreeAsExtraction),
 // so every folder has one place, whatever is listed first. Entries whose
-// names extraction refuses (or a file system of NameMax bytes per name would)
-// are left out and reported once; many reports of one kind in a folder are
-// summed up. Inode numbers are entry offsets (the root is inode 1).
+// names extraction refuses, or a file system of 255 bytes per name would,
+// are left out and reported once (CreatableNameOf); many reports of one kind
+// in a folder are summed up. Inode numbers are entry offsets (the root is inode 1).
 #pragma once
 
 #include "archive/VornFile.h"
@@ -51,8 +51,6 @@ void CheckTreeAsExtraction(const TVornFile& archive);
 class TMountTree {
 public:
     static constexpr uint64_t RootInode = 1;
-    // The longest name, in bytes, the mount shows (and reports to statfs).
-    static constexpr size_t NameMax = 255;
 
     // `umask` gives the modes extraction would give (files 0666, folders
     // 0777, less the mask); the owner may always write, so that copies come
