@@ -9,7 +9,9 @@
 #           150 are longer than a file name may be (listed whole, the long
 #           ones left out)
 #
-# Wall-clock seconds, the best of $RUNS runs, each find on a fresh mount.
+# Wall-clock seconds, the best of $RUNS runs, each find on a fresh mount, with
+# the CPU seconds of that run (find and the server, or extract): on a shared
+# machine the wall time also counts waits for a core.
 # Usage: bench/mount/run-mount-tree-bench.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
 
@@ -36,46 +38,56 @@ unmount() {
   done
   fusermount3 -uz "$mnt" 2>/dev/null || true
 }
-trap 'unmount; rm -rf "$out"' EXIT
+trap 'unmount; rm -rf "$out" "$out.time"' EXIT
 
-# best CMD...: the best wall time of a command over $RUNS runs; "before"
-# runs ahead of each (untimed).
-before=":"
+# Wall and CPU seconds of one run of a command: "wall cpu" (user + system).
+clocked() {
+  /usr/bin/time -f "%e %U %S" -o "$out.time" "$@" >/dev/null
+  awk '{printf "%s %.2f\n", $1, $2 + $3}' "$out.time"
+}
+
+# find on a fresh foreground mount: "wall cpu", the CPU of find and the server.
+find_run() {  # archive, expected count
+  unmount
+  "$cli" mount --foreground "$1" "$mnt" 2>/dev/null &
+  local server=$!
+  for _ in $(seq 100); do mounted && break; sleep 0.05; done
+  local run n
+  run=$(clocked sh -c "n=\$(find '$mnt' | wc -l); [ \$n -eq $2 ]") || { echo "find saw the wrong count" >&2; exit 1; }
+  local ticks
+  ticks=$(awk '{print $14 + $15}' "/proc/$server/stat")
+  unmount
+  wait "$server" || true
+  echo "$run" | awk -v t="$ticks" -v hz="$(getconf CLK_TCK)" '{printf "%s %.2f\n", $1, $2 + t / hz}'
+}
+
+extract_run() {  # archive
+  rm -rf "$out"
+  clocked "$cli" extract --overwrite=all "$1" "$out"
+  rm -rf "$out"
+}
+
+# best CMD...: the run with the least wall time of $RUNS.
 best() {
-  local fastest="" t0 t1 took
+  local run fastest=""
   for _ in $(seq "$RUNS"); do
-    eval "$before"
-    t0=$(now)
-    "$@" >/dev/null
-    t1=$(now)
-    took=$(awk -v a="$t0" -v b="$t1" 'BEGIN{printf "%.3f", b - a}')
-    if [ -z "$fastest" ] || awk -v a="$took" -v b="$fastest" 'BEGIN{exit !(a < b)}'; then fastest=$took; fi
+    run=$("$@")
+    if [ -z "$fastest" ] || awk -v a="${run% *}" -v b="${fastest% *}" 'BEGIN{exit !(a < b)}'; then fastest=$run; fi
   done
   echo "$fastest"
 }
 
-found() {  # expected count
-  local n
-  n=$(find "$mnt" | wc -l)
-  [ "$n" -eq "$1" ] || { echo "find saw $n entries, not $1" >&2; return 1; }
-}
-
-echo "== wall s, best of $RUNS; $(uptime | sed 's/.*load/load/')"
-printf "%-28s %12s %12s %8s\n" "" "find mount" "extract" "ratio"
+echo "== seconds (wall, and CPU of every process involved), best of $RUNS; $(uptime | sed 's/.*load/load/')"
+printf "%-20s %18s %18s %14s\n" "" "find mount" "extract" "ratio"
 for depth in $DEPTHS; do
   archive="$data/chain-$depth.kvres"
   # The mount point, each folder and the file.
-  entries=$((1 + depth + 1))
-  before="unmount; \"$cli\" mount \"$archive\" \"$mnt\""
-  mount_find=$(best found "$entries")
-  unmount
-  before="rm -rf \"$out\""
-  extract=$(best "$cli" extract --overwrite=all "$archive" "$out")
-  rm -rf "$out"
-  printf "%-28s %12s %12s %8s\n" "chain $depth deep" "$mount_find" "$extract" \
-    "$(awk -v a="$mount_find" -v b="$extract" 'BEGIN{printf "%.2f", a / b}')"
+  m=$(best find_run "$archive" $((1 + depth + 1)))
+  e=$(best extract_run "$archive")
+  printf "%-20s %8s (cpu %5s) %8s (cpu %5s) %6s (cpu %5s)\n" "chain $depth deep" ${m% *} ${m#* } ${e% *} ${e#* } \
+    "$(awk -v a="${m% *}" -v b="${e% *}" 'BEGIN{printf "%.2f", a / b}')" \
+    "$(awk -v a="${m#* }" -v b="${e#* }" 'BEGIN{printf "%.2f", a / b}')"
 done
-before=":"
 
 echo "== tries"
 try() {  # archive

@@ -166,6 +166,8 @@ void OnReleasedir(fuse_req_t req, fuse_ino_t, fuse_file_info*) {
 // Lists children from `offset` (the index of the next child) into one reply.
 // With `plus`, a reply to READDIRPLUS: with each entry's attributes where
 // `attributes`, else only with names and types (the kernel then makes no inode).
+// Folders always come with theirs: a walk that lists a folder goes into its
+// folders, and so saves their lookups.
 void ReplyListing(fuse_req_t req, fuse_ino_t ino, size_t size, off_t offset, bool plus, bool attributes) {
     TServer& server = ServerOf(req);
     const TMountFolder* folder = server.Tree.Folder(ino);
@@ -184,7 +186,7 @@ void ReplyListing(fuse_req_t req, fuse_ino_t ino, size_t size, off_t offset, boo
         size_t need;
         if (plus) {
             fuse_entry_param e;
-            if (!attributes) {
+            if (!attributes && !child.IsDir) {
                 std::memset(&e, 0, sizeof e);
                 e.attr.st_ino = child.Inode;
                 e.attr.st_mode = child.IsDir ? S_IFDIR : S_IFREG;
