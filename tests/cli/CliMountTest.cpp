@@ -257,7 +257,8 @@ TEST_F(CliMount, HostileNamesAndDamageAreLeftOutOrFailWithEio) {
     EXPECT_EQ(names, (std::vector<std::string>{"ok.txt", "twice"}));
     EXPECT_EQ(ReadFile(point + "/good/twice"), "first");
     names.clear();
-    for (const auto& entry : fs::directory_iterator(point + "/long")) names.push_back(entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(point + "/long"))
+        names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, fitting);
 

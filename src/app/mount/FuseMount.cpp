@@ -189,7 +189,7 @@ void ReplyListing(fuse_req_t req, fuse_ino_t ino, size_t size, off_t offset, boo
             if (!attributes && !child.IsDir) {
                 std::memset(&e, 0, sizeof e);
                 e.attr.st_ino = child.Inode;
-                e.attr.st_mode = child.IsDir ? S_IFDIR : S_IFREG;
+                e.attr.st_mode = S_IFREG;
             } else if (!EntryOf(server, child.Inode, e)) {
                 continue;
             }

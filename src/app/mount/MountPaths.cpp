@@ -41,7 +41,8 @@ std::optional<TMountedFolder> ListFolder(const TVornFile& archive, uint32_t fold
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t child = TVornFile::ChildAt(list, i);
         try {
-            if (!CreatableNameOf(archive.GetNameView(child), diskName)) listed.Holders.emplace(diskName, child);
+            if (!CreatableNameOf(archive.GetNameView(child), diskName))
+                listed.Holders.emplace(diskName, child);
         } catch (const EVornError&) {
             // A damaged child holds no name.
         }

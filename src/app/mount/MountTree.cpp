@@ -8,7 +8,6 @@
 #include "archive/TreeWalk.h"
 #include "archive/VornError.h"
 
-
 namespace {
 
 // Inodes 0 and 1 are taken (none, root): entries are offset + 2.

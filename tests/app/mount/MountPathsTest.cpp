@@ -45,7 +45,8 @@ TEST(MountPaths, NameEachRowBelowTheMountPointOrNoneWhenOneIsLeftOut) {
     EXPECT_EQ(MountedPathsOf(*t.Archive, {t.At("", "..")}), std::nullopt);
     EXPECT_EQ(MountedPathsOf(*t.Archive, {t.At("..", "../inside.txt")}), std::nullopt);
     const std::string longest(255, 'n');
-    EXPECT_EQ(MountedPathsOf(*t.Archive, {t.At("", longest)}), QStringList({QString::fromStdString(longest)}));
+    EXPECT_EQ(MountedPathsOf(*t.Archive, {t.At("", longest)}),
+              QStringList({QString::fromStdString(longest)}));
     EXPECT_EQ(MountedPathsOf(*t.Archive, {t.At("", std::string(256, 'n'))}), std::nullopt);
     const std::string folder(256, 'd');
     EXPECT_EQ(MountedPathsOf(*t.Archive, {t.At(folder, folder + "/below.txt")}), std::nullopt);

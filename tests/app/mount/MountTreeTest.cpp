@@ -12,7 +12,9 @@ namespace {
 struct TReports {
     std::vector<std::pair<std::string, std::string>> Lines;  // path, message
     TMountReport Sink() {
-        return [this](const std::string& path, const std::string& message) { Lines.emplace_back(path, message); };
+        return [this](const std::string& path, const std::string& message) {
+            Lines.emplace_back(path, message);
+        };
     }
 };
 
