@@ -6,6 +6,7 @@
 //   shared.kvres      one folder listed by 300 folders t000..t299
 //   cycle.kvres       a folder that lists its own parent
 //   long-names.kvres  301 files, every other one named 4,096+ bytes long
+//   repeated.kvres    a folder that lists one file 3,000,000 times
 // Usage: make_mount_tree_bench DIRECTORY
 #include "VornWriter.h"
 
@@ -18,7 +19,7 @@
 
 namespace {
 
-const char* const kStamp = "mount-tree-data-v2";
+const char* const kStamp = "mount-tree-data-v3";
 
 void WriteChain(const std::string& dir, int depth) {
     TVornPlan plan;
@@ -58,6 +59,13 @@ void WriteLongNames(const std::string& dir) {
     BuildVorn(plan).Save(dir + "/long-names.kvres");
 }
 
+void WriteRepeated(const std::string& dir) {
+    TVornPlan plan;
+    plan.Root.Add("many/x.txt", "x\n");
+    plan.Root.Dir("many").ForceChildPaths = std::vector<std::string>(3000000, "many/x.txt");
+    BuildVorn(plan).Save(dir + "/repeated.kvres");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -74,6 +82,7 @@ int main(int argc, char** argv) {
         WriteShared(dir);
         WriteCycle(dir);
         WriteLongNames(dir);
+        WriteRepeated(dir);
         SaveBytes(stamp, BytesOf("done\n"));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make_mount_tree_bench: %s\n", e.what());

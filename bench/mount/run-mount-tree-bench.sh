@@ -7,7 +7,8 @@
 #   tries   mount and extract of the loop and shared-folder archives (the
 #           same message and exit status), and a folder of 301 names of which
 #           150 are longer than a file name may be (listed whole, the long
-#           ones left out)
+#           ones left out), and the lines reported for a folder that lists
+#           one file 3,000,000 times
 #
 # Wall-clock seconds, the best of $RUNS runs, each find on a fresh mount, with
 # the CPU seconds of that run (find and the server, or extract): on a shared
@@ -107,4 +108,12 @@ unmount
 "$cli" extract --overwrite=all "$data/long-names.kvres" "$out" 2>/dev/null || true
 echo "long-names.kvres: extract writes $(ls "$out" | wc -l) files"
 rm -rf "$out"
+"$cli" mount --foreground "$data/repeated.kvres" "$mnt" 2>"$out.log" &
+server=$!
+for _ in $(seq 100); do mounted && break; sleep 0.05; done
+echo "repeated.kvres: ls lists $(ls "$mnt/many" | wc -l) name(s); $(grep -c . "$out.log" || true) line(s) reported:"
+unmount
+wait "$server" || true
+sed 's/^/  /' "$out.log"
+rm -f "$out.log"
 echo "== done; $(uptime | sed 's/.*load/load/')"
