@@ -295,7 +295,7 @@ TEST_F(CliMount, TreeExtractionRefusesIsRefusedWithExtractionsMessageAndStatus) 
     loop.Root.Add("loop/x.txt", "x");
     loop.Root.Add("loop/a/y.txt", "y");
     loop.Root.Dir("loop/a").ForceChildPaths = std::vector<std::string>{"loop", "loop/a/y.txt"};
-    // Listed by three folders: wherever a reader opens it first.
+    // Listed by three folders: no place for it that a reader could not change.
     TVornPlan shared;
     shared.Root.Add("t0/shared/inside.txt", "inside");
     for (const char* parent : {"t1", "t2"})
