@@ -56,9 +56,9 @@ namespace {
 void Walk(const TVornFile& vorn, uint32_t dirOffset, const TTreeVisitor& visit,
           const TTreeDamageHandler* damage, TWalkedFolders* walked) {
     struct TFrame {
-        uint32_t Dir;
+        const uint8_t* List;  // the child list, read once per directory
+        uint32_t Count;
         uint32_t NextChild;
-        bool Done;
     };
     // Reports damage, or raises it when nobody listens.
     const auto report = [&](const std::string& message) {
@@ -66,15 +66,17 @@ void Walk(const TVornFile& vorn, uint32_t dirOffset, const TTreeVisitor& visit,
         (*damage)(message);
     };
     // A child list that cannot be read counts as empty once reported.
-    const auto hasChildren = [&](uint32_t dir) {
+    const auto frameOf = [&](uint32_t dir) {
+        TFrame frame{nullptr, 0, 0};
         try {
-            return vorn.GetChildCount(dir) != 0;
+            if (vorn.GetChildCount(dir) != 0) frame.List = vorn.GetChildList(dir, frame.Count);
         } catch (const EVornError& e) {
             report(e.what());
-            return false;
+            frame.Count = 0;
         }
+        return frame;
     };
-    std::vector<TFrame> stack{{dirOffset, 0, !hasChildren(dirOffset)}};
+    std::vector<TFrame> stack{frameOf(dirOffset)};
     std::vector<uint32_t> ancestors{dirOffset};
     TWalkedFolders ownSeen;
     TWalkedFolders& seen = walked ? *walked : ownSeen;
@@ -82,20 +84,12 @@ void Walk(const TVornFile& vorn, uint32_t dirOffset, const TTreeVisitor& visit,
 
     while (!stack.empty()) {
         TFrame& top = stack.back();
-        if (top.Done) {
+        if (top.NextChild == top.Count) {
             stack.pop_back();
             ancestors.pop_back();
             continue;
         }
-        uint32_t child = 0;
-        try {
-            top.NextChild = vorn.GetChild(top.Dir, top.NextChild, child);
-        } catch (const EVornError& e) {
-            top.Done = true;
-            report(e.what());
-            continue;
-        }
-        top.Done = top.NextChild == 0;
+        const uint32_t child = TVornFile::ChildAt(top.List, top.NextChild++);
 
         const bool isDir = vorn.IsDirectory(child);
         if (isDir && !seen.insert(child).second) {
@@ -110,8 +104,7 @@ void Walk(const TVornFile& vorn, uint32_t dirOffset, const TTreeVisitor& visit,
         const bool descend = visit(child, ancestors);
         if (isDir && descend) {
             // `top` may dangle after the push.
-            const bool children = hasChildren(child);
-            stack.push_back({child, 0, !children});
+            stack.push_back(frameOf(child));
             ancestors.push_back(child);
         }
     }

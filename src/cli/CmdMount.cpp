@@ -1,6 +1,7 @@
 // mount ARCHIVE MOUNTPOINT: the archive as a read-only folder through FUSE,
 // served in the background unless --foreground.
 #include "app/mount/FuseMount.h"
+#include "app/mount/MountTree.h"
 #include "archive/EntryReader.h"
 #include "cli/ArchiveAccess.h"
 #include "cli/CliError.h"
@@ -65,6 +66,8 @@ int RunMount(const TInvocation& invocation) {
     if (invocation.Has("--idle")) request.Linger.Idle = IdleOf(invocation.Value("--idle"));
     request.Linger.RemoveMountPoint = invocation.Has("--rmdir");
     const auto vorn = OpenArchive(invocation.Operands[0]);
+    // A tree extraction refuses is refused alike (EVornError: status 1).
+    CheckTreeAsExtraction(*vorn);
     pid_t server = 0;
     try {
         request.MountPoint = CheckMountPoint(invocation.Operands[1]);
@@ -86,8 +89,10 @@ extern const TCommandDef MountCommand = {
     "MOUNTPOINT must be an empty folder. The folder shows the files and folders\n"
     "extraction would write: the same names, modes (owned by and writable for\n"
     "you, so copies are ordinary files), sizes and modification times. Entries\n"
-    "whose names extraction refuses and damaged folders are left out and\n"
-    "reported once. The mount is read-only: every write fails with EROFS.\n"
+    "whose names extraction refuses, or that are longer than 255 bytes, are left\n"
+    "out and reported once. An archive whose tree extraction refuses (a folder\n"
+    "loop, a folder listed twice) is refused with extraction's message and exit\n"
+    "status 1. The mount is read-only: every write fails with EROFS.\n"
     "A read that needs data that fails to decode fails with EIO, and so does the\n"
     "read that ends an in-order reading of an entry whose CRC-32 does not match;\n"
     "bytes read out of order are checked only once the entry has been read whole.\n"

@@ -233,10 +233,14 @@ TEST_F(CliMount, HostileNamesAndDamageAreLeftOutOrFailWithEio) {
     plan.Root.Dir("good").AddFile("bell\x07", "control");
     plan.Root.Dir("good").AddFile("twice", "first");
     plan.Root.Dir("good").AddFile("twice", "second");
-    plan.Root.Add("broken/inside.txt", "never seen");
-    plan.Root.Dir("broken").ForceChildCount = 1u << 30;
-    plan.Root.Add("loop/a/x.txt", "x");
-    plan.Root.Dir("loop/a").ForceChildPaths = std::vector<std::string>{"loop", "loop/a/x.txt"};
+    // Names a file system refuses, among many: the listing goes on past them.
+    std::vector<std::string> fitting;
+    for (int i = 0; i <= 300; ++i) {
+        const std::string name = "n" + std::to_string(1000 + i);
+        const std::string stored = i % 2 ? name + std::string(i == 1 ? 252 : 4096, 'x') : name;
+        plan.Root.Dir("long").AddFile(stored, name);
+        if (i % 2 == 0) fitting.push_back(name);
+    }
     const std::string text = Pattern(400000, 4);
     plan.Root.Add("data/crc.txt", text).Zlib().Chunked(65536).ForceCrc = 0x12345678;
     plan.Root.Add("data/chunk.txt", text).Zlib().Chunked(65536);
@@ -252,9 +256,11 @@ TEST_F(CliMount, HostileNamesAndDamageAreLeftOutOrFailWithEio) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"ok.txt", "twice"}));
     EXPECT_EQ(ReadFile(point + "/good/twice"), "first");
-    EXPECT_FALSE(fs::exists(point + "/broken"));
-    EXPECT_TRUE(fs::exists(point + "/loop/a/x.txt"));
-    EXPECT_FALSE(fs::exists(point + "/loop/a/loop"));
+    names.clear();
+    for (const auto& entry : fs::directory_iterator(point + "/long"))
+        names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, fitting);
 
     // The bytes come out; the read that ends the in-order reading fails, and
     // so does every later reading to the end, however the file was read before.
@@ -273,12 +279,57 @@ TEST_F(CliMount, HostileNamesAndDamageAreLeftOutOrFailWithEio) {
     for (const char* expected :
          {"pellory-cli: good/..: Unsafe name", "pellory-cli: good/a:b: Unsafe name: it contains a colon",
           "pellory-cli: good/back\\slash: Unsafe name", "pellory-cli: good/bell\\x07: Unsafe name",
-          "pellory-cli: good/twice: ", "pellory-cli: broken: ",
-          "pellory-cli: loop/a/loop: Error in directory structure!",
+          "pellory-cli: good/twice: ", "pellory-cli: long/n1001xxx",
+          "xxx: File name too long\npellory-cli: long/n1003xxx",
+          "pellory-cli: long: 140 more left out: File name too long\n",
           "pellory-cli: data/crc.txt: CRC-32 differs from header", "pellory-cli: data/chunk.txt: "})
         EXPECT_NE(messages.find(expected), std::string::npos) << expected << "\nin:\n" << messages;
     // Each refusal once, however often the folder is visited.
     EXPECT_EQ(messages.find("good/a:b"), messages.rfind("good/a:b")) << messages;
+}
+
+// Trees extraction refuses as a whole: mount refuses them the same way, and
+// serves nothing of them.
+TEST_F(CliMount, TreeExtractionRefusesIsRefusedWithExtractionsMessageAndStatus) {
+    TVornPlan loop;
+    loop.Root.Add("loop/x.txt", "x");
+    loop.Root.Add("loop/a/y.txt", "y");
+    loop.Root.Dir("loop/a").ForceChildPaths = std::vector<std::string>{"loop", "loop/a/y.txt"};
+    // Listed by three folders: no place for it that a reader could not change.
+    TVornPlan shared;
+    shared.Root.Add("t0/shared/inside.txt", "inside");
+    for (const char* parent : {"t1", "t2"})
+        shared.Root.AddDir(parent).ForceChildPaths = std::vector<std::string>{"t0/shared"};
+    TVornPlan broken;
+    broken.Root.Add("ok.txt", "fine");
+    broken.Root.Add("broken/inside.txt", "never seen");
+    broken.Root.Dir("broken").ForceChildCount = 1u << 30;
+    // Below a folder whose name is refused: extraction still walks it.
+    TVornPlan hidden;
+    hidden.Root.Add("a:b/c/z.txt", "z");
+    hidden.Root.Dir("a:b/c").ForceChildPaths = std::vector<std::string>{"a:b"};
+    const struct {
+        const char* Name;
+        const TVornPlan& Plan;
+        const char* Message;
+    } cases[] = {{"loop", loop, "(Loop at "},
+                 {"shared", shared, "shared is listed twice)"},
+                 {"broken", broken, "reaches outside the index"},
+                 {"hidden", hidden, "(Loop at "}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string archive = SaveArchive(c.Plan, std::string(c.Name) + ".kvres");
+        const TCliResult extracted = RunCli({"extract", archive, PathOf(std::string(c.Name) + "-out")});
+        const std::string point = NewFolder(std::string(c.Name) + "-mnt");
+        const TCliResult mounted = RunCli({"mount", archive, point});
+        if (IsMounted(point)) FMounted.push_back(point);
+        EXPECT_EQ(mounted.ExitStatus, 1);
+        EXPECT_EQ(mounted.ExitStatus, extracted.ExitStatus);
+        EXPECT_EQ(mounted.Err, extracted.Err);
+        EXPECT_NE(mounted.Err.find(c.Message), std::string::npos) << mounted.Err;
+        EXPECT_FALSE(IsMounted(point));
+        EXPECT_FALSE(fs::exists(PathOf(std::string(c.Name) + "-out")));
+    }
 }
 
 // Reads one file backwards in 64 KiB pieces through one descriptor, so that

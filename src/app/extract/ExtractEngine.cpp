@@ -42,28 +42,16 @@ TExtractSummary TExtractor::ExtractEntries(const QString& destination, ExtractOp
 }
 
 std::vector<uint32_t> TExtractor::CountJobs(const TExtractPlan& plan) {
+    std::vector<uint32_t> entries;
+    entries.reserve(plan.Jobs.size());
+    for (const TExtractJob& job : plan.Jobs) entries.push_back(job.Entry);
     std::vector<uint32_t> files;
-    // One set for the whole run: a folder that two jobs reach is damage, as
-    // it is for 'list' and 'test', and is never written twice.
-    TWalkedFolders walked;
-    for (const TExtractJob& job : plan.Jobs) {
-        const auto count = [&](uint32_t offset) {
-            if (FArchive.IsDirectory(offset)) return;
-            files.push_back(offset);
-            ++FProgress.EntriesTotal;
-            FProgress.BytesTotal += FArchive.GetSize(offset);
-        };
-        count(job.Entry);
-        if (!FArchive.IsDirectory(job.Entry)) continue;
-        if (!walked.insert(job.Entry).second) throw EVornError(ListedTwiceMessage(FArchive, job.Entry));
-        WalkTree(
-            FArchive, job.Entry,
-            [&](uint32_t offset, const std::vector<uint32_t>&) {
-                count(offset);
-                return true;
-            },
-            &walked);
-    }
+    WalkJobEntries(FArchive, entries, [&](uint32_t offset) {
+        if (FArchive.IsDirectory(offset)) return;
+        files.push_back(offset);
+        ++FProgress.EntriesTotal;
+        FProgress.BytesTotal += FArchive.GetSize(offset);
+    });
     return files;
 }
 

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -71,6 +72,13 @@ struct TExtractSummary {
 // scope, and which entries go there.
 TExtractPlan PlanExtraction(const TVornFile& archive, const QString& destination,
                             const ExtractOptions& options, const TExtractSource& source);
+
+// Visits `entries` and everything below them, in the order a run writes
+// them, with the checks a run makes before writing anything: raises
+// EVornError for a folder loop, a folder listed twice (within one entry's
+// tree or across entries) and a child list that cannot be read.
+void WalkJobEntries(const TVornFile& archive, const std::vector<uint32_t>& entries,
+                    const std::function<void(uint32_t offset)>& visit);
 
 // The base folder for entries of `folder` with `options`: the destination,
 // then with fnFull the folder's archive path, then with esSelected (and not

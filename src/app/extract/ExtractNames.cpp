@@ -2,6 +2,9 @@
 
 #include "app/formats/NameDecoding.h"
 
+#include <cerrno>
+#include <cstring>
+
 std::optional<QString> UnsafeNameReason(const QString& name) {
     if (name.isEmpty()) return QStringLiteral("Unsafe name: the name is empty");
     if (name == QLatin1String(".")) return QStringLiteral("Unsafe name: \".\" names the folder itself");
@@ -29,6 +32,12 @@ std::optional<QString> DiskNameOf(std::string_view stored, std::string& diskName
     const QString name = DecodeArchiveText(std::string(stored));
     if (std::optional<QString> reason = UnsafeNameReason(name)) return reason;
     diskName = ToUtf8String(name);
+    return std::nullopt;
+}
+
+std::optional<QString> CreatableNameOf(std::string_view stored, std::string& diskName) {
+    if (std::optional<QString> reason = DiskNameOf(stored, diskName)) return reason;
+    if (diskName.size() > FileNameMax) return QString::fromLocal8Bit(std::strerror(ENAMETOOLONG));
     return std::nullopt;
 }
 

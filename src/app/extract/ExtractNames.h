@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,14 @@ std::optional<QString> UnsafeNameReason(const QString& name);
 // name is `stored`, in `diskName`; or, when the name is refused, the reason.
 // Plain printable ASCII takes a short way past the decoding.
 std::optional<QString> DiskNameOf(std::string_view stored, std::string& diskName);
+
+// The longest name, in bytes, the usual file systems take; creating a
+// longer one fails with ENAMETOOLONG.
+constexpr size_t FileNameMax = 255;
+
+// As DiskNameOf, and a name longer than FileNameMax refused with the text
+// extraction gets when it creates the file: the names a mount shows.
+std::optional<QString> CreatableNameOf(std::string_view stored, std::string& diskName);
 
 // The name for messages and terminals: control characters shown as \xNN.
 QString PrintableName(const QString& name);

@@ -7,6 +7,7 @@
 #include "app/formats/FormatRegistry.h"
 #include "app/formats/NameDecoding.h"
 
+#include "archive/TreeWalk.h"
 #include "archive/VornError.h"
 #include "archive/VornFile.h"
 
@@ -113,6 +114,25 @@ TExtractLocation BaseLocation(const TVornFile& archive, const QString& destinati
     if (options.FolderNames != fnFull || parent == 0) return TExtractLocation{destination, {}};
     // The current folder's ancestor path, and with esSelected its own name.
     return ArchiveFolderLocation(archive, destination, options.Scope == esSelected ? folder : parent, true);
+}
+
+void WalkJobEntries(const TVornFile& archive, const std::vector<uint32_t>& entries,
+                    const std::function<void(uint32_t offset)>& visit) {
+    // One set for the whole run: a folder that two entries reach is damage,
+    // as it is for 'list' and 'test', and is never written twice.
+    TWalkedFolders walked;
+    for (const uint32_t entry : entries) {
+        visit(entry);
+        if (!archive.IsDirectory(entry)) continue;
+        if (!walked.insert(entry).second) throw EVornError(ListedTwiceMessage(archive, entry));
+        WalkTree(
+            archive, entry,
+            [&](uint32_t offset, const std::vector<uint32_t>&) {
+                visit(offset);
+                return true;
+            },
+            &walked);
+    }
 }
 
 TExtractPlan PlanExtraction(const TVornFile& archive, const QString& destination,

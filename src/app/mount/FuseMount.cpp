@@ -1,6 +1,7 @@
 #define FUSE_USE_VERSION 35
 #include "app/mount/FuseMount.h"
 
+#include "app/extract/ExtractNames.h"
 #include "app/mount/ListingAttributes.h"
 #include "app/mount/MountTree.h"
 #include "app/mount/OpenEntries.h"
@@ -165,6 +166,8 @@ void OnReleasedir(fuse_req_t req, fuse_ino_t, fuse_file_info*) {
 // Lists children from `offset` (the index of the next child) into one reply.
 // With `plus`, a reply to READDIRPLUS: with each entry's attributes where
 // `attributes`, else only with names and types (the kernel then makes no inode).
+// Folders always come with theirs: a walk that lists a folder goes into its
+// folders, and so saves their lookups.
 void ReplyListing(fuse_req_t req, fuse_ino_t ino, size_t size, off_t offset, bool plus, bool attributes) {
     TServer& server = ServerOf(req);
     const TMountFolder* folder = server.Tree.Folder(ino);
@@ -183,10 +186,10 @@ void ReplyListing(fuse_req_t req, fuse_ino_t ino, size_t size, off_t offset, boo
         size_t need;
         if (plus) {
             fuse_entry_param e;
-            if (!attributes) {
+            if (!attributes && !child.IsDir) {
                 std::memset(&e, 0, sizeof e);
                 e.attr.st_ino = child.Inode;
-                e.attr.st_mode = child.IsDir ? S_IFDIR : S_IFREG;
+                e.attr.st_mode = S_IFREG;
             } else if (!EntryOf(server, child.Inode, e)) {
                 continue;
             }
@@ -288,7 +291,7 @@ void OnStatfs(fuse_req_t req, fuse_ino_t) {
     st.f_bsize = 4096;
     st.f_frsize = 4096;
     st.f_blocks = (server.FileSize + 4095) / 4096;  // the archive's own size; nothing free
-    st.f_namemax = 255;
+    st.f_namemax = FileNameMax;
     st.f_flag = ST_RDONLY | ST_NOSUID | ST_NODEV;
     fuse_reply_statfs(req, &st);
 }

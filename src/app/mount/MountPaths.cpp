@@ -24,7 +24,7 @@ std::optional<QString> FolderPath(const TVornFile& archive, uint32_t folder) {
     std::string diskName;
     for (int depth = 0; folder != root; ++depth) {
         if (depth == MaxDepth || folder == 0) return std::nullopt;
-        if (DiskNameOf(archive.GetNameView(folder), diskName)) return std::nullopt;
+        if (CreatableNameOf(archive.GetNameView(folder), diskName)) return std::nullopt;
         parts.prepend(QString::fromStdString(diskName));
         folder = archive.GetParentOffset(folder);
     }
@@ -41,7 +41,8 @@ std::optional<TMountedFolder> ListFolder(const TVornFile& archive, uint32_t fold
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t child = TVornFile::ChildAt(list, i);
         try {
-            if (!DiskNameOf(archive.GetNameView(child), diskName)) listed.Holders.emplace(diskName, child);
+            if (!CreatableNameOf(archive.GetNameView(child), diskName))
+                listed.Holders.emplace(diskName, child);
         } catch (const EVornError&) {
             // A damaged child holds no name.
         }
@@ -63,7 +64,7 @@ std::optional<QStringList> MountedPathsOf(const TVornFile& archive,
                 if (!listed) return std::nullopt;
                 at = folders.emplace(folder, std::move(*listed)).first;
             }
-            if (DiskNameOf(archive.GetNameView(entry), diskName)) return std::nullopt;
+            if (CreatableNameOf(archive.GetNameView(entry), diskName)) return std::nullopt;
             const auto holder = at->second.Holders.find(diskName);
             if (holder == at->second.Holders.end() || holder->second != entry) return std::nullopt;
             const QString name = QString::fromStdString(diskName);

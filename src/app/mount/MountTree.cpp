@@ -1,5 +1,6 @@
 #include "app/mount/MountTree.h"
 
+#include "app/extract/ExtractEngine.h"
 #include "app/extract/ExtractNames.h"
 #include "app/extract/ExtractTime.h"
 #include "app/formats/NameDecoding.h"
@@ -16,7 +17,72 @@ std::string ShownName(std::string_view stored) {
     return ToUtf8String(PrintableName(DecodeArchiveText(std::string(stored))));
 }
 
+// The reports of one listing: the first ShownInFull go out as they come,
+// later ones are counted by message and summed up when the listing ends, so
+// that a folder of a million refused entries gives a few lines.
+class TListingReports {
+public:
+    static constexpr size_t ShownInFull = 10;
+    static constexpr size_t SummedKinds = 10;
+
+    TListingReports(const TMountReport& report, std::function<std::string()> folderPath)
+        : FReport(report), FFolderPath(std::move(folderPath)) {}
+
+    void Add(const std::string& name, const std::string& message) {
+        if (FShown < ShownInFull) {
+            ++FShown;
+            const std::string& folder = Folder();
+            FReport(folder.empty() ? name : folder + "/" + name, message);
+            return;
+        }
+        const auto counted = FCounts.emplace(message, 0);
+        if (counted.second) FKinds.push_back(message);
+        ++counted.first->second;
+    }
+
+    void Finish() {
+        if (FKinds.empty()) return;
+        const std::string label = Folder().empty() ? "." : Folder();
+        size_t others = 0;
+        for (size_t i = 0; i < FKinds.size(); ++i) {
+            const size_t count = FCounts[FKinds[i]];
+            if (i < SummedKinds)
+                FReport(label, std::to_string(count) + " more left out: " + FKinds[i]);
+            else
+                others += count;
+        }
+        if (others) FReport(label, std::to_string(others) + " more left out for other reasons");
+    }
+
+private:
+    const std::string& Folder() {
+        if (!FFolder) FFolder = FFolderPath();
+        return *FFolder;
+    }
+
+    const TMountReport& FReport;
+    std::function<std::string()> FFolderPath;
+    std::optional<std::string> FFolder;  // made at the first report
+    size_t FShown = 0;
+    std::unordered_map<std::string, size_t> FCounts;
+    std::vector<std::string> FKinds;  // in the order first met
+};
+
 }  // namespace
+
+void CheckTreeAsExtraction(const TVornFile& archive) {
+    // The whole archive is extracted as the root's children.
+    std::vector<uint32_t> entries;
+    const uint32_t root = archive.GetRootOffset();
+    uint32_t child = 0;
+    if (archive.GetChildCount(root) > 0)
+        for (uint32_t next = 0;;) {
+            next = archive.GetChild(root, next, child);
+            entries.push_back(child);
+            if (next == 0) break;
+        }
+    WalkJobEntries(archive, entries, [](uint32_t) {});
+}
 
 TMountTree::TMountTree(const TVornFile& archive, mode_t umask, int64_t now, TMountReport report)
     : FArchive(archive),
@@ -57,23 +123,21 @@ std::optional<TMountChild> TMountTree::Lookup(uint64_t parent, const std::string
 std::optional<std::string> TMountTree::Claim(uint32_t dir, uint64_t parent) {
     const uint64_t inode = InodeOf(dir);
     if (FPlaces.count(inode) == 0) return std::nullopt;
+    // Only a tree CheckTreeAsExtraction has not passed gets here.
     for (uint64_t up = parent; up != 0; up = up == RootInode ? 0 : FPlaces[up].Parent)
         if (up == inode) return DirectoryLoopMessage(FArchive, dir);
     return ListedTwiceMessage(FArchive, dir);
 }
 
 void TMountTree::List(uint64_t inode, TMountFolder& folder) {
-    const std::string path = PathOfLocked(inode);
-    const auto report = [&](const std::string& name, const std::string& message) {
-        FReport(path.empty() ? name : path + "/" + name, message);
-    };
+    TListingReports reports(FReport, [this, inode] { return PathOfLocked(inode); });
     uint32_t count = 0;
     const uint8_t* list = nullptr;
     try {
         list = FArchive.GetChildList(OffsetOf(inode), count);
     } catch (const EVornError& e) {
-        // Checked when the folder was taken in; only the root gets here.
-        FReport(path, e.what());
+        // Checked before mounting; only a damaged archive gets here.
+        FReport(PathOfLocked(inode), e.what());
         return;
     }
     folder.Children.reserve(count);
@@ -87,8 +151,8 @@ void TMountTree::List(uint64_t inode, TMountFolder& folder) {
         };
         try {
             stored = FArchive.GetNameView(child);
-            if (const std::optional<QString> reason = DiskNameOf(stored, diskName)) {
-                report(shown(), ToUtf8String(*reason));
+            if (const std::optional<QString> reason = CreatableNameOf(stored, diskName)) {
+                reports.Add(shown(), ToUtf8String(*reason));
                 continue;
             }
             const bool isDir = FArchive.IsDirectory(child);
@@ -101,12 +165,12 @@ void TMountTree::List(uint64_t inode, TMountFolder& folder) {
             }
             if (folder.ByName.count(diskName)) {
                 // Extraction keeps the first of two entries of one name.
-                report(shown(), "Another entry of this folder has the same name");
+                reports.Add(shown(), "Another entry of this folder has the same name");
                 continue;
             }
             if (isDir) {
                 if (const std::optional<std::string> refused = Claim(child, inode)) {
-                    report(shown(), *refused);
+                    reports.Add(shown(), *refused);
                     continue;
                 }
                 FPlaces.emplace(InodeOf(child), TPlace{inode, diskName});
@@ -114,9 +178,10 @@ void TMountTree::List(uint64_t inode, TMountFolder& folder) {
             folder.ByName.emplace(diskName, folder.Children.size());
             folder.Children.push_back({diskName, InodeOf(child), isDir});
         } catch (const EVornError& e) {
-            report(shown(), e.what());
+            reports.Add(shown(), e.what());
         }
     }
+    reports.Finish();
 }
 
 TMountAttributes TMountTree::Attributes(uint64_t inode) const {
@@ -157,11 +222,20 @@ std::string TMountTree::PathOf(uint64_t inode) {
 }
 
 std::string TMountTree::PathOfLocked(uint64_t inode) const {
-    std::string path;
+    // Names from the folder up, joined once: linear in the path's length.
+    std::vector<const std::string*> names;
+    size_t length = 0;
     for (uint64_t up = inode; up != RootInode;) {
         const TPlace& place = FPlaces.at(up);
-        path = path.empty() ? place.Name : place.Name + "/" + path;
+        names.push_back(&place.Name);
+        length += place.Name.size() + 1;
         up = place.Parent;
+    }
+    std::string path;
+    path.reserve(length);
+    for (auto name = names.rbegin(); name != names.rend(); ++name) {
+        if (!path.empty()) path += '/';
+        path += **name;
     }
     return path;
 }

@@ -1,8 +1,10 @@
 // The folder tree a mount shows: the archive's entries as extraction would
-// write them, listed folder by folder when first asked for, so that a mount
-// is ready as soon as the archive is open. Entries whose names extraction
-// refuses, damaged folders, and folders listed a second time are left out and
-// reported once. Inode numbers are entry offsets (the root is inode 1).
+// write them, listed folder by folder when first asked for. An archive whose
+// tree extraction refuses is refused before mounting (CheckTreeAsExtraction),
+// so every folder has one place, whatever is listed first. Entries whose
+// names extraction refuses, or a file system of 255 bytes per name would,
+// are left out and reported once (CreatableNameOf); many reports of one kind
+// in a folder are summed up. Inode numbers are entry offsets (the root is inode 1).
 #pragma once
 
 #include "archive/VornFile.h"
@@ -40,6 +42,11 @@ struct TMountAttributes {
     uint64_t Size = 0;
     int64_t ModifiedSeconds = 0;
 };
+
+// Raises EVornError with extraction's message where extraction of the whole
+// archive refuses its tree: a folder loop, a folder listed twice, a child
+// list that cannot be read.
+void CheckTreeAsExtraction(const TVornFile& archive);
 
 class TMountTree {
 public:

@@ -24,6 +24,11 @@ TMountedTree Tree() {
     plan.Root.AddFile("dup.txt", "second");
     plan.Root.AddDir("..").AddFile("inside.txt", "x");
     plan.Root.AddFile("readme.txt", "r");
+    // The longest name a file system takes, and one byte more (no file system
+    // takes it, so the mount leaves it out), as a file and as a folder.
+    plan.Root.AddFile(std::string(255, 'n'), "fits");
+    plan.Root.AddFile(std::string(256, 'n'), "too long");
+    plan.Root.AddDir(std::string(256, 'd')).AddFile("below.txt", "x");
     TMountedTree tree{BuildVorn(plan), nullptr};
     tree.Archive = TVornFile::OpenMemory(tree.Built.Bytes.data(), tree.Built.Bytes.size(), "m.kvres");
     return tree;
@@ -39,4 +44,10 @@ TEST(MountPaths, NameEachRowBelowTheMountPointOrNoneWhenOneIsLeftOut) {
     EXPECT_EQ(MountedPathsOf(*t.Archive, {t.At("", "readme.txt"), t.At("", "dup.txt", 1)}), std::nullopt);
     EXPECT_EQ(MountedPathsOf(*t.Archive, {t.At("", "..")}), std::nullopt);
     EXPECT_EQ(MountedPathsOf(*t.Archive, {t.At("..", "../inside.txt")}), std::nullopt);
+    const std::string longest(255, 'n');
+    EXPECT_EQ(MountedPathsOf(*t.Archive, {t.At("", longest)}),
+              QStringList({QString::fromStdString(longest)}));
+    EXPECT_EQ(MountedPathsOf(*t.Archive, {t.At("", std::string(256, 'n'))}), std::nullopt);
+    const std::string folder(256, 'd');
+    EXPECT_EQ(MountedPathsOf(*t.Archive, {t.At(folder, folder + "/below.txt")}), std::nullopt);
 }
