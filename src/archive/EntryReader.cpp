@@ -52,10 +52,14 @@ struct TEntryReader::TState {
     std::set<uint32_t> Decoding;  // chunks another thread is decoding now
     std::condition_variable ChunkDone;
 
-    // Unchunked streams: decoded once, whole, on the first read.
+    // Unchunked streams: decoded once, whole, by the first read that needs
+    // bytes not held (or by DecodeAhead), outside the lock.
     bool StreamDecoded = false;
-    std::string StreamError;  // the decoding failed after Spill.Size() bytes
+    bool StreamDecoding = false;  // a thread is decoding it now
+    std::string StreamError;      // the decoding failed after Spill.Size() bytes
     TStreamSpill Spill;
+    std::condition_variable StreamGrew;
+    std::atomic<uint64_t> ReadyBytes{0};
 
     // The in-order pass for the CRC check.
     uint64_t InOrder = 0;
@@ -77,7 +81,17 @@ struct TEntryReader::TState {
 
     TChunkBytes Chunk(uint32_t index, std::unique_lock<std::mutex>& hold);
     void CopyChunks(uint64_t offset, uint8_t* out, size_t count, std::unique_lock<std::mutex>& hold);
-    void DecodeStream();
+    struct TStopped {};
+    // Decodes the stream with the lock released; false when `progress` stopped it.
+    bool DecodeStream(std::unique_lock<std::mutex>& hold, const std::function<bool(uint64_t)>& progress);
+    // Whether a stream read ending at `end` is answered from the held bytes.
+    bool StreamHolds(uint64_t end) const {
+        return StreamDecoded || (end < Decoder.Size() && end <= Spill.Size());
+    }
+    void SetReady() {
+        ReadyBytes = StreamDecoded ? Decoder.Size()
+                                   : std::min<uint64_t>(Spill.Size(), Decoder.Size() > 0 ? Decoder.Size() - 1 : 0);
+    }
     void CountInOrder(uint64_t offset, const uint8_t* data, size_t count);
 };
 
@@ -136,14 +150,51 @@ void TEntryReader::TState::CopyChunks(uint64_t offset, uint8_t* out, size_t coun
     }
 }
 
-void TEntryReader::TState::DecodeStream() {
-    StreamDecoded = true;
+bool TEntryReader::TState::DecodeStream(std::unique_lock<std::mutex>& hold,
+                                        const std::function<bool(uint64_t)>& progress) {
+    StreamDecoding = true;
     ++Decodes;
+    // Bytes held from a decoding that was stopped are not appended again.
+    const uint64_t held = Spill.Size();
+    uint64_t seen = 0;
+    std::string error;
+    bool stopped = false;
+    hold.unlock();
     try {
-        Decoder.Stream([&](const uint8_t* data, size_t count) { Spill.Append(data, count); });
-    } catch (const EVornError& error) {
-        StreamError = error.what();
+        Decoder.Stream([&](const uint8_t* data, size_t count) {
+            if (seen + count > held) {
+                const size_t skip = seen < held ? static_cast<size_t>(held - seen) : 0;
+                {
+                    const std::lock_guard<std::mutex> appending(Lock);
+                    Spill.Append(data + skip, count - skip);
+                    SetReady();
+                }
+                StreamGrew.notify_all();
+            }
+            seen += count;
+            if (progress && !progress(ReadyBytes.load())) throw TStopped();
+        });
+    } catch (const TStopped&) {
+        stopped = true;
+    } catch (const EVornError& e) {
+        error = e.what();
+    } catch (...) {
+        hold.lock();
+        StreamDecoding = false;
+        StreamDecoded = true;
+        SetReady();
+        StreamGrew.notify_all();
+        throw;
     }
+    hold.lock();
+    StreamDecoding = false;
+    if (!stopped) {
+        StreamDecoded = true;
+        StreamError = error;
+    }
+    SetReady();
+    StreamGrew.notify_all();
+    return !stopped;
 }
 
 // Takes a read into the pass from the start: reads arriving ahead of it are
@@ -179,7 +230,7 @@ void TEntryReader::TState::CountInOrder(uint64_t offset, const uint8_t* data, si
         }
         Ahead.erase(Ahead.begin());
     }
-    if (InOrder != Available()) return;
+    if (InOrder != Available() || (IsStream() && !StreamDecoded)) return;
     try {
         Decoder.Verify(InOrderCrc);
     } catch (...) {
@@ -211,6 +262,29 @@ uint32_t TEntryReader::Size() const { return FState->Decoder.Size(); }
 
 uint64_t TEntryReader::DecodeCount() const { return FState->Decodes.load(); }
 
+uint64_t TEntryReader::Ready() const {
+    return FState->IsStream() ? FState->ReadyBytes.load() : uint64_t(Size());
+}
+
+void TEntryReader::DecodeAhead(const std::function<bool(uint64_t ready)>& progress) {
+    TState& state = *FState;
+    std::unique_lock<std::mutex> hold(FLock);
+    if (!state.IsStream()) return;
+    while (!state.StreamDecoded) {
+        if (!state.StreamDecoding) {
+            if (!state.DecodeStream(hold, progress)) return;
+            continue;
+        }
+        // Another thread decodes: its progress is reported from here.
+        state.StreamGrew.wait(hold);
+        const uint64_t ready = state.ReadyBytes.load();
+        hold.unlock();
+        const bool go = progress(ready);
+        hold.lock();
+        if (!go) return;
+    }
+}
+
 bool TEntryReader::Verified() const { return FState->Verified.load(); }
 
 size_t TEntryReader::Read(uint64_t offset, uint8_t* out, size_t count) {
@@ -218,7 +292,13 @@ size_t TEntryReader::Read(uint64_t offset, uint8_t* out, size_t count) {
     TState& state = *FState;
     std::unique_lock<std::mutex> hold(FLock);
     const bool stream = state.IsStream();
-    if (stream && !state.StreamDecoded) state.DecodeStream();
+    const uint64_t end = offset + std::min<uint64_t>(count, Size() - offset);
+    while (stream && !state.StreamHolds(end)) {
+        if (state.StreamDecoding)
+            state.StreamGrew.wait(hold);
+        else
+            state.DecodeStream(hold, nullptr);
+    }
     const uint64_t available = state.Available();
     const uint64_t decoded = stream && !state.StreamError.empty() ? state.Spill.Size() : available;
     if (offset >= decoded || count > decoded - offset) {
