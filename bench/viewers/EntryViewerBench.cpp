@@ -7,9 +7,10 @@
 //   entry_viewer_bench read ARCHIVE       4 KiB at 900 MiB (or 7/8 in), fresh reader, 5 times
 //   entry_viewer_bench hex|text ARCHIVE   open through the reader: first paint, then peak memory
 //   entry_viewer_bench hex-whole ARCHIVE  the whole-buffer path: decode, then open the hex viewer
-//   entry_viewer_bench probe ARCHIVE      the text viewer opened from the event loop, End pressed
-//                                         every 50 ms until the entry is decoded and checked; a 5 ms
-//                                         heartbeat gives the longest the window's thread was held
+//   entry_viewer_bench probe ARCHIVE [warm]   the text viewer opened from the event loop, End
+//                                         pressed every 50 ms until the entry is decoded and checked;
+//                                         a 5 ms heartbeat gives the longest the window's thread was
+//                                         held. "warm": a main window is shown first, as in the program
 #include "archive/EntryReader.h"
 #include "archive/VornError.h"
 #include "viewers/ByteSource.h"
@@ -23,6 +24,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QListView>
+#include <QMainWindow>
 #include <QTimer>
 #include <QTest>
 
@@ -133,7 +136,13 @@ int OpenViewer(const std::string& mode, const std::string& path) {
 
 // The window's thread as a user meets it: the gaps between heartbeats are
 // the times it was held.
-int Probe(const std::string& path) {
+int Probe(const std::string& path, bool warm) {
+    QMainWindow main;
+    if (warm) {
+        main.setCentralWidget(new QListView);
+        main.show();
+        if (!QTest::qWaitForWindowExposed(&main)) return 1;
+    }
     const auto archive = TVornFile::Open(path);
     const uint32_t entry = BigEntry(*archive);
     QElapsedTimer clock;
@@ -155,8 +164,7 @@ int Probe(const std::string& path) {
         openedMs = Ms(start);
         text = Opened<TfrmViewerText>();
         if (!text) return;
-        QTest::qWaitForWindowExposed(text);
-        shownMs = Ms(start);
+        if (QTest::qWaitForWindowExposed(text)) shownMs = Ms(start);
     });
     QTimer end;
     QObject::connect(&end, &QTimer::timeout, [&] {
@@ -167,6 +175,7 @@ int Probe(const std::string& path) {
     if (!QTest::qWaitFor([&] { return text && !text->Memo()->Loading() && !text->Memo()->Checking(); }, 600000))
         return 1;
     const double loadedMs = Ms(start);
+    QTest::keyClick(text->Memo(), Qt::Key_End);
     std::printf("probe: OpenEntryViewer returned in %.1f ms, window exposed after %.1f ms, decoded and checked "
                 "after %.0f ms; window's thread held at most %lld ms; last row: %s\n",
                 openedMs, shownMs, loadedMs, static_cast<long long>(longest),
@@ -190,7 +199,7 @@ int main(int argc, char** argv) {
         if (mode == "read") return ColdRead(argv[2]);
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         QApplication app(argc, argv);
-        if (mode == "probe") return Probe(argv[2]);
+        if (mode == "probe") return Probe(argv[2], argc > 3 && std::string(argv[3]) == "warm");
         return OpenViewer(mode, argv[2]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());

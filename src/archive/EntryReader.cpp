@@ -161,12 +161,21 @@ bool TEntryReader::TState::DecodeStream(std::unique_lock<std::mutex>& hold,
     bool stopped = false;
     hold.unlock();
     try {
+        // Told once the decoding has begun: reads from now on wait for it.
+        if (progress && !progress(ReadyBytes.load())) throw TStopped();
         Decoder.Stream([&](const uint8_t* data, size_t count) {
             if (seen + count > held) {
                 const size_t skip = seen < held ? static_cast<size_t>(held - seen) : 0;
+                // Only this thread appends: once in the file, the slow write
+                // goes outside the lock, and reads of held bytes go on.
+                const bool inFile = Spill.UsesFile();
+                if (inFile) Spill.WriteAhead(data + skip, count - skip);
                 {
                     const std::lock_guard<std::mutex> appending(Lock);
-                    Spill.Append(data + skip, count - skip);
+                    if (inFile)
+                        Spill.Commit(count - skip);
+                    else
+                        Spill.Append(data + skip, count - skip);
                     SetReady();
                 }
                 StreamGrew.notify_all();

@@ -58,8 +58,8 @@ public:
     // an unchunked entry further (the whole entry for other layouts).
     uint64_t Ready() const;
     // Decodes an unchunked stream to its end on the calling thread (or waits
-    // for the thread decoding it), calling `progress` with Ready() as it
-    // grows; meanwhile other threads' reads of ready bytes are answered at
+    // for the thread decoding it), calling `progress` with Ready() once the
+    // decoding has begun and as it grows; meanwhile other threads' reads of ready bytes are answered at
     // once and reads beyond wait. `progress` returning false stops early: a
     // later read decodes again, past the bytes held. Nothing to do for other
     // layouts. Errors are kept for the reads that meet them.

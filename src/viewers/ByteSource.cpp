@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -46,7 +47,12 @@ public:
     TEntrySource(std::unique_ptr<TVornFile> archive, uint32_t fileOffset)
         : FArchive(std::move(archive)),
           FReader(*FArchive, fileOffset, std::make_shared<TReadBudget>(TEntryReader::DefaultBudget)) {
-        if (FReader.Ready() < FReader.Size()) FDecoding = std::thread([this] { DecodeAhead(); });
+        if (FReader.Ready() < FReader.Size()) {
+            FDecoding = std::thread([this] { DecodeAhead(); });
+            // Until then a read would decode the whole stream itself.
+            std::unique_lock<std::mutex> hold(FBeginLock);
+            FBegun.wait(hold, [this] { return FHasBegun; });
+        }
     }
     ~TEntrySource() override {
         FStop = true;
@@ -72,10 +78,17 @@ public:
     }
 
 private:
+    void Begun() {
+        const std::lock_guard<std::mutex> hold(FBeginLock);
+        FHasBegun = true;
+        FBegun.notify_all();
+    }
+
     void DecodeAhead() {
         auto told = std::chrono::steady_clock::now();
         try {
             FReader.DecodeAhead([&](uint64_t ready) {
+                if (!FHasBegun) Begun();
                 if (FStop) return false;
                 const auto now = std::chrono::steady_clock::now();
                 if (now - told >= kReportInterval) {
@@ -87,6 +100,7 @@ private:
         } catch (...) {
             // Kept by the reader for the reads that meet it.
         }
+        Begun();
         if (!FStop) FWatchers->Tell(FReader.Ready());
     }
 
@@ -94,6 +108,9 @@ private:
     TEntryReader FReader;
     std::shared_ptr<TWatchers> FWatchers = std::make_shared<TWatchers>();
     std::atomic<bool> FStop{false};
+    std::mutex FBeginLock;
+    std::condition_variable FBegun;
+    bool FHasBegun = false;  // the decoding thread has begun: reads wait for it
     std::thread FDecoding;
 };
 

@@ -190,14 +190,15 @@ TEST(EntryReader, ReadyBytesAreAnsweredWhileTheStreamDecodesAhead) {
             seen.push_back(ready);
             // On the decoding thread, between pieces: ready bytes come at once.
             EXPECT_EQ(ReadRange(reader, 0, size_t(ready)), sound.substr(0, size_t(ready)));
-            return seen.size() < 3;
+            return seen.size() < 4;
         });
-        ASSERT_EQ(seen.size(), 3u);
-        EXPECT_TRUE(seen[0] > 0 && seen[0] < seen[2] && seen[2] < size);
-        EXPECT_EQ(reader.Ready(), seen[2]);
+        ASSERT_EQ(seen.size(), 4u);
+        EXPECT_EQ(seen[0], 0u) << "told once it has begun";
+        EXPECT_TRUE(seen[1] > 0 && seen[1] < seen[3] && seen[3] < size);
+        EXPECT_EQ(reader.Ready(), seen[3]);
         EXPECT_EQ(reader.DecodeCount(), 1u);
         // The pass goes on from where the last read ended.
-        const uint64_t from = seen[2];
+        const uint64_t from = seen[3];
         if (damaged) {
             EXPECT_EQ("error: " + MessageOf([&] { ReadRange(reader, from, size); }), entry->Whole);
         } else {
