@@ -2,8 +2,9 @@
 // entry reader, and a cold 4 KiB read deep inside it. One measurement per
 // run, so that /proc/self/status's peak (VmHWM) belongs to it alone:
 //
-//   entry_viewer_bench make ARCHIVE MIB [stream]   one text-like entry "big.txt",
-//                                          64 KiB zlib chunks (unchunked with "stream")
+//   entry_viewer_bench make ARCHIVE MIB [stream|binary]   one text-like entry "big.txt",
+//                                          64 KiB zlib chunks (unchunked with "stream"; unchunked
+//                                          and starting with a control byte with "binary")
 //   entry_viewer_bench read ARCHIVE       4 KiB at 900 MiB (or 7/8 in), fresh reader, 5 times
 //   entry_viewer_bench hex|text ARCHIVE   open through the reader: first paint, then peak memory
 //   entry_viewer_bench hex-whole ARCHIVE  the whole-buffer path: decode, then open the hex viewer
@@ -52,10 +53,12 @@ long PeakKb() {
     return -1;
 }
 
-int Make(const std::string& path, uint32_t mib, bool stream) {
+int Make(const std::string& path, uint32_t mib, const std::string& layout) {
     TVornPlan plan;
-    TEntryPlan& entry = plan.Root.AddFile("big.txt", TextContent(mib << 20, 7, kWords)).Zlib(1);
-    if (!stream) entry.Chunked(64 << 10);
+    auto content = TextContent(mib << 20, 7, kWords);
+    if (layout == "binary") content[0] = 1;  // shown in the hex viewer
+    TEntryPlan& entry = plan.Root.AddFile("big.txt", content).Zlib(1);
+    if (layout.empty()) entry.Chunked(64 << 10);
     BuildVorn(plan).Save(path);
     return 0;
 }
@@ -194,8 +197,7 @@ int main(int argc, char** argv) {
     const std::string mode = argv[1];
     try {
         if (mode == "make")
-            return Make(argv[2], argc > 3 ? uint32_t(std::stoul(argv[3])) : 1024,
-                        argc > 4 && std::string(argv[4]) == "stream");
+            return Make(argv[2], argc > 3 ? uint32_t(std::stoul(argv[3])) : 1024, argc > 4 ? argv[4] : "");
         if (mode == "read") return ColdRead(argv[2]);
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         QApplication app(argc, argv);
