@@ -175,14 +175,16 @@ int Probe(const std::string& path, bool warm) {
     });
     end.start(50);
     const auto start = std::chrono::steady_clock::now();
-    if (!QTest::qWaitFor([&] { return text && !text->Memo()->Loading() && !text->Memo()->Checking(); }, 600000))
+    if (!QTest::qWaitFor([&] { return text && !text->Memo()->Loading() && !text->Memo()->Checking(); },
+                         600000))
         return 1;
     const double loadedMs = Ms(start);
     QTest::keyClick(text->Memo(), Qt::Key_End);
-    std::printf("probe: OpenEntryViewer returned in %.1f ms, window exposed after %.1f ms, decoded and checked "
-                "after %.0f ms; window's thread held at most %lld ms; last row: %s\n",
-                openedMs, shownMs, loadedMs, static_cast<long long>(longest),
-                qPrintable(text->Memo()->VisibleTexts().value(text->Memo()->VisibleTexts().size() - 1).left(40)));
+    std::printf(
+        "probe: OpenEntryViewer returned in %.1f ms, window exposed after %.1f ms, decoded and checked "
+        "after %.0f ms; window's thread held at most %lld ms; last row: %s\n",
+        openedMs, shownMs, loadedMs, static_cast<long long>(longest),
+        qPrintable(text->Memo()->VisibleTexts().value(text->Memo()->VisibleTexts().size() - 1).left(40)));
     delete text;
     return 0;
 }

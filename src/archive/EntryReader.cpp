@@ -1,15 +1,9 @@
 #include "EntryReader.h"
 
-#include "DecodeStream.h"
-#include "StreamSpill.h"
+#include "EntryReaderState.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstring>
-#include <map>
-#include <set>
-#include <string>
-#include <vector>
 
 bool TReadBudget::Take(uint64_t count) {
     uint64_t used = FUsed.load();
@@ -27,73 +21,7 @@ constexpr size_t CachedChunks = 4;
 // that reads arriving slightly out of order still count as an in-order pass.
 constexpr size_t PendingReads = 64;
 
-using TChunkBytes = std::shared_ptr<const std::vector<uint8_t>>;
-
 }  // namespace
-
-struct TEntryReader::TState {
-    TState(const TVornFile& archive, uint32_t fileOffset, std::shared_ptr<TReadBudget> budget,
-           std::mutex& lock)
-        : Decoder(archive, fileOffset), Budget(std::move(budget)), Lock(lock), Spill(*Budget) {}
-
-    TEntryDecoder Decoder;
-    std::shared_ptr<TReadBudget> Budget;
-    std::mutex& Lock;
-    std::atomic<uint64_t> Decodes{0};
-
-    // Chunked entries: where each chunk starts in the decoded bytes (one
-    // more for the end), and the recently decoded chunks, newest last.
-    std::vector<uint64_t> ChunkStarts;
-    struct TCached {
-        uint32_t Index;
-        TChunkBytes Bytes;
-    };
-    std::vector<TCached> Cache;
-    std::set<uint32_t> Decoding;  // chunks another thread is decoding now
-    std::condition_variable ChunkDone;
-
-    // Unchunked streams: decoded once, whole, by the first read that needs
-    // bytes not held (or by DecodeAhead), outside the lock.
-    bool StreamDecoded = false;
-    bool StreamDecoding = false;  // a thread is decoding it now
-    std::string StreamError;      // the decoding failed after Spill.Size() bytes
-    TStreamSpill Spill;
-    std::condition_variable StreamGrew;
-    std::atomic<uint64_t> ReadyBytes{0};
-
-    // The in-order pass for the CRC check.
-    uint64_t InOrder = 0;
-    TCrcCounter InOrderCrc;
-    std::map<uint64_t, TCrcCounter> Ahead;
-    std::atomic<bool> Verified{false};
-
-    ~TState() {
-        for (const TCached& cached : Cache) Budget->Give(cached.Bytes->size());
-    }
-
-    bool IsStream() const { return !Decoder.IsStored() && !Decoder.HasChunkTable(); }
-    // The bytes decoding yields (fewer than the entry's size on damage).
-    uint64_t Available() const {
-        if (Decoder.IsStored()) return Decoder.Size();
-        if (Decoder.HasChunkTable()) return ChunkStarts.back();
-        return StreamError.empty() ? Spill.Size() : Decoder.Size();
-    }
-
-    TChunkBytes Chunk(uint32_t index, std::unique_lock<std::mutex>& hold);
-    void CopyChunks(uint64_t offset, uint8_t* out, size_t count, std::unique_lock<std::mutex>& hold);
-    struct TStopped {};
-    // Decodes the stream with the lock released; false when `progress` stopped it.
-    bool DecodeStream(std::unique_lock<std::mutex>& hold, const std::function<bool(uint64_t)>& progress);
-    // Whether a stream read ending at `end` is answered from the held bytes.
-    bool StreamHolds(uint64_t end) const {
-        return StreamDecoded || (end < Decoder.Size() && end <= Spill.Size());
-    }
-    void SetReady() {
-        ReadyBytes = StreamDecoded ? Decoder.Size()
-                                   : std::min<uint64_t>(Spill.Size(), Decoder.Size() > 0 ? Decoder.Size() - 1 : 0);
-    }
-    void CountInOrder(uint64_t offset, const uint8_t* data, size_t count);
-};
 
 // The decoded bytes of one chunk, from the cache or decoded now outside the
 // lock; a chunk another thread is decoding is waited for, not decoded twice.
@@ -148,62 +76,6 @@ void TEntryReader::TState::CopyChunks(uint64_t offset, uint8_t* out, size_t coun
         offset += piece;
         count -= piece;
     }
-}
-
-bool TEntryReader::TState::DecodeStream(std::unique_lock<std::mutex>& hold,
-                                        const std::function<bool(uint64_t)>& progress) {
-    StreamDecoding = true;
-    ++Decodes;
-    // Bytes held from a decoding that was stopped are not appended again.
-    const uint64_t held = Spill.Size();
-    uint64_t seen = 0;
-    std::string error;
-    bool stopped = false;
-    hold.unlock();
-    try {
-        // Told once the decoding has begun: reads from now on wait for it.
-        if (progress && !progress(ReadyBytes.load())) throw TStopped();
-        Decoder.Stream([&](const uint8_t* data, size_t count) {
-            if (seen + count > held) {
-                const size_t skip = seen < held ? static_cast<size_t>(held - seen) : 0;
-                // Only this thread appends: once in the file, the slow write
-                // goes outside the lock, and reads of held bytes go on.
-                const bool inFile = Spill.UsesFile();
-                if (inFile) Spill.WriteAhead(data + skip, count - skip);
-                {
-                    const std::lock_guard<std::mutex> appending(Lock);
-                    if (inFile)
-                        Spill.Commit(count - skip);
-                    else
-                        Spill.Append(data + skip, count - skip);
-                    SetReady();
-                }
-                StreamGrew.notify_all();
-            }
-            seen += count;
-            if (progress && !progress(ReadyBytes.load())) throw TStopped();
-        });
-    } catch (const TStopped&) {
-        stopped = true;
-    } catch (const EVornError& e) {
-        error = e.what();
-    } catch (...) {
-        hold.lock();
-        StreamDecoding = false;
-        StreamDecoded = true;
-        SetReady();
-        StreamGrew.notify_all();
-        throw;
-    }
-    hold.lock();
-    StreamDecoding = false;
-    if (!stopped) {
-        StreamDecoded = true;
-        StreamError = error;
-    }
-    SetReady();
-    StreamGrew.notify_all();
-    return !stopped;
 }
 
 // Takes a read into the pass from the start: reads arriving ahead of it are
@@ -270,31 +142,6 @@ TEntryReader::~TEntryReader() = default;
 uint32_t TEntryReader::Size() const { return FState->Decoder.Size(); }
 
 uint64_t TEntryReader::DecodeCount() const { return FState->Decodes.load(); }
-
-uint64_t TEntryReader::Ready() const {
-    return FState->IsStream() ? FState->ReadyBytes.load() : uint64_t(Size());
-}
-
-void TEntryReader::DecodeAhead(const std::function<bool(uint64_t ready)>& progress) {
-    TState& state = *FState;
-    std::unique_lock<std::mutex> hold(FLock);
-    if (!state.IsStream()) return;
-    while (!state.StreamDecoded) {
-        if (!state.StreamDecoding) {
-            if (!state.DecodeStream(hold, progress)) return;
-            continue;
-        }
-        // Another thread decodes: its progress is reported from here.
-        state.StreamGrew.wait(hold);
-        const uint64_t ready = state.ReadyBytes.load();
-        hold.unlock();
-        const bool go = progress(ready);
-        hold.lock();
-        if (!go) return;
-    }
-}
-
-bool TEntryReader::Verified() const { return FState->Verified.load(); }
 
 size_t TEntryReader::Read(uint64_t offset, uint8_t* out, size_t count) {
     if (offset >= Size() || count == 0) return 0;

@@ -163,7 +163,9 @@ void TfrmViewerHex::SetColor2(const QColor& color) {
 
 QString TfrmViewerHex::ErrorText() const { return lblError->text(); }
 
-QString TfrmViewerHex::ProgressText() const { return lblProgress->isHidden() ? QString() : lblProgress->text(); }
+QString TfrmViewerHex::ProgressText() const {
+    return lblProgress->isHidden() ? QString() : lblProgress->text();
+}
 
 void TfrmViewerHex::Grown(qint64 ready) {
     if (sender() != FGrowth) return;  // the source shown before
@@ -225,7 +227,9 @@ void TfrmViewerHex::pbxHexPaint() {
     const uint64_t first = uint64_t(position) * kHexBytesPerRow;
     std::vector<uint8_t> bytes(size_t(rows + 1) * kHexBytesPerRow);
     std::vector<int> counts(size_t(rows + 1), 0);
-    const size_t ready = FReady >= FSize ? bytes.size() : size_t(std::min<uint64_t>(bytes.size(), FReady > first ? FReady - first : 0));
+    const size_t ready = FReady >= FSize
+                             ? bytes.size()
+                             : size_t(std::min<uint64_t>(bytes.size(), FReady > first ? FReady - first : 0));
     if (ready > 0 && !ReadRows(first, bytes.data(), ready, counts.data()))
         for (size_t row = 0; row * kHexBytesPerRow < ready; ++row)
             ReadRows(first + row * kHexBytesPerRow, bytes.data() + row * kHexBytesPerRow,

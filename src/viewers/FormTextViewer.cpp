@@ -56,7 +56,9 @@ void TfrmViewerText::LoadSource(std::shared_ptr<TByteSource> source) {
 
 QString TfrmViewerText::ErrorText() const { return lblError->text(); }
 
-QString TfrmViewerText::ProgressText() const { return lblProgress->isHidden() ? QString() : lblProgress->text(); }
+QString TfrmViewerText::ProgressText() const {
+    return lblProgress->isHidden() ? QString() : lblProgress->text();
+}
 
 void TfrmViewerText::ShowProgress(qint64 ready, qint64 size) {
     lblProgress->setText(DecodingText(ready, size));

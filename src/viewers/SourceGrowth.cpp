@@ -12,7 +12,8 @@ TSourceGrowth::TSourceGrowth(const std::shared_ptr<TByteSource>& source, QObject
     // The decoding may have ended before the watch began.
     const uint64_t ready = source->Ready();
     if (ready >= source->Size())
-        QMetaObject::invokeMethod(this, [this, ready] { emit Grown(qint64(ready)); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, ready] { emit Grown(qint64(ready)); }, Qt::QueuedConnection);
 }
 
 // The watch goes first: no call reaches this object once it is destroyed.
@@ -20,5 +21,6 @@ TSourceGrowth::~TSourceGrowth() { FWatch.reset(); }
 
 QString DecodingText(int64_t ready, int64_t size) {
     const QLocale locale;
-    return QStringLiteral("Decoding: %1 of %2").arg(locale.formattedDataSize(ready), locale.formattedDataSize(size));
+    return QStringLiteral("Decoding: %1 of %2")
+        .arg(locale.formattedDataSize(ready), locale.formattedDataSize(size));
 }

@@ -58,8 +58,10 @@ public:
     size_t Read(uint64_t offset, uint8_t* out, size_t count) override {
         const uint64_t end = std::min<uint64_t>(offset + count, FBytes.size());
         std::unique_lock<std::mutex> hold(FLock);
-        if (end > FReady && QThread::currentThread() == QCoreApplication::instance()->thread()) ++WindowWaits;
-        else FGrew.wait(hold, [&] { return FReady >= end; });
+        if (end > FReady && QThread::currentThread() == QCoreApplication::instance()->thread())
+            ++WindowWaits;
+        else
+            FGrew.wait(hold, [&] { return FReady >= end; });
         if (offset >= end) return 0;
         std::copy(FBytes.begin() + std::ptrdiff_t(offset), FBytes.begin() + std::ptrdiff_t(end), out);
         return size_t(end - offset);
@@ -217,8 +219,8 @@ TEST(ViewersFromSource, ADecodingSourceShowsWhatIsReadyAndGrows) {
     const std::string text = Lines(3 << 20);
     const int64_t size = int64_t(text.size());
     const int64_t start = 64 * 1024;
-    const QString lastLine = QString::fromStdString(text.substr(text.rfind('\n', text.size() - 2) + 1))
-                                 .remove(QLatin1Char('\n'));
+    const QString lastLine =
+        QString::fromStdString(text.substr(text.rfind('\n', text.size() - 2) + 1)).remove(QLatin1Char('\n'));
 
     auto textSource = std::make_shared<TGatedSource>(text);
     textSource->Grow(uint64_t(start));
@@ -240,7 +242,8 @@ TEST(ViewersFromSource, ADecodingSourceShowsWhatIsReadyAndGrows) {
     EXPECT_GT(viewer.Memo()->TopRow(), start);
     EXPECT_LT(viewer.Memo()->TopRow(), size / 2);
     textSource->Grow(uint64_t(size));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return viewer.ProgressText().isEmpty() && !viewer.Memo()->Checking(); }, 5000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return viewer.ProgressText().isEmpty() && !viewer.Memo()->Checking(); }, 5000));
     QTest::keyClick(viewer.Memo(), Qt::Key_End);
     EXPECT_EQ(viewer.Memo()->VisibleTexts().last(), lastLine);
     EXPECT_EQ(textSource->WindowWaits, 0);

@@ -4,7 +4,8 @@
 #include "archive/VornFile.h"
 
 bool ExtractAtDragStart(const TSelectionSize& size, uint64_t tempFreeBytes, const TDragWayRule& rule) {
-    const double seconds = double(size.Files) * rule.SecondsPerFile + double(size.Bytes) / rule.BytesPerSecond;
+    const double seconds =
+        double(size.Files) * rule.SecondsPerFile + double(size.Bytes) / rule.BytesPerSecond;
     return seconds <= rule.QuickSeconds && double(size.Bytes) <= double(tempFreeBytes) * rule.FreeSpaceShare;
 }
 

@@ -313,8 +313,7 @@ private slots:
 
         w.DragOut().FinishDragOut(run, true);
         QTRY_COMPARE(F->Errors.size(), 1);
-        QVERIFY2(F->Errors[0].startsWith("Can't extract: damaged.bin\r\nError: "),
-                 qPrintable(F->Errors[0]));
+        QVERIFY2(F->Errors[0].startsWith("Can't extract: damaged.bin\r\nError: "), qPrintable(F->Errors[0]));
         QCOMPARE(Contents(folder + "/good1.txt"), QByteArray("first"));
     }
 
