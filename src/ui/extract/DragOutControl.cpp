@@ -66,7 +66,7 @@ std::shared_ptr<TDragOutRun> TDragOutControl::NewDragOutRun() {
     // The rows are taken when the drag starts: the drop extracts what was dragged.
     TExtractSource source = FHost.ExtractSourceNow();
     const auto& openArchives = FHost.Session().Archives();
-    if (!QuickToExtract(source))
+    if (FMountLookup && !QuickToExtract(source))
         if (auto mounted =
                 MountedFiles(openArchives.PathAt(openArchives.IndexOf(FHost.Session().Current())), source))
             return std::make_shared<TDragOutRun>(std::move(mounted));
