@@ -2,10 +2,16 @@
 // entry reader, and a cold 4 KiB read deep inside it. One measurement per
 // run, so that /proc/self/status's peak (VmHWM) belongs to it alone:
 //
-//   entry_viewer_bench make ARCHIVE MIB   one text-like entry "big.txt", 64 KiB zlib chunks
+//   entry_viewer_bench make ARCHIVE MIB [stream|binary]   one text-like entry "big.txt",
+//                                          64 KiB zlib chunks (unchunked with "stream"; unchunked
+//                                          and starting with a control byte with "binary")
 //   entry_viewer_bench read ARCHIVE       4 KiB at 900 MiB (or 7/8 in), fresh reader, 5 times
 //   entry_viewer_bench hex|text ARCHIVE   open through the reader: first paint, then peak memory
 //   entry_viewer_bench hex-whole ARCHIVE  the whole-buffer path: decode, then open the hex viewer
+//   entry_viewer_bench probe ARCHIVE [warm]   the text viewer opened from the event loop, End
+//                                         pressed every 50 ms until the entry is decoded and checked;
+//                                         a 5 ms heartbeat gives the longest the window's thread was
+//                                         held. "warm": a main window is shown first, as in the program
 #include "archive/EntryReader.h"
 #include "archive/VornError.h"
 #include "viewers/ByteSource.h"
@@ -18,6 +24,10 @@
 #include "VornWriter.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QListView>
+#include <QMainWindow>
+#include <QTimer>
 #include <QTest>
 
 #include <algorithm>
@@ -43,9 +53,12 @@ long PeakKb() {
     return -1;
 }
 
-int Make(const std::string& path, uint32_t mib) {
+int Make(const std::string& path, uint32_t mib, const std::string& layout) {
     TVornPlan plan;
-    plan.Root.AddFile("big.txt", TextContent(mib << 20, 7, kWords)).Zlib(1).Chunked(64 << 10);
+    auto content = TextContent(mib << 20, 7, kWords);
+    if (layout == "binary") content[0] = 1;  // shown in the hex viewer
+    TEntryPlan& entry = plan.Root.AddFile("big.txt", content).Zlib(1);
+    if (layout.empty()) entry.Chunked(64 << 10);
     BuildVorn(plan).Save(path);
     return 0;
 }
@@ -124,6 +137,58 @@ int OpenViewer(const std::string& mode, const std::string& path) {
     return 0;
 }
 
+// The window's thread as a user meets it: the gaps between heartbeats are
+// the times it was held.
+int Probe(const std::string& path, bool warm) {
+    QMainWindow main;
+    if (warm) {
+        main.setCentralWidget(new QListView);
+        main.show();
+        if (!QTest::qWaitForWindowExposed(&main)) return 1;
+    }
+    const auto archive = TVornFile::Open(path);
+    const uint32_t entry = BigEntry(*archive);
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastBeat = 0;
+    qint64 longest = 0;
+    QTimer heartbeat;
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+        longest = std::max(longest, clock.elapsed() - lastBeat);
+        lastBeat = clock.elapsed();
+    });
+    heartbeat.start(5);
+    double openedMs = -1;
+    double shownMs = -1;
+    TfrmViewerText* text = nullptr;
+    QTimer::singleShot(20, [&] {
+        const auto start = std::chrono::steady_clock::now();
+        OpenEntryViewer(*archive, entry);
+        openedMs = Ms(start);
+        text = Opened<TfrmViewerText>();
+        if (!text) return;
+        if (QTest::qWaitForWindowExposed(text)) shownMs = Ms(start);
+    });
+    QTimer end;
+    QObject::connect(&end, &QTimer::timeout, [&] {
+        if (text) QTest::keyClick(text->Memo(), Qt::Key_End);
+    });
+    end.start(50);
+    const auto start = std::chrono::steady_clock::now();
+    if (!QTest::qWaitFor([&] { return text && !text->Memo()->Loading() && !text->Memo()->Checking(); },
+                         600000))
+        return 1;
+    const double loadedMs = Ms(start);
+    QTest::keyClick(text->Memo(), Qt::Key_End);
+    std::printf(
+        "probe: OpenEntryViewer returned in %.1f ms, window exposed after %.1f ms, decoded and checked "
+        "after %.0f ms; window's thread held at most %lld ms; last row: %s\n",
+        openedMs, shownMs, loadedMs, static_cast<long long>(longest),
+        qPrintable(text->Memo()->VisibleTexts().value(text->Memo()->VisibleTexts().size() - 1).left(40)));
+    delete text;
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -133,10 +198,12 @@ int main(int argc, char** argv) {
     }
     const std::string mode = argv[1];
     try {
-        if (mode == "make") return Make(argv[2], argc > 3 ? uint32_t(std::stoul(argv[3])) : 1024);
+        if (mode == "make")
+            return Make(argv[2], argc > 3 ? uint32_t(std::stoul(argv[3])) : 1024, argc > 4 ? argv[4] : "");
         if (mode == "read") return ColdRead(argv[2]);
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         QApplication app(argc, argv);
+        if (mode == "probe") return Probe(argv[2], argc > 3 && std::string(argv[3]) == "warm");
         return OpenViewer(mode, argv[2]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());

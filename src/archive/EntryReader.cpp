@@ -1,15 +1,9 @@
 #include "EntryReader.h"
 
-#include "DecodeStream.h"
-#include "StreamSpill.h"
+#include "EntryReaderState.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstring>
-#include <map>
-#include <set>
-#include <string>
-#include <vector>
 
 bool TReadBudget::Take(uint64_t count) {
     uint64_t used = FUsed.load();
@@ -27,59 +21,7 @@ constexpr size_t CachedChunks = 4;
 // that reads arriving slightly out of order still count as an in-order pass.
 constexpr size_t PendingReads = 64;
 
-using TChunkBytes = std::shared_ptr<const std::vector<uint8_t>>;
-
 }  // namespace
-
-struct TEntryReader::TState {
-    TState(const TVornFile& archive, uint32_t fileOffset, std::shared_ptr<TReadBudget> budget,
-           std::mutex& lock)
-        : Decoder(archive, fileOffset), Budget(std::move(budget)), Lock(lock), Spill(*Budget) {}
-
-    TEntryDecoder Decoder;
-    std::shared_ptr<TReadBudget> Budget;
-    std::mutex& Lock;
-    std::atomic<uint64_t> Decodes{0};
-
-    // Chunked entries: where each chunk starts in the decoded bytes (one
-    // more for the end), and the recently decoded chunks, newest last.
-    std::vector<uint64_t> ChunkStarts;
-    struct TCached {
-        uint32_t Index;
-        TChunkBytes Bytes;
-    };
-    std::vector<TCached> Cache;
-    std::set<uint32_t> Decoding;  // chunks another thread is decoding now
-    std::condition_variable ChunkDone;
-
-    // Unchunked streams: decoded once, whole, on the first read.
-    bool StreamDecoded = false;
-    std::string StreamError;  // the decoding failed after Spill.Size() bytes
-    TStreamSpill Spill;
-
-    // The in-order pass for the CRC check.
-    uint64_t InOrder = 0;
-    TCrcCounter InOrderCrc;
-    std::map<uint64_t, TCrcCounter> Ahead;
-    std::atomic<bool> Verified{false};
-
-    ~TState() {
-        for (const TCached& cached : Cache) Budget->Give(cached.Bytes->size());
-    }
-
-    bool IsStream() const { return !Decoder.IsStored() && !Decoder.HasChunkTable(); }
-    // The bytes decoding yields (fewer than the entry's size on damage).
-    uint64_t Available() const {
-        if (Decoder.IsStored()) return Decoder.Size();
-        if (Decoder.HasChunkTable()) return ChunkStarts.back();
-        return StreamError.empty() ? Spill.Size() : Decoder.Size();
-    }
-
-    TChunkBytes Chunk(uint32_t index, std::unique_lock<std::mutex>& hold);
-    void CopyChunks(uint64_t offset, uint8_t* out, size_t count, std::unique_lock<std::mutex>& hold);
-    void DecodeStream();
-    void CountInOrder(uint64_t offset, const uint8_t* data, size_t count);
-};
 
 // The decoded bytes of one chunk, from the cache or decoded now outside the
 // lock; a chunk another thread is decoding is waited for, not decoded twice.
@@ -136,16 +78,6 @@ void TEntryReader::TState::CopyChunks(uint64_t offset, uint8_t* out, size_t coun
     }
 }
 
-void TEntryReader::TState::DecodeStream() {
-    StreamDecoded = true;
-    ++Decodes;
-    try {
-        Decoder.Stream([&](const uint8_t* data, size_t count) { Spill.Append(data, count); });
-    } catch (const EVornError& error) {
-        StreamError = error.what();
-    }
-}
-
 // Takes a read into the pass from the start: reads arriving ahead of it are
 // kept as CRCs of their own and joined when the pass reaches them, so reads
 // answered out of order on several threads still make a whole pass. The read
@@ -179,7 +111,7 @@ void TEntryReader::TState::CountInOrder(uint64_t offset, const uint8_t* data, si
         }
         Ahead.erase(Ahead.begin());
     }
-    if (InOrder != Available()) return;
+    if (InOrder != Available() || (IsStream() && !StreamDecoded)) return;
     try {
         Decoder.Verify(InOrderCrc);
     } catch (...) {
@@ -211,14 +143,18 @@ uint32_t TEntryReader::Size() const { return FState->Decoder.Size(); }
 
 uint64_t TEntryReader::DecodeCount() const { return FState->Decodes.load(); }
 
-bool TEntryReader::Verified() const { return FState->Verified.load(); }
-
 size_t TEntryReader::Read(uint64_t offset, uint8_t* out, size_t count) {
     if (offset >= Size() || count == 0) return 0;
     TState& state = *FState;
     std::unique_lock<std::mutex> hold(FLock);
     const bool stream = state.IsStream();
-    if (stream && !state.StreamDecoded) state.DecodeStream();
+    const uint64_t end = offset + std::min<uint64_t>(count, Size() - offset);
+    while (stream && !state.StreamHolds(end)) {
+        if (state.StreamDecoding)
+            state.StreamGrew.wait(hold);
+        else
+            state.DecodeStream(hold, nullptr);
+    }
     const uint64_t available = state.Available();
     const uint64_t decoded = stream && !state.StreamError.empty() ? state.Spill.Size() : available;
     if (offset >= decoded || count > decoded - offset) {

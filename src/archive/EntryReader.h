@@ -3,7 +3,8 @@
 // allows (the chunks covering the range of a chunked entry, stored data in
 // place; an unchunked stream is decoded forward once and what was decoded is
 // kept, in memory within the budget and beyond it in an unnamed temporary
-// file). Errors are EVornError with the messages of whole decoding; the CRC
+// file; while one thread decodes it, reads of bytes already decoded are
+// answered on others). Errors are EVornError with the messages of whole decoding; the CRC
 // is checked once the entry has been read whole in order.
 #pragma once
 
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -51,6 +53,17 @@ public:
     // out of order) when it does not match.
     // Safe to call from several threads at once.
     size_t Read(uint64_t offset, uint8_t* out, size_t count);
+
+    // Bytes from the start that Read answers without decoding the stream of
+    // an unchunked entry further (the whole entry for other layouts).
+    uint64_t Ready() const;
+    // Decodes an unchunked stream to its end on the calling thread (or waits
+    // for the thread decoding it), calling `progress` with Ready() once the
+    // decoding has begun and as it grows; meanwhile other threads' reads of ready bytes are answered at
+    // once and reads beyond wait. `progress` returning false stops early: a
+    // later read decodes again, past the bytes held. Nothing to do for other
+    // layouts. Errors are kept for the reads that meet them.
+    void DecodeAhead(const std::function<bool(uint64_t ready)>& progress);
 
     // True once a pass over the whole entry has matched its CRC and size.
     bool Verified() const;

@@ -52,14 +52,20 @@ void TStreamSpill::Append(const uint8_t* data, size_t count) {
     }
     if (count == 0) return;
     if (FFile < 0) FFile = OpenUnnamedFile();
+    WriteAhead(data, count);
+    Commit(count);
+}
+
+void TStreamSpill::WriteAhead(const uint8_t* data, size_t count) const {
+    uint64_t at = FSize - FInMemory;
     while (count > 0) {
-        const ssize_t written = pwrite(FFile, data, count, static_cast<off_t>(FSize - FInMemory));
+        const ssize_t written = pwrite(FFile, data, count, static_cast<off_t>(at));
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0)
             throw EVornError("Cannot write the temporary file: " + std::string(std::strerror(errno)));
         data += written;
         count -= static_cast<size_t>(written);
-        FSize += static_cast<uint64_t>(written);
+        at += static_cast<uint64_t>(written);
     }
 }
 

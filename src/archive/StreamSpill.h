@@ -20,6 +20,11 @@ public:
     // Appends bytes after those held; raises EVornError when the temporary
     // file cannot be made or written.
     void Append(const uint8_t* data, size_t count);
+    // Once the spill uses its file: writes bytes after those held without
+    // holding them yet, then Commit holds them. The writing needs no lock
+    // against Copy (it touches no byte held); Commit does.
+    void WriteAhead(const uint8_t* data, size_t count) const;
+    void Commit(size_t count) { FSize += count; }
     // Copies held bytes [offset, offset + count); the range must be held.
     void Copy(uint64_t offset, uint8_t* out, size_t count) const;
 

@@ -2,6 +2,7 @@
 
 #include "viewers/ByteSource.h"
 #include "viewers/HexDump.h"
+#include "viewers/SourceGrowth.h"
 #include "viewers/ViewerWindow.h"
 
 #include <QHBoxLayout>
@@ -11,6 +12,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <vector>
 
 #ifdef Q_OS_WIN
@@ -98,12 +100,17 @@ TfrmViewerHex::TfrmViewerHex(QWidget* parent)
     lblError->setWordWrap(true);
     lblError->setStyleSheet(QStringLiteral("color: #b00000; padding: 2px"));
     lblError->hide();
+    lblProgress = new QLabel(this);
+    lblProgress->setObjectName("lblProgress");
+    lblProgress->setStyleSheet(QStringLiteral("padding: 2px"));
+    lblProgress->hide();
 
     auto* windowLayout = new QVBoxLayout(this);
     windowLayout->setContentsMargins(0, 0, 0, 0);
     windowLayout->setSpacing(0);
     windowLayout->addWidget(pnlMain);
     windowLayout->addWidget(lblError);
+    windowLayout->addWidget(lblProgress);
 
     SetColor1(FColor1);
     setFocusPolicy(Qt::StrongFocus);
@@ -120,8 +127,20 @@ void TfrmViewerHex::SetData(TDataBuffer data, const QString& name) {
 
 void TfrmViewerHex::SetSource(std::shared_ptr<TByteSource> source, const QString& name) {
     setWindowTitle(name.isEmpty() ? QStringLiteral("Hex Viewer") : name + QStringLiteral(" - Hex Viewer"));
+    delete FGrowth;
+    FGrowth = nullptr;
+    auto* growth = new TSourceGrowth(source, this);
     FSource = std::move(source);
     FSize = FSource ? FSource->Size() : 0;
+    FReady = FSource ? std::min<uint64_t>(FSource->Ready(), FSize) : 0;
+    if (growth->Active()) {
+        FGrowth = growth;
+        connect(FGrowth, &TSourceGrowth::Grown, this, &TfrmViewerHex::Grown);
+    } else {
+        delete growth;
+    }
+    lblProgress->setText(DecodingText(int64_t(FReady), FSize));
+    lblProgress->setVisible(FGrowth != nullptr);
     lblError->clear();
     lblError->hide();
     sbrMain->setValue(0);
@@ -143,6 +162,22 @@ void TfrmViewerHex::SetColor2(const QColor& color) {
 }
 
 QString TfrmViewerHex::ErrorText() const { return lblError->text(); }
+
+QString TfrmViewerHex::ProgressText() const {
+    return lblProgress->isHidden() ? QString() : lblProgress->text();
+}
+
+void TfrmViewerHex::Grown(qint64 ready) {
+    if (sender() != FGrowth) return;  // the source shown before
+    FReady = std::min<uint64_t>(uint64_t(ready), FSize);
+    lblProgress->setText(DecodingText(int64_t(FReady), FSize));
+    if (FReady >= FSize) {
+        FGrowth->deleteLater();
+        FGrowth = nullptr;
+        lblProgress->hide();
+    }
+    pbxHex->update();
+}
 
 // Called from the paint through the event queue: showing the label lays the
 // window out again, which a paint must not do.
@@ -188,13 +223,17 @@ void TfrmViewerHex::pbxHexPaint() {
     const int rows = VisibleRows();
     const int width = pbxHex->width();
     // Only the bytes on screen are read; rows that fail to read show their offset.
+    // Rows past the decoded bytes are not read: they wait for the decoding.
     const uint64_t first = uint64_t(position) * kHexBytesPerRow;
     std::vector<uint8_t> bytes(size_t(rows + 1) * kHexBytesPerRow);
     std::vector<int> counts(size_t(rows + 1), 0);
-    if (!ReadRows(first, bytes.data(), bytes.size(), counts.data()))
-        for (size_t row = 0; row < counts.size(); ++row)
-            ReadRows(first + row * kHexBytesPerRow, bytes.data() + row * kHexBytesPerRow, kHexBytesPerRow,
-                     &counts[row]);
+    const size_t ready = FReady >= FSize
+                             ? bytes.size()
+                             : size_t(std::min<uint64_t>(bytes.size(), FReady > first ? FReady - first : 0));
+    if (ready > 0 && !ReadRows(first, bytes.data(), ready, counts.data()))
+        for (size_t row = 0; row * kHexBytesPerRow < ready; ++row)
+            ReadRows(first + row * kHexBytesPerRow, bytes.data() + row * kHexBytesPerRow,
+                     std::min<size_t>(kHexBytesPerRow, ready - row * kHexBytesPerRow), &counts[row]);
     for (int64_t row = position; row <= int64_t(position) + rows; ++row) {
         const QRect rect(0, int(row - position) * kLineHeight, width, kLineHeight);
         painter.fillRect(rect, row % 2 == 0 ? FColor1 : FColor2);

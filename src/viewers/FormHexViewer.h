@@ -14,6 +14,7 @@ class QLabel;
 class QScrollBar;
 class QWheelEvent;
 class TByteSource;
+class TSourceGrowth;
 
 class TfrmViewerHex : public QWidget {
     Q_OBJECT
@@ -34,6 +35,9 @@ public:
     void SetSource(std::shared_ptr<TByteSource> source, const QString& name);
     // The first read error met while painting, shown below the dump; empty when none.
     QString ErrorText() const;
+    // The decoding's progress, shown below the dump while the entry decodes
+    // (rows not decoded yet show their offset only); empty when not shown.
+    QString ProgressText() const;
 
     // Background of even rows and of the header; odd rows use Color2.
     QColor Color1() const { return FColor1; }
@@ -58,10 +62,13 @@ private:
     void pbxHexPaint();
     void ScrollByWheel(QWheelEvent* event);
     void ShowError(const QString& message);
+    void Grown(qint64 ready);
     bool ReadRows(uint64_t offset, uint8_t* out, size_t count, int* rowCounts);
 
     std::shared_ptr<TByteSource> FSource;
     uint32_t FSize = 0;
+    uint64_t FReady = 0;  // bytes read without waiting for the decoding
+    TSourceGrowth* FGrowth = nullptr;
     QColor FColor1;
     QColor FColor2;
     int FWheelRemainder = 0;
@@ -72,4 +79,5 @@ private:
     QWidget* pbxHex;
     QScrollBar* sbrMain;
     QLabel* lblError;
+    QLabel* lblProgress;
 };

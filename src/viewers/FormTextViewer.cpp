@@ -1,6 +1,7 @@
 #include "viewers/FormTextViewer.h"
 
 #include "viewers/ByteSource.h"
+#include "viewers/SourceGrowth.h"
 #include "viewers/TextView.h"
 #include "viewers/ViewerWindow.h"
 
@@ -32,7 +33,14 @@ TfrmViewerText::TfrmViewerText(QWidget* parent) : QWidget(parent, Qt::Window) {
     lblError->setStyleSheet(QStringLiteral("color: #b00000; padding: 2px"));
     lblError->hide();
     layout->addWidget(lblError);
+    // Shown while an entry decodes on its own thread.
+    lblProgress = new QLabel(this);
+    lblProgress->setObjectName("lblProgress");
+    lblProgress->setStyleSheet(QStringLiteral("padding: 2px"));
+    lblProgress->hide();
+    layout->addWidget(lblProgress);
     connect(memoMain, &TTextView::ReadFailed, this, &TfrmViewerText::ShowError);
+    connect(memoMain, &TTextView::LoadProgress, this, &TfrmViewerText::ShowProgress);
     resize(InsideOfFrame(kOuterSize));
 }
 
@@ -42,9 +50,20 @@ void TfrmViewerText::LoadSource(std::shared_ptr<TByteSource> source) {
     lblError->clear();
     lblError->hide();
     memoMain->SetSource(std::move(source));
+    lblProgress->setText(DecodingText(memoMain->Rows().Ready(), memoMain->Rows().SourceSize()));
+    lblProgress->setVisible(memoMain->Loading());
 }
 
 QString TfrmViewerText::ErrorText() const { return lblError->text(); }
+
+QString TfrmViewerText::ProgressText() const {
+    return lblProgress->isHidden() ? QString() : lblProgress->text();
+}
+
+void TfrmViewerText::ShowProgress(qint64 ready, qint64 size) {
+    lblProgress->setText(DecodingText(ready, size));
+    lblProgress->setVisible(ready < size);
+}
 
 void TfrmViewerText::ShowError(const QString& message) {
     if (!lblError->text().isEmpty()) return;

@@ -25,6 +25,9 @@ public:
     void LoadSource(std::shared_ptr<TByteSource> source);
     // The first read error, shown below the text; empty when none.
     QString ErrorText() const;
+    // The decoding's progress, shown below the text while the entry decodes;
+    // empty when it is not shown.
+    QString ProgressText() const;
     TTextView* Memo() const { return memoMain; }
 
 protected:
@@ -33,7 +36,9 @@ protected:
 
 private:
     void ShowError(const QString& message);
+    void ShowProgress(qint64 ready, qint64 size);
 
     TTextView* memoMain;
     QLabel* lblError;
+    QLabel* lblProgress;
 };

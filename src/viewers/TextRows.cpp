@@ -30,12 +30,14 @@ void TTextRows::SetText(TDataBuffer data) { SetSource(BufferSource(std::move(dat
 void TTextRows::SetSource(std::shared_ptr<TByteSource> source) {
     FSource = std::move(source);
     FSize = FSource ? FSource->Size() : 0;
+    FReady = FSource ? std::min<int64_t>(FSize, int64_t(FSource->Ready())) : 0;
     Reset();
     // The start of the text decides until the rest is checked.
-    const std::string head = Bytes(0, std::min(FSize, kCheckNowBytes));
+    const std::string head = Bytes(0, std::min(FReady, kCheckNowBytes));
     const size_t nul = head.find('\0');
-    FNeedsCheck = nul == std::string::npos && FSize > kCheckNowBytes;
-    FLength = nul != std::string::npos ? int64_t(nul) : FSize;
+    FNeedsCheck = nul == std::string::npos && FSize > int64_t(head.size());
+    FEnd = nul != std::string::npos ? int64_t(nul) : FSize;
+    FLength = std::min(FEnd, FReady);
     const size_t checked = FNeedsCheck
                                ? WholeCharacters(reinterpret_cast<const uint8_t*>(head.data()), head.size())
                                : size_t(FLength);
@@ -43,17 +45,31 @@ void TTextRows::SetSource(std::shared_ptr<TByteSource> source) {
 }
 
 void TTextRows::SetExtent(int64_t length, bool utf8) {
-    FLength = std::clamp<int64_t>(length, 0, FSize);
+    FEnd = std::clamp<int64_t>(length, 0, FSize);
+    FLength = std::min(FEnd, FReady);
     FUtf8 = utf8;
     FNeedsCheck = false;
     FLineValid = false;
     FPieceStart = -1;
 }
 
+void TTextRows::SetReady(int64_t ready) {
+    ready = std::clamp<int64_t>(ready, FReady, FSize);
+    if (ready == FReady) return;
+    FReady = ready;
+    FLength = std::min(FEnd, FReady);
+    // The page and the line at the old end were cut short there.
+    ForgetLayout();
+}
+
 void TTextRows::Reset() {
+    FReadError.clear();
+    ForgetLayout();
+}
+
+void TTextRows::ForgetLayout() {
     FPages.clear();
     FLastPage = nullptr;
-    FReadError.clear();
     FLineValid = false;
     FPieceStart = -1;
 }
@@ -68,7 +84,7 @@ const TTextRows::TPage& TTextRows::Page(int64_t index) const {
         TPage page;
         page.Index = index;
         const int64_t start = index * kPageBytes;
-        page.Bytes.resize(size_t(std::clamp<int64_t>(FSize - start, 0, kPageBytes)));
+        page.Bytes.resize(size_t(std::clamp<int64_t>(FReady - start, 0, kPageBytes)));
         // A page that fails to read is read again in small parts, so that
         // only the bytes that do not decode show as '?'.
         const size_t part = ReadInto(start, page.Bytes.data(), page.Bytes.size()) ? 0 : kPartBytes;

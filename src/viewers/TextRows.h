@@ -33,8 +33,13 @@ public:
     // Takes the entry's bytes. The text ends at the first NUL byte; it is
     // read as UTF-8 when valid and as Windows-1252 otherwise.
     void SetText(TDataBuffer data);
-    // The same for bytes read as they are needed, a few pages kept.
+    // The same for bytes read as they are needed, a few pages kept. Only the
+    // bytes the source has ready are read: the text ends there until
+    // SetReady moves the end on.
     void SetSource(std::shared_ptr<TByteSource> source);
+    void SetReady(int64_t ready);
+    int64_t Ready() const { return FReady; }
+    int64_t SourceSize() const { return FSize; }
     const std::shared_ptr<TByteSource>& Source() const { return FSource; }
     // Whether the text past kCheckNowBytes is still to be checked.
     bool NeedsCheck() const { return FNeedsCheck; }
@@ -85,6 +90,7 @@ private:
     static constexpr size_t kPartBytes = 4096;
 
     void Reset();
+    void ForgetLayout();
     const TPage& Page(int64_t index) const;
     // Reads bytes, or fills them with '?' and keeps the error; false then.
     bool ReadInto(int64_t offset, uint8_t* out, size_t count) const;
@@ -108,7 +114,9 @@ private:
     QString Decode(int64_t from, int64_t to) const;
 
     std::shared_ptr<TByteSource> FSource;
-    int64_t FSize = 0;  // bytes of the source
+    int64_t FSize = 0;   // bytes of the source
+    int64_t FReady = 0;  // bytes of the source that are read
+    int64_t FEnd = 0;    // where the text ends once all is read (its first NUL)
     bool FNeedsCheck = false;
     mutable std::vector<TPage> FPages;  // newest last
     mutable const TPage* FLastPage = nullptr;

@@ -2,6 +2,7 @@
 
 #include "viewers/ByteSource.h"
 #include "viewers/FixedFont.h"
+#include "viewers/SourceGrowth.h"
 #include "viewers/TextCheck.h"
 
 #include <QApplication>
@@ -43,18 +44,46 @@ void TTextView::SetText(TDataBuffer data) { SetSource(BufferSource(std::move(dat
 void TTextView::SetSource(std::shared_ptr<TByteSource> source) {
     delete FCheck;
     FCheck = nullptr;
+    delete FGrowth;
+    FGrowth = nullptr;
     FErrorReported = false;
+    // Watched before the rows take what is ready: no growth is missed.
+    auto* growth = new TSourceGrowth(source, this);
     FRows.SetSource(std::move(source));
+    if (growth->Active()) {
+        FGrowth = growth;
+        connect(FGrowth, &TSourceGrowth::Grown, this, &TTextView::Grown);
+    } else {
+        delete growth;
+    }
     if (FRows.NeedsCheck()) {
         FCheck = new TTextCheck(FRows.Source(), this);
         connect(FCheck, &TTextCheck::Finished, this, &TTextView::Checked);
         FCheck->Start();
     }
-    FScrollShift = 0;
-    while ((FRows.Length() >> FScrollShift) > INT_MAX) ++FScrollShift;
     FTop = FAnchor = FCursor = 0;
+    FitScrollShift();
     UpdateLayout();
     viewport()->update();
+}
+
+// Scroll bar values hold the text's length.
+void TTextView::FitScrollShift() {
+    FScrollShift = 0;
+    while ((FRows.Length() >> FScrollShift) > INT_MAX) ++FScrollShift;
+}
+
+void TTextView::Grown(qint64 ready) {
+    if (sender() != FGrowth) return;  // the source shown before
+    FRows.SetReady(ready);
+    if (FRows.Ready() >= FRows.SourceSize()) {
+        FGrowth->deleteLater();
+        FGrowth = nullptr;
+    }
+    FitScrollShift();
+    UpdateLayout();
+    viewport()->update();
+    emit LoadProgress(FRows.Ready(), FRows.SourceSize());
 }
 
 void TTextView::Checked(qint64 length, bool utf8, const QString& error) {
@@ -65,8 +94,7 @@ void TTextView::Checked(qint64 length, bool utf8, const QString& error) {
     FTop = std::min<int64_t>(FTop, FRows.Length());
     FAnchor = std::min<int64_t>(FAnchor, FRows.Length());
     FCursor = std::min<int64_t>(FCursor, FRows.Length());
-    FScrollShift = 0;
-    while ((FRows.Length() >> FScrollShift) > INT_MAX) ++FScrollShift;
+    FitScrollShift();
     UpdateLayout();
     viewport()->update();
     if (!error.isEmpty() && !FErrorReported) {

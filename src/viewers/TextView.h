@@ -10,6 +10,7 @@
 
 #include <memory>
 
+class TSourceGrowth;
 class TTextCheck;
 
 class TTextView : public QAbstractScrollArea {
@@ -21,8 +22,11 @@ public:
     // Takes the entry's bytes and shows them from the first row.
     void SetText(TDataBuffer data);
     // The same for bytes read as the rows on screen need them; a large text
-    // is checked (its end, its encoding) off the window's thread.
+    // is checked (its end, its encoding) off the window's thread. A source
+    // still decoding shows what is ready and grows as it decodes.
     void SetSource(std::shared_ptr<TByteSource> source);
+    // Whether the source is still decoding.
+    bool Loading() const { return FGrowth != nullptr; }
     // Whether a check of the text is still running.
     bool Checking() const { return FCheck != nullptr; }
     const TTextRows& Rows() const { return FRows; }
@@ -42,6 +46,8 @@ public:
 signals:
     // A read failed (reported once, after the paint that met it).
     void ReadFailed(const QString& message);
+    // The source decoded this far; `ready` equals `size` at the end.
+    void LoadProgress(qint64 ready, qint64 size);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -55,6 +61,8 @@ protected:
 private:
     void UpdateLayout();
     void Checked(qint64 length, bool utf8, const QString& error);
+    void Grown(qint64 ready);
+    void FitScrollShift();
     void ReportReadError();
     void OnScrollAction(int action);
     int64_t StepRows(int64_t row, int count) const;
@@ -71,5 +79,6 @@ private:
     int FLineHeight = 1;
     int FWheelRemainder = 0;
     TTextCheck* FCheck = nullptr;
+    TSourceGrowth* FGrowth = nullptr;
     bool FErrorReported = false;
 };

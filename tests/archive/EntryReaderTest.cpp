@@ -171,6 +171,45 @@ TEST(EntryReader, CrcVerdictComesFromTheReadCompletingAnInOrderPass) {
     EXPECT_TRUE(scattered.Verified());
 }
 
+// While a stream decodes ahead, the bytes it has reached are read without
+// waiting for the rest; stopped midway, a later read decodes only past them,
+// and the in-order pass still gives the CRC verdict at its end.
+TEST(EntryReader, ReadyBytesAreAnsweredWhileTheStreamDecodesAhead) {
+    const size_t size = Big;
+    std::string sound;  // the sound entry's bytes, which the damaged one shares
+    for (const bool damaged : {false, true}) {
+        const auto entry = MakeEntry(size, [&](TEntryPlan& f) {
+            f.Zlib(1);
+            if (damaged) f.ForceCrc = 0x12345678;
+        });
+        if (!damaged) sound = entry->Whole;
+        TEntryReader reader(*entry->Vorn, entry->Offset, Budget(1 << 20));
+        EXPECT_EQ(reader.Ready(), 0u);
+        std::vector<uint64_t> seen;
+        reader.DecodeAhead([&](uint64_t ready) {
+            seen.push_back(ready);
+            // On the decoding thread, between pieces: ready bytes come at once.
+            EXPECT_EQ(ReadRange(reader, 0, size_t(ready)), sound.substr(0, size_t(ready)));
+            return seen.size() < 4;
+        });
+        ASSERT_EQ(seen.size(), 4u);
+        EXPECT_EQ(seen[0], 0u) << "told once it has begun";
+        EXPECT_TRUE(seen[1] > 0 && seen[1] < seen[3] && seen[3] < size);
+        EXPECT_EQ(reader.Ready(), seen[3]);
+        EXPECT_EQ(reader.DecodeCount(), 1u);
+        // The pass goes on from where the last read ended.
+        const uint64_t from = seen[3];
+        if (damaged) {
+            EXPECT_EQ("error: " + MessageOf([&] { ReadRange(reader, from, size); }), entry->Whole);
+        } else {
+            EXPECT_EQ(ReadRange(reader, from, size), sound.substr(size_t(from)));
+            EXPECT_TRUE(reader.Verified());
+        }
+        EXPECT_EQ(reader.DecodeCount(), 2u);
+        EXPECT_EQ(reader.Ready(), size);
+    }
+}
+
 TEST(EntryReader, ParallelReadersGetTheRightBytes) {
     const auto entry = MakeEntry(200000, [](TEntryPlan& f) { f.Zlib().Chunked(4096); });
     const auto budget = Budget(64 * 1024);

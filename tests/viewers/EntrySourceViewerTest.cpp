@@ -1,9 +1,11 @@
 // The viewers on bytes read as they are shown: long lines cut at span edges
 // read the same both ways, a large text is checked off the window's thread,
 // a read error shows below the view, and a large entry opens through the
-// entry reader.
+// entry reader; a source still decoding shows what is ready, never waits for
+// the rest on the window's thread, and grows as it decodes.
 #include "archive/VornError.h"
 #include "viewers/ByteSource.h"
+#include "viewers/SourceGrowth.h"
 #include "viewers/FormHexViewer.h"
 #include "viewers/FormTextViewer.h"
 #include "viewers/TextRows.h"
@@ -13,11 +15,19 @@
 #include "VornWriter.h"
 #include "ViewerTestSupport.h"
 
+#include <QCoreApplication>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -33,6 +43,56 @@ std::string Lines(size_t size) {
     text.resize(size);
     return text;
 }
+
+// A source whose decoding the test drives: Grow (from a thread of its own)
+// makes more bytes ready and tells the watchers. Reads past the ready bytes
+// wait, as the entry reader's do; on the window's thread they are counted.
+class TGatedSource : public TByteSource {
+public:
+    explicit TGatedSource(std::string bytes) : FBytes(std::move(bytes)) {}
+    uint32_t Size() const override { return uint32_t(FBytes.size()); }
+    uint64_t Ready() const override {
+        const std::lock_guard<std::mutex> hold(FLock);
+        return FReady;
+    }
+    size_t Read(uint64_t offset, uint8_t* out, size_t count) override {
+        const uint64_t end = std::min<uint64_t>(offset + count, FBytes.size());
+        std::unique_lock<std::mutex> hold(FLock);
+        if (end > FReady && QThread::currentThread() == QCoreApplication::instance()->thread())
+            ++WindowWaits;
+        else
+            FGrew.wait(hold, [&] { return FReady >= end; });
+        if (offset >= end) return 0;
+        std::copy(FBytes.begin() + std::ptrdiff_t(offset), FBytes.begin() + std::ptrdiff_t(end), out);
+        return size_t(end - offset);
+    }
+    std::shared_ptr<void> WatchGrowth(TGrowth grown) override {
+        const std::lock_guard<std::mutex> hold(FLock);
+        const int id = int(FWatchers.size());
+        FWatchers.emplace(id, std::move(grown));
+        return std::shared_ptr<void>(nullptr, [this, id](void*) {
+            const std::lock_guard<std::mutex> hold(FLock);
+            FWatchers.erase(id);
+        });
+    }
+    // Makes `ready` bytes ready, told from a thread that is not the window's.
+    void Grow(uint64_t ready) {
+        std::thread([&] {
+            const std::lock_guard<std::mutex> hold(FLock);
+            FReady = std::min<uint64_t>(ready, FBytes.size());
+            FGrew.notify_all();
+            for (const auto& [id, grown] : FWatchers) grown(ready);
+        }).join();
+    }
+    std::atomic<int> WindowWaits{0};
+
+private:
+    const std::string FBytes;
+    mutable std::mutex FLock;
+    std::condition_variable FGrew;
+    uint64_t FReady = 0;
+    std::map<int, TGrowth> FWatchers;
+};
 
 template <typename T>
 T* FindOpened() {
@@ -153,4 +213,54 @@ TEST(ViewersFromSource, LargeEntryOpensThroughTheReader) {
     EXPECT_EQ(hex->windowTitle(), "big.bin - Hex Viewer");
     EXPECT_EQ(hex->ScrollBar()->maximum() + hex->VisibleRows() - 1, int(binary.size() / 16));
     CloseAllWindows();
+}
+
+TEST(ViewersFromSource, ADecodingSourceShowsWhatIsReadyAndGrows) {
+    const std::string text = Lines(3 << 20);
+    const int64_t size = int64_t(text.size());
+    const int64_t start = 64 * 1024;
+    const QString lastLine =
+        QString::fromStdString(text.substr(text.rfind('\n', text.size() - 2) + 1)).remove(QLatin1Char('\n'));
+
+    auto textSource = std::make_shared<TGatedSource>(text);
+    textSource->Grow(uint64_t(start));
+    TfrmViewerText viewer;
+    // Whatever fails, the check's thread is let go before the viewer waits for it.
+    const auto releaseText = qScopeGuard([&] { textSource->Grow(uint64_t(size)); });
+    viewer.LoadSource(textSource);
+    viewer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+    EXPECT_EQ(viewer.Memo()->VisibleTexts().first(), "line 0 of the text");
+    EXPECT_EQ(viewer.ProgressText(), DecodingText(start, size));
+    QTest::keyClick(viewer.Memo(), Qt::Key_End);
+    viewer.grab();
+    EXPECT_LT(viewer.Memo()->TopRow(), start);
+    textSource->Grow(uint64_t(size / 2));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return viewer.ProgressText() == DecodingText(size / 2, size); }, 5000));
+    QTest::keyClick(viewer.Memo(), Qt::Key_End);
+    viewer.grab();
+    EXPECT_GT(viewer.Memo()->TopRow(), start);
+    EXPECT_LT(viewer.Memo()->TopRow(), size / 2);
+    textSource->Grow(uint64_t(size));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return viewer.ProgressText().isEmpty() && !viewer.Memo()->Checking(); }, 5000));
+    QTest::keyClick(viewer.Memo(), Qt::Key_End);
+    EXPECT_EQ(viewer.Memo()->VisibleTexts().last(), lastLine);
+    EXPECT_EQ(textSource->WindowWaits, 0);
+
+    auto hexSource = std::make_shared<TGatedSource>(text);
+    hexSource->Grow(uint64_t(start));
+    TfrmViewerHex hex;
+    hex.SetSource(hexSource, "t.txt");
+    hex.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&hex));
+    EXPECT_EQ(hex.ProgressText(), DecodingText(start, size));
+    EXPECT_EQ(hex.ScrollBar()->maximum() + hex.VisibleRows() - 1, int(size / 16));
+    hex.ScrollBar()->setValue(hex.ScrollBar()->maximum());
+    hex.grab();
+    hexSource->Grow(uint64_t(size));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hex.ProgressText().isEmpty(); }, 5000));
+    hex.grab();
+    EXPECT_EQ(hexSource->WindowWaits, 0);
+    EXPECT_TRUE(hex.ErrorText().isEmpty());
 }

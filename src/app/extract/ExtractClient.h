@@ -59,8 +59,9 @@ public:
     // "Extracting " + name, set before an entry's data is decoded.
     virtual void SetStatusText(const QString& text) { (void)text; }
 
-    // Called before every entry and once at the end of the run. The window
-    // processes its pending events here.
+    // Called before every entry and once at the end of the run; during an
+    // entry too large to decode ahead (over 8 MiB), after each piece written
+    // too, with the bytes written so far counted in BytesDone.
     virtual void ReportProgress(const TExtractProgress& progress) { (void)progress; }
 
     // One file entry is finished; `targetPath` is where it went (or would have).

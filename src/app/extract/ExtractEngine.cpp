@@ -11,6 +11,7 @@
 #include "archive/VornError.h"
 #include "archive/VornFile.h"
 
+#include <algorithm>
 #include <new>
 
 namespace {
@@ -171,6 +172,7 @@ void TExtractor::ExtractFile(uint32_t entry, ExtractOptions& options) {
     QString target = PathInCurrentFolder(QStringLiteral("<entry at offset %1>").arg(entry));
     TEntryOutcome outcome = TEntryOutcome::Failed;
     std::optional<TExtractFailure> notConverted;
+    const uint64_t bytesBefore = FProgress.BytesDone;
     uint32_t size = 0;
     try {
         size = FArchive.GetSize(entry);
@@ -259,19 +261,27 @@ void TExtractor::ExtractFile(uint32_t entry, ExtractOptions& options) {
     }
     if (notConverted && outcome == TEntryOutcome::Written) FClient.ReportNotConverted(*notConverted);
     ++FProgress.EntriesDone;
-    FProgress.BytesDone += size;
+    FProgress.BytesDone = bytesBefore + size;
     FClient.EntryFinished(target, outcome);
 }
 
 // The entry's bytes into the file as they are decoded. Cancel lets an
 // ordinary entry finish; one too large to decode ahead is heeded between its
-// pieces, and its unfinished file is dropped. `again`: the entry was asked
-// for before (a texture refused without its bytes held).
+// pieces, and its unfinished file is dropped. Such an entry also reports the
+// bytes written so far, so that progress moves inside it. `again`: the entry
+// was asked for before (a texture refused without its bytes held).
 void TExtractor::WriteEntryData(int fd, uint32_t entry, bool again) {
-    const bool large = FArchive.GetSize(entry) > TDecodeAhead::HeldEntryLimit;
+    const uint32_t size = FArchive.GetSize(entry);
+    const bool large = size > TDecodeAhead::HeldEntryLimit;
+    const uint64_t bytesBefore = FProgress.BytesDone;
+    uint64_t written = 0;
     const auto write = [&](const uint8_t* data, size_t count) {
         WriteToFile(fd, data, count);
-        if (large && FClient.CancelRequested()) throw TCancelled();
+        if (!large) return;
+        written += count;
+        FProgress.BytesDone = bytesBefore + std::min<uint64_t>(written, size);
+        FClient.ReportProgress(FProgress);
+        if (FClient.CancelRequested()) throw TCancelled();
     };
     if (FDecoder && again) {
         FDecoder->DecodeAgain(entry, write);

@@ -15,6 +15,7 @@
 #include <QDrag>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QStorageInfo>
 #include <QTimer>
 #include <QWidget>
 
@@ -47,13 +48,28 @@ std::shared_ptr<IDraggedFiles> TDragOutControl::MountedFiles(const QString& arch
     return std::make_shared<TMountedDragFiles>(urls);
 }
 
+bool TDragOutControl::QuickToExtract(const TExtractSource& source) const {
+    std::vector<uint32_t> entries;
+    for (const TExtractRow& row : source.SelectedRows)
+        if (row.IconIndex != 0) entries.push_back(row.Offset);
+    const QStorageInfo temp(FHost.TempFolder());
+    const uint64_t free = temp.isValid() ? uint64_t(std::max<qint64>(0, temp.bytesAvailable())) : 0;
+    try {
+        return ExtractAtDragStart(SelectionSize(*FHost.Session().Current(), entries, free, FWayRule), free,
+                                  FWayRule);
+    } catch (const std::exception&) {
+        return false;  // a damaged tree: the mount shows what it can
+    }
+}
+
 std::shared_ptr<TDragOutRun> TDragOutControl::NewDragOutRun() {
     // The rows are taken when the drag starts: the drop extracts what was dragged.
     TExtractSource source = FHost.ExtractSourceNow();
     const auto& openArchives = FHost.Session().Archives();
-    if (auto mounted =
-            MountedFiles(openArchives.PathAt(openArchives.IndexOf(FHost.Session().Current())), source))
-        return std::make_shared<TDragOutRun>(std::move(mounted));
+    if (FMountLookup && !QuickToExtract(source))
+        if (auto mounted =
+                MountedFiles(openArchives.PathAt(openArchives.IndexOf(FHost.Session().Current())), source))
+            return std::make_shared<TDragOutRun>(std::move(mounted));
     // Dragged results land flat where they are dropped, as listed rows do.
     for (TExtractRow& row : source.SelectedRows) row.FoundIn.reset();
     QStringList names;

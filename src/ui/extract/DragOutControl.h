@@ -7,6 +7,8 @@
 // leaves nothing behind.
 #pragma once
 
+#include "app/extract/DragOutWay.h"
+
 #include <QObject>
 #include <QStringList>
 
@@ -29,10 +31,13 @@ public:
     // the items after the drag has ended); a cancelled one's at once.
     void SetLeftoverDelayMs(int delayMs) { FLeftoverDelayMs = delayMs; }
     // The mount point of an archive (by its file name), mounting it when
-    // needed; empty where it can't be mounted. With it, drags copy from the
-    // mount; without it (or when a row is not in the mount) they extract.
+    // needed; empty where it can't be mounted. With it, drags that the rule
+    // does not extract at once copy from the mount; without it (or when a
+    // row is not in the mount) they extract.
     using TMountLookup = std::function<QString(const QString& archivePath)>;
     void SetMountLookup(TMountLookup lookup) { FMountLookup = std::move(lookup); }
+    // Which selections are extracted at the drag's start (ExtractAtDragStart).
+    void SetDragWayRule(const TDragWayRule& rule) { FWayRule = rule; }
     // A drag of the selected rows, taken now: the files in the mount, or
     // their extraction under way.
     std::shared_ptr<TDragOutRun> NewDragOutRun();
@@ -47,8 +52,11 @@ private:
     void TellNotArrived();
 
     std::shared_ptr<IDraggedFiles> MountedFiles(const QString& archivePath, const TExtractSource& source);
+    // Whether the rows are extracted at the drag's start rather than offered in the mount.
+    bool QuickToExtract(const TExtractSource& source) const;
 
     IExtractHost& FHost;
     TMountLookup FMountLookup;
+    TDragWayRule FWayRule;
     int FLeftoverDelayMs = 120000;
 };

@@ -22,7 +22,12 @@ public:
     explicit TClient(TExtractedDragFiles& files) : FFiles(files) {}
 
     int AskOverwrite(const TOverwriteQuestion&) override { return oaYesToAll; }
-    void ReportError(const TExtractFailure& failure) override { Fail(CantExtractText(failure)); }
+    // Named by the path in the archive: the drag's folder is private.
+    void ReportError(const TExtractFailure& failure) override {
+        TExtractFailure named = failure;
+        if (!named.ArchivePath.isEmpty()) named.TargetPath = named.ArchivePath;
+        Fail(CantExtractText(named));
+    }
     void SetStatusText(const QString& text) override { FStatus = text; }
     void ReportProgress(const TExtractProgress& progress) override {
         if (FClock.isValid() && FClock.elapsed() < ProgressIntervalMs) return;

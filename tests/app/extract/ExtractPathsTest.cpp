@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using TFiles = std::map<std::string, std::string>;
@@ -175,6 +177,32 @@ TEST(ExtractReports, StatusTextAndProgressFollowTheRun) {
     EXPECT_EQ(last.BytesDone, 6u);
     EXPECT_EQ(client.Progress.front().EntriesDone, 0u);
     EXPECT_EQ(client.Progress.front().EntriesTotal, 3u);
+}
+
+// A file too large to decode ahead reports the bytes written inside it, so
+// that progress moves before it completes; its count is done only after it.
+TEST(ExtractReports, ProgressMovesInsideALargeFile) {
+    const uint32_t large = TDecodeAhead::HeldEntryLimit + (3 << 20);
+    std::string bytes(large, 'x');
+    for (size_t i = 0; i < bytes.size(); i += 4096) bytes[i] = char('a' + i / 4096 % 26);
+    TVornPlan plan;
+    plan.Root.AddFile("small", "12");
+    plan.Root.AddFile("large", bytes).Zlib(1);
+    TExtractScene scene(plan);
+    TScriptedClient client;
+    ExtractOptions options{fnFull, opAsk, esAll};
+
+    scene.Extract(client, options, scene.Source(""));
+
+    std::vector<uint64_t> inside;
+    for (const TExtractProgress& p : client.Progress)
+        if (p.EntriesDone == 1 && p.BytesDone > 2) inside.push_back(p.BytesDone);
+    ASSERT_GE(inside.size(), 2u);
+    EXPECT_LT(inside.front(), 2u + large);
+    EXPECT_TRUE(std::is_sorted(inside.begin(), inside.end()));
+    EXPECT_LE(inside.back(), 2u + large);
+    EXPECT_EQ(client.Progress.back().BytesDone, 2u + large);
+    EXPECT_EQ(client.Progress.back().EntriesDone, 2u);
 }
 
 TEST(ExtractReports, CancelStopsAfterTheCurrentEntry) {

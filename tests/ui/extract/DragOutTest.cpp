@@ -240,6 +240,16 @@ private slots:
         });
         w.OpenFile(F->Save("m.kvres", MixedArchive()));
         SelectRows(w, {0, 5});  // folder A, z.txt
+        // Quick to extract: extracted at the start, the archive is not mounted.
+        {
+            const std::shared_ptr<TDragOutRun> quick = w.DragOut().NewDragOutRun();
+            QVERIFY(mounted.isEmpty());
+            QCOMPARE(quick->Files()->Action(), Qt::MoveAction);
+            w.DragOut().FinishDragOut(quick, false);
+        }
+        QTRY_VERIFY(QDir(w.TempFolder()).entryList({"pellory2-drag-*"}).isEmpty());
+        // A selection past the rule's limit goes through the mount.
+        w.DragOut().SetDragWayRule({1, 1, 0, 0.5});
         const std::shared_ptr<TDragOutRun> run = w.DragOut().NewDragOutRun();
         QCOMPARE(mounted, QStringList({F->Path("m.kvres")}));
         QCOMPARE(run->Files()->Action(), Qt::CopyAction);
@@ -306,8 +316,7 @@ private slots:
 
         w.DragOut().FinishDragOut(run, true);
         QTRY_COMPARE(F->Errors.size(), 1);
-        QVERIFY2(F->Errors[0].startsWith("Can't extract: " + folder + "/damaged.bin\r\nError: "),
-                 qPrintable(F->Errors[0]));
+        QVERIFY2(F->Errors[0].startsWith("Can't extract: damaged.bin\r\nError: "), qPrintable(F->Errors[0]));
         QCOMPARE(Contents(folder + "/good1.txt"), QByteArray("first"));
     }
 
