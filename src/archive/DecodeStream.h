@@ -62,6 +62,13 @@ public:
 
     // The decoded bytes of chunk `index` (its m_UncompressedSize bytes).
     std::vector<uint8_t> DecodeChunk(uint32_t index) const;
+    // The same bytes passed to `sink` in order, a piece at a time: a zlib or
+    // stored chunk never held whole (an LZO chunk is decoded whole first).
+    void StreamChunk(uint32_t index, const TByteSink& sink) const;
+    // The compressed bytes DecodeChunk reads into memory for chunk `index`.
+    uint32_t ChunkInput(uint32_t index) const;
+    // The most memory DecodeWhole holds at once: output and input blocks.
+    uint64_t WholeDecodeBytes() const;
 
     // Passes the entry's decoded bytes to `sink` in order, unchecked.
     void Stream(const TByteSink& sink) const;
@@ -78,6 +85,7 @@ public:
     void Verify(const TCrcCounter& decoded) const;
 
 private:
+    TChunkHeader ChunkHeader(uint32_t index) const;
     void StreamStored(const TByteSink& sink) const;
     void StreamZlib(const TByteSink& sink) const;
     void StreamLzo(const TByteSink& sink) const;
