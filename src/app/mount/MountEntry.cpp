@@ -26,6 +26,9 @@ TMountEntry::TMountEntry(const TVornFile& archive, uint32_t offset, TDecodedCach
     FPieceCount = FLayout == TLayout::Stored    ? (Size() + StoredPiece - 1) / StoredPiece
                   : FLayout == TLayout::Chunked ? FDecoder.ChunkCount()
                                                 : 1;
+    if (FVerified) return;
+    FKnown.assign(FPieceCount, false);
+    FPieces.resize(FPieceCount);
     // Empty chunks hold no bytes to read: their CRC is known now.
     for (size_t i = 0; i < FPieceCount && FLayout == TLayout::Chunked; ++i)
         if (FChunkStarts[i] == FChunkStarts[i + 1]) Record(i, TCrcCounter());
@@ -50,10 +53,6 @@ void TMountEntry::Record(size_t piece, const TCrcCounter& crc) {
     std::lock_guard<std::mutex> hold(FLock);
     if (FVerified || FDamaged) return;
     if (FPieceCount > 0) {
-        if (FKnown.empty()) {
-            FKnown.assign(FPieceCount, false);
-            FPieces.resize(FPieceCount);
-        }
         if (FKnown[piece]) return;
         FKnown[piece] = true;
         FPieces[piece] = crc;
@@ -118,10 +117,38 @@ size_t TMountEntry::Read(uint64_t offset, uint8_t* out, size_t count) {
         got = ReadChunks(offset, out, count);
     else
         got = ReadStream(TDecodedCache::Whole, offset, out, count);
+    // The read that reaches the end gives the verdict, whatever was read before.
+    if (got > 0 && offset + got == Size() && !FVerified) CompleteVerdict();
     // A verdict this read, or one alongside it, completed.
     ThrowIfDamaged();
     if (got == 0) throw EVornError("Size missmatch.");
     return got;
+}
+
+// Decodes the pieces no read has decoded yet. A piece that fails to decode
+// leaves the verdict open: the reads that need it fail.
+void TMountEntry::CompleteVerdict() {
+    std::vector<size_t> unknown;
+    {
+        std::lock_guard<std::mutex> hold(FLock);
+        if (FVerified || FDamaged) return;
+        for (size_t i = 0; i < FKnown.size(); ++i)
+            if (!FKnown[i]) unknown.push_back(i);
+    }
+    uint8_t scratch;
+    for (const size_t piece : unknown) {
+        try {
+            if (FLayout == TLayout::Stored)
+                ReadStored(piece * StoredPiece, &scratch, 1);
+            else if (FLayout == TLayout::Chunked)
+                ReadChunk(static_cast<uint32_t>(piece), FDecoder.ChunkSize(static_cast<uint32_t>(piece)) - 1,
+                          &scratch, 1);
+            else
+                ReadStream(TDecodedCache::Whole, Size() - 1, &scratch, 1);
+        } catch (const EVornError&) {
+        }
+        if (FDamaged) return;
+    }
 }
 
 size_t TMountEntry::ReadWhole(uint64_t offset, uint8_t* out, size_t count) {

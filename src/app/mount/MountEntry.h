@@ -3,9 +3,10 @@
 // whose whole decoding fits the cache is decoded and checked when opened.
 // A larger one keeps the CRC of each piece any read decodes (a chunk, a
 // stream, 64 KiB of stored data); once every piece is known they are joined
-// in order and checked, and from then on a mismatch fails every read. A read
-// fails only where it needs bytes that do not decode; the bytes before them
-// are returned.
+// in order and checked, and from then on a mismatch fails every read. The
+// read that reaches the entry's end decodes the pieces still unknown first, so
+// every reading to the end meets the verdict. A read fails only where it needs
+// bytes that do not decode; the bytes before them are returned.
 #pragma once
 
 #include "app/mount/DecodedCache.h"
@@ -71,6 +72,7 @@ private:
     TSpillStream& StreamOf(uint32_t index);
     // Notes a piece's CRC; the note that completes the set gives the verdict.
     void Record(size_t piece, const TCrcCounter& crc);
+    void CompleteVerdict();
     void ThrowIfDamaged() const;
 
     TEntryDecoder FDecoder;
@@ -89,7 +91,7 @@ private:
     std::atomic<bool> FVerified;
     std::atomic<bool> FDamaged{false};
     std::string FDamage;
-    std::vector<TCrcCounter> FPieces;  // made when the first piece is noted
+    std::vector<TCrcCounter> FPieces;  // until the verdict
     std::vector<bool> FKnown;
     size_t FPieceCount = 0;
     size_t FKnownCount = 0;
