@@ -1,6 +1,7 @@
 // Writes the data of the mount's read benchmark into a directory (once; a
 // stamp file marks a finished set):
 //   one-chunk.kvres   one.bin: 256 MiB of text in one zlib chunk
+//   chunks.kvres      chunks.bin: 200 MB of text in 64 KiB zlib chunks
 //   claimed.kvres     a.bin, b.bin: zlib streams of 7 MB of noise whose
 //                     headers claim 4,000,000,000 bytes each (the stream
 //                     pads with zeros), 15 MB in all
@@ -20,7 +21,7 @@
 
 namespace {
 
-const char* const kStamp = "mount-read-bench-v1";
+const char* const kStamp = "mount-read-bench-v2";
 const char* const kWords[] = {"the",   "valley", "road", "north", "mine",  "gate",  "lantern",
                               "river", "tower",  "inn",  "cart",  "stone", "bridge", "gold"};
 
@@ -53,6 +54,11 @@ int main(int argc, char** argv) {
             TVornPlan plan;
             plan.Root.Add("one.bin", TextContent(256u << 20, 1, kWords)).Zlib(1).Chunked(256u << 20);
             Write(dir + "/one-chunk.kvres", plan);
+        }
+        {
+            TVornPlan plan;
+            plan.Root.Add("chunks.bin", TextContent(200u * 1000 * 1000, 5, kWords)).Zlib(6).Chunked(64u << 10);
+            Write(dir + "/chunks.kvres", plan);
         }
         {
             TVornPlan plan;

@@ -3,8 +3,9 @@
 # and damaged entries under several readers.
 # Usage: bench/mount/run-mount-read-bench.sh [BUILD_DIR]   (default: build)
 #
-#   cat      one 256 MiB entry in one zlib chunk: cat through a fresh mount
-#            against 'pellory-cli cat' (wall seconds, best of $RUNS)
+#   cat      one 256 MiB entry in one zlib chunk, and 200 MB in 64 KiB chunks:
+#            cat through a fresh mount against 'pellory-cli cat' (wall
+#            seconds, best of $RUNS)
 #   memory   4 cats of that entry at once: the server's peak RSS (VmHWM)
 #            against --cache (64 MiB) + 32 MiB
 #   spill    two streams claiming 4,000,000,000 bytes each in a 15 MB archive:
@@ -59,19 +60,24 @@ best() { sort -g | head -1; }
 want() { [[ " $SECTIONS " == *" $1 "* ]]; }
 
 if want cat; then
-echo "== cat: 256 MiB in one zlib chunk"
-for _ in $(seq "$RUNS"); do
-  t0=$(now); "$cli" cat "$data/one-chunk.kvres" one.bin >/dev/null; t1=$(now)
-  echo "$t1 - $t0" | bc
-done | best | xargs printf "pellory-cli cat   %.2f s\n" | tee /tmp/.mrb-cli
-for _ in $(seq "$RUNS"); do
-  mount_it "$data/one-chunk.kvres"
-  t0=$(now); cat "$mnt/one.bin" >/dev/null; t1=$(now)
-  unmount
-  echo "$t1 - $t0" | bc
-done | best | xargs printf "cat of the mount  %.2f s\n" | tee /tmp/.mrb-mount
-awk 'NR==FNR{c=$3; next}{printf "ratio             %.2fx (goal at most 1.5x)\n", $5/c}' /tmp/.mrb-cli /tmp/.mrb-mount
-
+# cat_pair ARCHIVE ENTRY: best of $RUNS for pellory-cli cat and cat of a fresh mount.
+cat_pair() {
+  local cli_best mount_best
+  cli_best=$(for _ in $(seq "$RUNS"); do
+    t0=$(now); "$cli" cat "$1" "$2" >/dev/null; t1=$(now); echo "$t1 - $t0" | bc
+  done | best)
+  mount_best=$(for _ in $(seq "$RUNS"); do
+    mount_it "$1" >&2
+    t0=$(now); cat "$mnt/$2" >/dev/null; t1=$(now)
+    unmount >&2
+    echo "$t1 - $t0" | bc
+  done | best)
+  printf "%-12s pellory-cli cat %.2f s, cat of the mount %.2f s: %.2fx (goal at most 1.5x)\n" "$2" \
+    "$cli_best" "$mount_best" "$(echo "$mount_best / $cli_best" | bc -l)"
+}
+echo "== cat: 256 MiB in one zlib chunk; 200 MB in 64 KiB chunks"
+cat_pair "$data/one-chunk.kvres" one.bin
+cat_pair "$data/chunks.kvres" chunks.bin
 fi
 
 if want memory; then
