@@ -37,6 +37,12 @@ std::shared_ptr<TDecodedBlock> TDecodedCache::MakeBlock(uint64_t charge) {
     }
 }
 
+void TDecodedCache::KeepOnlyBytes(TDecodedBlock& block) {
+    if (block.Size >= block.Charge) return;
+    GiveBack(block.Charge - block.Size);
+    block.Charge = block.Size;
+}
+
 TBlockPtr TDecodedCache::Find(TKey key) {
     std::lock_guard<std::mutex> hold(FLock);
     const auto kept = FKept.find(key);
@@ -63,6 +69,7 @@ TBlockPtr TDecodedCache::Get(TKey key, uint64_t charge, const TDecode& decode) {
     try {
         block = MakeBlock(charge);
         decode(*block);
+        KeepOnlyBytes(*block);
     } catch (...) {
         block.reset();
         hold.lock();
@@ -75,15 +82,6 @@ TBlockPtr TDecodedCache::Get(TKey key, uint64_t charge, const TDecode& decode) {
     FRecent.emplace_back(key, block);
     FKept[key] = std::prev(FRecent.end());
     FChanged.notify_all();
-    return block;
-}
-
-TBlockPtr TDecodedCache::Decode(uint64_t charge, const TDecode& decode) {
-    std::unique_lock<std::mutex> hold(FLock);
-    Charge(charge, hold);
-    hold.unlock();
-    const auto block = MakeBlock(charge);
-    decode(*block);
     return block;
 }
 

@@ -30,7 +30,7 @@ struct TDecodedBlock {
     TDecodedBlock& operator=(const TDecodedBlock&) = delete;
 
     TDecodedCache& Cache;
-    const uint64_t Charge;
+    uint64_t Charge;  // less once decoded: the input is gone by then
     // The bytes, in one of the two owners.
     std::vector<uint8_t> Bytes;
     std::unique_ptr<uint8_t[]> Owned;
@@ -59,8 +59,6 @@ public:
     TBlockPtr Get(TKey key, uint64_t charge, const TDecode& decode);
     // The block under `key` if it is kept.
     TBlockPtr Find(TKey key);
-    // Decodes a block that is not kept (it is given back once let go).
-    TBlockPtr Decode(uint64_t charge, const TDecode& decode);
 
     // Bytes charged now, and the most ever charged at once.
     uint64_t Used() const;
@@ -72,6 +70,8 @@ private:
     void GiveBack(uint64_t charge);
     // A block holding `charge`, already charged.
     std::shared_ptr<TDecodedBlock> MakeBlock(uint64_t charge);
+    // Gives back the charge beyond the block's bytes.
+    void KeepOnlyBytes(TDecodedBlock& block);
 
     const uint64_t FLimit;
     mutable std::mutex FLock;

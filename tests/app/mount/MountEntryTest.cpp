@@ -63,13 +63,15 @@ TEST(DecodedCache, ManyThreadsStayWithinTheLimit) {
             std::mt19937 random(t);
             for (int i = 0; i < 200; ++i) {
                 const uint32_t part = random() % 40;
-                const uint64_t charge = 1 + (part * 7919) % (1 << 19);
+                const uint64_t charge = 2 + (part * 7919) % (1 << 19);
+                // Blocks charged for more than their bytes while decoding.
+                const uint64_t size = charge / 2;
                 const TBlockPtr block = cache.Get({1, part}, charge, [&](TDecodedBlock& b) {
-                    b.Bytes.assign(8, static_cast<uint8_t>(part));
+                    b.Bytes.assign(size, static_cast<uint8_t>(part));
                     b.Data = b.Bytes.data();
-                    b.Size = 8;
+                    b.Size = size;
                 });
-                if (block->Charge != charge || block->Data[7] != part) ++wrong;
+                if (block->Charge != size || block->Data[size - 1] != part) ++wrong;
             }
         });
     for (std::thread& thread : threads) thread.join();
@@ -97,6 +99,26 @@ TEST(MountEntry, AChunkLargerThanTheCacheIsDecodedOnceForAllReaders) {
     EXPECT_TRUE(entry.Verified());
     EXPECT_LE(cache.Peak(), cache.Limit());
     EXPECT_EQ(spill.Peak(), text.size());
+}
+
+// Chunks too large for the cache are streamed: the same bytes as decoding
+// them whole, for each kind of chunk.
+TEST(MountEntry, ChunksStreamedPastTheCacheMatchTheEntry) {
+    const std::string text = Pattern(40000, 3);
+    TVornPlan plan;
+    plan.Root.Add("extra.bin", text).Zlib().Chunked(16384).Chunk(1).Extra = 4;
+    plan.Root.Add("lzo.bin", text).Lzo().Chunked(16384).Chunk(2).Extra = 3;
+    plan.Root.Add("stored.bin", text).Zlib().Chunked(16384).Chunk(0).Mode = TChunkMode::Stored;
+    plan.Root.Add("stream.bin", text).Lzo();
+    const TArchive archive(plan);
+    for (const char* name : {"extra.bin", "lzo.bin", "stored.bin", "stream.bin"}) {
+        TDecodedCache cache(1024);
+        TSpillBudget spill(1 << 20);
+        TMountEntry entry(*archive.Vorn, archive.Offsets.at(name), cache, spill, false);
+        EXPECT_TRUE(ReadAll(entry, 3000) == text) << name;
+        EXPECT_TRUE(entry.Verified()) << name;
+        EXPECT_EQ(cache.Peak(), 0u) << name;
+    }
 }
 
 // Two streams that claim 64 MiB each (their header's size; the stream pads
