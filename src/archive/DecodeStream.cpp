@@ -57,6 +57,20 @@ std::vector<uint8_t> TEntryDecoder::DecodeChunk(uint32_t index) const {
     return out;
 }
 
+void TEntryDecoder::DecodeChunkTo(uint32_t index, uint8_t* out) const {
+    std::vector<uint8_t> input = Block(ChunkInput(index));
+    FArchive.DecodeChunkInto(FEntry, index, out, input.data());
+}
+
+uint64_t TEntryDecoder::DecodeLzoTo(uint8_t* out) const {
+    std::vector<uint8_t> input = Block(FEntry.CompressedSize);
+    if (FArchive.ReadAt(FEntry.Position, input.data(), input.size()) != input.size())
+        throw EVornError("vorn too small");
+    uint32_t produced = 0;
+    TVornFile::Decompress(FEntry.Format, out, input.data(), FEntry.CompressedSize, FEntry.Size, &produced);
+    return produced;
+}
+
 uint32_t TEntryDecoder::ChunkSize(uint32_t index) const { return ChunkHeader(index).m_UncompressedSize; }
 
 uint32_t TEntryDecoder::ChunkInput(uint32_t index) const {

@@ -243,9 +243,19 @@ TSpillStream& TMountEntry::StreamOf(uint32_t index) {
     std::unique_ptr<TSpillStream>& stream = FStreams[index];
     if (!stream) {
         ++FDecodes;
-        if (index == TDecodedCache::Whole)
+        // LZO decodes only whole: into the mapped file, never into memory.
+        if (index == TDecodedCache::Whole && FDecoder.IsLzo())
+            stream = std::make_unique<TSpillStream>(
+                FSpill, Size(), TSpillStream::TDecodeTo([this](uint8_t* out) { return FDecoder.DecodeLzoTo(out); }));
+        else if (index == TDecodedCache::Whole)
             stream = std::make_unique<TSpillStream>(FSpill, Size(),
                                                     [this](const TByteSink& sink) { FDecoder.Stream(sink); });
+        else if (FDecoder.IsLzo() && FDecoder.ChunkInput(index) != 0)
+            stream = std::make_unique<TSpillStream>(FSpill, FDecoder.ChunkSize(index),
+                                                    TSpillStream::TDecodeTo([this, index](uint8_t* out) {
+                                                        FDecoder.DecodeChunkTo(index, out);
+                                                        return uint64_t{FDecoder.ChunkSize(index)};
+                                                    }));
         else
             stream = std::make_unique<TSpillStream>(
                 FSpill, FDecoder.ChunkSize(index),

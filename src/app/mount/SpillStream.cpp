@@ -3,6 +3,7 @@
 #include "archive/VornError.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -56,13 +57,28 @@ uint64_t DefaultSpillLimit() {
 
 TSpillStream::TSpillStream(TSpillBudget& budget, uint64_t size, TProduce produce)
     : FBudget(budget), FSize(size) {
+    Start([this, produce = std::move(produce)] { Decode(produce); });
+}
+
+TSpillStream::TSpillStream(TSpillBudget& budget, uint64_t size, TDecodeTo decodeTo)
+    : FBudget(budget), FSize(size) {
+    Start([this, decodeTo = std::move(decodeTo)] { DecodeMapped(decodeTo); });
+}
+
+void TSpillStream::Start(std::function<void()> work) {
     FFile = OpenUnnamedFile();
     try {
-        FThread = std::thread([this, produce = std::move(produce)] { Decode(produce); });
+        FThread = std::thread(std::move(work));
     } catch (...) {
         ::close(FFile);
         throw;
     }
+}
+
+std::string TSpillStream::LimitMessage(uint64_t at) const {
+    return "Not decoded past byte " + std::to_string(at) +
+           ": the decoded streams of the open files would pass the limit of " + std::to_string(FBudget.Limit()) +
+           " bytes in " + SpillFolder() + " (--spill)";
 }
 
 TSpillStream::~TSpillStream() {
@@ -72,7 +88,7 @@ TSpillStream::~TSpillStream() {
         FChanged.notify_all();
     }
     FThread.join();
-    FBudget.Give(FDecoded);
+    FBudget.Give(FTaken);
     ::close(FFile);
 }
 
@@ -92,20 +108,62 @@ void TSpillStream::Decode(const TProduce& produce) {
     FChanged.notify_all();
 }
 
+// Decodes into the file through a mapping: the pages are the kernel's to
+// write back, not the server's memory.
+void TSpillStream::DecodeMapped(const TDecodeTo& decodeTo) {
+    std::string failure;
+    uint64_t produced = 0;
+    TCrcCounter crc;
+    if (!FBudget.Take(FSize)) {
+        failure = LimitMessage(0);
+    } else {
+        {
+            std::lock_guard<std::mutex> hold(FLock);
+            FTaken = FSize;
+        }
+        void* map = MAP_FAILED;
+        try {
+            if (FSize > 0 && ::ftruncate(FFile, static_cast<off_t>(FSize)) != 0)
+                throw EVornError("Cannot write the temporary file in " + SpillFolder() + ": " + std::strerror(errno));
+            if (FSize > 0) map = ::mmap(nullptr, FSize, PROT_READ | PROT_WRITE, MAP_SHARED, FFile, 0);
+            if (FSize > 0 && map == MAP_FAILED)
+                throw EVornError("Cannot map the temporary file in " + SpillFolder() + ": " + std::strerror(errno));
+            uint8_t empty = 0;
+            uint8_t* out = FSize > 0 ? static_cast<uint8_t*>(map) : &empty;
+            produced = std::min<uint64_t>(decodeTo(out), FSize);
+            for (uint64_t done = 0; done < produced; done += TEntryDecoder::PieceSize)
+                crc.Add(out + done, static_cast<size_t>(std::min<uint64_t>(TEntryDecoder::PieceSize, produced - done)));
+        } catch (const std::bad_alloc&) {
+            failure = "Out of memory";
+        } catch (const std::exception& error) {
+            failure = error.what();
+        }
+        if (map != MAP_FAILED) ::munmap(map, FSize);
+    }
+    std::lock_guard<std::mutex> hold(FLock);
+    if (failure.empty()) {
+        FDecoded = produced;
+        FCrc = crc;
+    }
+    FFailure = failure;
+    FDone = true;
+    FChanged.notify_all();
+}
+
 // The decoding thread's sink: writes the piece, then waits while it is far
 // enough ahead of every reader.
 void TSpillStream::Append(const uint8_t* data, size_t count) {
-    if (!FBudget.Take(count))
-        throw EVornError("Not decoded past byte " + std::to_string(Decoded()) +
-                         ": the decoded streams of the open files would pass the limit of " +
-                         std::to_string(FBudget.Limit()) + " bytes in " + SpillFolder() + " (--spill)");
     const uint64_t at = Decoded();
+    if (!FBudget.Take(count)) throw EVornError(LimitMessage(at));
+    {
+        std::lock_guard<std::mutex> hold(FLock);
+        FTaken += count;
+    }
     for (size_t done = 0; done < count;) {
         const ssize_t written = ::pwrite(FFile, data + done, count - done, static_cast<off_t>(at + done));
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) {
             const std::string reason = written < 0 ? std::strerror(errno) : "nothing written";
-            FBudget.Give(count);
             throw EVornError("Cannot write the temporary file in " + SpillFolder() + ": " + reason);
         }
         done += static_cast<size_t>(written);

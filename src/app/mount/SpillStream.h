@@ -43,8 +43,15 @@ public:
     // How far the decoding runs ahead of the furthest byte asked for.
     static constexpr uint64_t Ahead = uint64_t{16} << 20;
 
+    // Decodes the whole stream into `out` (room for its size); returns the
+    // count it produced. Raises EVornError when the decoding fails.
+    using TDecodeTo = std::function<uint64_t(uint8_t* out)>;
+
     // Starts decoding a stream of `size` bytes (as the header claims).
     TSpillStream(TSpillBudget& budget, uint64_t size, TProduce produce);
+    // The same for a stream that decodes only whole: into the file, mapped,
+    // its claimed size taken from the budget at once; readers wait for all.
+    TSpillStream(TSpillBudget& budget, uint64_t size, TDecodeTo decodeTo);
     // Stops the decoding and frees the file and its share of the budget.
     ~TSpillStream();
     TSpillStream(const TSpillStream&) = delete;
@@ -62,7 +69,10 @@ public:
 
 private:
     struct TStopped {};
+    void Start(std::function<void()> work);
     void Decode(const TProduce& produce);
+    void DecodeMapped(const TDecodeTo& decodeTo);
+    std::string LimitMessage(uint64_t at) const;
     void Append(const uint8_t* data, size_t count);
 
     TSpillBudget& FBudget;
@@ -71,6 +81,7 @@ private:
     mutable std::mutex FLock;
     std::condition_variable FChanged;
     uint64_t FDecoded = 0;  // bytes in the file
+    uint64_t FTaken = 0;    // bytes taken from the budget
     uint64_t FWanted = 0;   // the furthest byte a reader asked for
     bool FDone = false;
     bool FStop = false;

@@ -129,6 +129,7 @@ TEST(MountEntry, ClaimedStreamsSpillOnlyAsFarAsReadAndWithinTheLimit) {
     TVornPlan plan;
     plan.Root.Add("a.bin", text).Zlib().ForceSize = 64 << 20;
     plan.Root.Add("b.bin", text).Zlib().ForceSize = 64 << 20;
+    plan.Root.Add("c.lzo", text).Lzo().ForceSize = 16 << 20;
     const TArchive archive(plan);
     TDecodedCache cache(64 << 10);
     {
@@ -156,4 +157,9 @@ TEST(MountEntry, ClaimedStreamsSpillOnlyAsFarAsReadAndWithinTheLimit) {
         EXPECT_NE(result.find("would pass the limit of 4194304 bytes"), std::string::npos) << result;
     }
     EXPECT_EQ(spill.Used(), 0u);  // the files went with their entries
+
+    // An LZO stream decodes only whole: its claimed size must fit at once.
+    TMountEntry lzo(*archive.Vorn, archive.Offsets.at("c.lzo"), cache, spill, false);
+    EXPECT_EQ(ReadAll(lzo, 65536).rfind("error: Not decoded past byte 0: ", 0), 0u);
+    EXPECT_EQ(spill.Used(), 0u);
 }
