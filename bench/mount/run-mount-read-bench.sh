@@ -6,8 +6,9 @@
 #   cat      one 256 MiB entry in one zlib chunk, and 200 MB in 64 KiB chunks:
 #            cat through a fresh mount against 'pellory-cli cat' (wall
 #            seconds, best of $RUNS)
-#   memory   4 cats of that entry at once: the server's peak RSS (VmHWM)
-#            against --cache (64 MiB) + 32 MiB
+#   memory   4 cats of the one-chunk entry at once, and 8 readers of the
+#            chunked one from offsets 20 MB apart: the server's peak RSS
+#            (VmHWM) against --cache (64 MiB) + 32 MiB
 #   spill    two streams claiming 4,000,000,000 bytes each in a 15 MB archive:
 #            a 1-byte read of each, then both read whole at once with
 #            --spill=$SPILL; the peak of the server's spill files (their sizes,
@@ -81,7 +82,7 @@ cat_pair "$data/chunks.kvres" chunks.bin
 fi
 
 if want memory; then
-echo "== memory: 4 readers of that entry, --cache 64M"
+echo "== memory: --cache 64M (goal: peak RSS at most 96 MiB)"
 mount_it "$data/one-chunk.kvres"
 pids=()
 for i in 1 2 3 4; do (sleep "0.0$i"; cat "$mnt/one.bin" | md5sum >"/tmp/.mrb-sum$i") & pids+=($!); done
@@ -89,9 +90,15 @@ wait "${pids[@]}"
 hwm=$(awk '/VmHWM/{print $2}' "/proc/$server/status")
 unmount
 sums=$(cat /tmp/.mrb-sum{1,2,3,4} | sort -u | wc -l)
-printf "server peak RSS   %d MiB (goal at most 96 MiB); readers agreeing: %s\n" $((hwm / 1024)) \
-  "$([ "$sums" = 1 ] && echo yes || echo NO)"
-
+printf "4 cats of one.bin (256 MiB, one chunk):           peak RSS %d MiB; readers agreeing: %s\n" \
+  $((hwm / 1024)) "$([ "$sums" = 1 ] && echo yes || echo NO)"
+mount_it "$data/chunks.kvres"
+pids=()
+for i in 1 2 3 4 5 6 7 8; do tail -c +$((i * 20000000)) "$mnt/chunks.bin" >/dev/null & pids+=($!); done
+wait "${pids[@]}"
+hwm=$(awk '/VmHWM/{print $2}' "/proc/$server/status")
+unmount
+printf "8 readers of chunks.bin (64 KiB chunks), offsets 20 MB apart: peak RSS %d MiB\n" $((hwm / 1024))
 fi
 
 # The total size of the server's files in the spill folder, now.

@@ -7,6 +7,8 @@
 
 #include <fuse3/fuse_lowlevel.h>
 
+#include <malloc.h>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -369,6 +371,11 @@ private:
     fuse_session* FSession = nullptr;
 };
 
+// Every serving thread allocates decoded blocks; one heap keeps the memory
+// freed by one thread for the next (per-thread heaps held about 30 MiB more
+// with 8 readers).
+void UseOneHeap() { ::mallopt(M_ARENA_MAX, 1); }
+
 // Serves until the session ends; a mount asked to go ends it as SIGTERM would
 // once idle.
 void ServeUntilGone(TServer& server, TSession& session) {
@@ -402,6 +409,7 @@ std::string ReadAll(int fd) {
 // `ready`, then serves with its standard streams on /dev/null.
 [[noreturn]] void ServeInChild(const TVornFile& archive, const TMountRequest& request, int ready) {
     ::setsid();
+    UseOneHeap();
     const std::string program = request.ProgramName;
     openlog(program.c_str(), LOG_PID, LOG_USER);
     TServer server(archive, request, [](const std::string& path, const std::string& message) {
@@ -460,6 +468,7 @@ std::string CheckMountPoint(const std::string& mountPoint) {
 
 pid_t ServeMount(const TVornFile& archive, const TMountRequest& request) {
     if (request.Foreground) {
+        UseOneHeap();
         const std::string program = request.ProgramName;
         TServer server(archive, request, [program](const std::string& path, const std::string& message) {
             std::fprintf(stderr, "%s: %s: %s\n", program.c_str(), path.c_str(), message.c_str());
