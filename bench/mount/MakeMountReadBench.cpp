@@ -22,7 +22,7 @@
 namespace {
 
 const char* const kStamp = "mount-read-bench-v2";
-const char* const kWords[] = {"the",   "valley", "road", "north", "mine",  "gate",  "lantern",
+const char* const kWords[] = {"the",   "valley", "road", "north", "mine",  "gate",   "lantern",
                               "river", "tower",  "inn",  "cart",  "stone", "bridge", "gold"};
 
 TBytes Noise(size_t size, uint32_t seed) {
@@ -57,7 +57,9 @@ int main(int argc, char** argv) {
         }
         {
             TVornPlan plan;
-            plan.Root.Add("chunks.bin", TextContent(200u * 1000 * 1000, 5, kWords)).Zlib(6).Chunked(64u << 10);
+            plan.Root.Add("chunks.bin", TextContent(200u * 1000 * 1000, 5, kWords))
+                .Zlib(6)
+                .Chunked(64u << 10);
             Write(dir + "/chunks.kvres", plan);
         }
         {

@@ -101,7 +101,8 @@ void TEntryDecoder::StreamChunk(uint32_t index, const TByteSink& sink) const {
         std::vector<uint8_t> piece = Block(static_cast<size_t>(std::min<uint64_t>(count, PieceSize)));
         for (uint64_t done = 0; done < count;) {
             const size_t want = static_cast<size_t>(std::min<uint64_t>(count - done, piece.size()));
-            if (FArchive.ReadAt(from + done, piece.data(), want) != want) throw ChunkPastEnd(index, FEntry.Offset);
+            if (FArchive.ReadAt(from + done, piece.data(), want) != want)
+                throw ChunkPastEnd(index, FEntry.Offset);
             sink(piece.data(), want);
             done += want;
         }
@@ -128,8 +129,8 @@ void TEntryDecoder::StreamChunk(uint32_t index, const TByteSink& sink) const {
         if (piece > 0) sink(data, piece);
         passed += piece;
     };
-    InflatePieces(chunk.m_UncompressedSize, chunk.m_CompressedSize, input, [&] { inputRead = 0; }, keep,
-                  PieceSize);
+    InflatePieces(
+        chunk.m_UncompressedSize, chunk.m_CompressedSize, input, [&] { inputRead = 0; }, keep, PieceSize);
     EmitZeros(sink, streamBytes - passed);
     stored(start + chunk.m_CompressedSize, chunk.m_ExtraBytes);
 }

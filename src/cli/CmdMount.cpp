@@ -32,9 +32,9 @@ uint64_t SizeOf(const std::string& option, const std::string& text) {
     else if (!suffix.empty())
         digits = 0;
     if (digits == 0)
-        throw ECliError("mount: " + option + " takes a size such as 64M, 512K or 1G, not '" +
-                            EscapeControls(text) + "'",
-                        ExitTrouble);
+        throw ECliError(
+            "mount: " + option + " takes a size such as 64M, 512K or 1G, not '" + EscapeControls(text) + "'",
+            ExitTrouble);
     const uint64_t most = UINT64_MAX >> shift;
     uint64_t value = 0;
     for (size_t i = 0; i < digits; ++i) {
@@ -130,7 +130,8 @@ extern const TCommandDef MountCommand = {
         {"--idle", "SECONDS", "how long an idle mount asked to go waits (default 5)"},
         {"--owner", "PID", "go once idle after process PID has ended; print the server's id"},
         {"--rmdir", "", "remove MOUNTPOINT (and its folder, if left empty) once unmounted"},
-        {"--spill", "SIZE", "disk for decoded streams in the temporary folder (default 4G or half the free space)"},
+        {"--spill", "SIZE",
+         "disk for decoded streams in the temporary folder (default 4G or half the free space)"},
     },
     2,
     2,

@@ -199,7 +199,8 @@ TEST_F(CliMountRead, EveryReaderOfADamagedEntryToItsEndGetsEio) {
 
     for (const auto& layout : layouts)
         for (const bool middleFirst : {false, true}) {
-            const std::string name = std::string(layout.Name) + (middleFirst ? "-middle-first" : "-start-first");
+            const std::string name =
+                std::string(layout.Name) + (middleFirst ? "-middle-first" : "-start-first");
             TReader fromStart, fromMiddle;
             fromStart.Fd = open(In(name).c_str(), O_RDONLY);
             fromMiddle.Fd = open(In(name).c_str(), O_RDONLY);
@@ -215,7 +216,8 @@ TEST_F(CliMountRead, EveryReaderOfADamagedEntryToItsEndGetsEio) {
                 first.Step(&first == &fromStart ? 16384 : 65536);
             }
             for (TReader* reader : {&fromStart, &fromMiddle}) {
-                EXPECT_EQ(reader->Error, EIO) << name << (reader == &fromStart ? " from the start" : " from the middle");
+                EXPECT_EQ(reader->Error, EIO)
+                    << name << (reader == &fromStart ? " from the start" : " from the middle");
                 close(reader->Fd);
             }
             EXPECT_TRUE(text.compare(0, fromStart.Bytes.size(), fromStart.Bytes) == 0) << name;
@@ -225,7 +227,8 @@ TEST_F(CliMountRead, EveryReaderOfADamagedEntryToItsEndGetsEio) {
         }
     const std::string messages = Stop();
     for (const auto& layout : layouts)
-        EXPECT_EQ(Count(messages, std::string(": ") + layout.Name + "-start-first: CRC-32 differs from header"), 1u)
+        EXPECT_EQ(
+            Count(messages, std::string(": ") + layout.Name + "-start-first: CRC-32 differs from header"), 1u)
             << messages;
 }
 

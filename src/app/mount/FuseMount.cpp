@@ -270,7 +270,8 @@ void OnRead(fuse_req_t req, fuse_ino_t, size_t size, off_t offset, fuse_file_inf
     try {
         if (buffer.size() < size) buffer.resize(size);
         const size_t got = entry.Reader.Read(static_cast<uint64_t>(offset), buffer.data(), size);
-        if (entry.Reader.Verified() && !entry.VerifiedNoted.exchange(true)) server.Files.NoteVerified(entry.Offset);
+        if (entry.Reader.Verified() && !entry.VerifiedNoted.exchange(true))
+            server.Files.NoteVerified(entry.Offset);
         fuse_reply_buf(req, reinterpret_cast<const char*>(buffer.data()), got);
     } catch (const std::bad_alloc&) {
         fuse_reply_err(req, ENOMEM);

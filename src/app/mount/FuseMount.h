@@ -22,8 +22,8 @@ struct TMountRequest {
     bool Foreground = false;
     uint64_t CacheBytes = DefaultCacheBytes;
     uint64_t SpillBytes = uint64_t{4} << 30;  // DefaultSpillLimit() is the command's default
-    std::string ProgramName;  // the prefix of messages and the system log's name
-    TLingerRules Linger;      // when it goes by itself
+    std::string ProgramName;                  // the prefix of messages and the system log's name
+    TLingerRules Linger;                      // when it goes by itself
 };
 
 // The absolute path of `mountPoint` once it is known to be an empty folder

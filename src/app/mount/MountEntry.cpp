@@ -9,7 +9,7 @@ TMountEntry::TMountEntry(const TVornFile& archive, uint32_t offset, TDecodedCach
       FOffset(offset),
       FCache(cache),
       FSpill(spill),
-      FLayout(FDecoder.IsStored()         ? TLayout::Stored
+      FLayout(FDecoder.IsStored()        ? TLayout::Stored
               : FDecoder.HasChunkTable() ? TLayout::Chunked
                                          : TLayout::Stream),
       FWholeCharge(FDecoder.WholeDecodeBytes()),
@@ -163,7 +163,8 @@ size_t TMountEntry::ReadWhole(uint64_t offset, uint8_t* out, size_t count) {
 size_t TMountEntry::ReadStored(uint64_t offset, uint8_t* out, size_t count) {
     if (FVerified) return FDecoder.ReadStored(offset, out, count);
     const uint64_t start = offset / StoredPiece * StoredPiece;
-    const uint64_t stop = std::min<uint64_t>((offset + count + StoredPiece - 1) / StoredPiece * StoredPiece, Size());
+    const uint64_t stop =
+        std::min<uint64_t>((offset + count + StoredPiece - 1) / StoredPiece * StoredPiece, Size());
     thread_local std::vector<uint8_t> buffer;
     if (buffer.size() < stop - start) buffer.resize(static_cast<size_t>(stop - start));
     const uint64_t got = FDecoder.ReadStored(start, buffer.data(), static_cast<size_t>(stop - start));
@@ -246,7 +247,8 @@ TSpillStream& TMountEntry::StreamOf(uint32_t index) {
         // LZO decodes only whole: into the mapped file, never into memory.
         if (index == TDecodedCache::Whole && FDecoder.IsLzo())
             stream = std::make_unique<TSpillStream>(
-                FSpill, Size(), TSpillStream::TDecodeTo([this](uint8_t* out) { return FDecoder.DecodeLzoTo(out); }));
+                FSpill, Size(),
+                TSpillStream::TDecodeTo([this](uint8_t* out) { return FDecoder.DecodeLzoTo(out); }));
         else if (index == TDecodedCache::Whole)
             stream = std::make_unique<TSpillStream>(FSpill, Size(),
                                                     [this](const TByteSink& sink) { FDecoder.Stream(sink); });

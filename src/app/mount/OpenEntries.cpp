@@ -11,8 +11,8 @@ std::shared_ptr<TOpenEntry> TOpenEntries::Open(uint32_t offset) {
         TShared& shared = FEntries[offset];
         if (!shared.Entry) {
             try {
-                shared.Entry =
-                    std::make_shared<TOpenEntry>(FArchive, offset, FCache, FSpill, FVerified.count(offset) != 0);
+                shared.Entry = std::make_shared<TOpenEntry>(FArchive, offset, FCache, FSpill,
+                                                            FVerified.count(offset) != 0);
             } catch (...) {
                 FEntries.erase(offset);
                 throw;

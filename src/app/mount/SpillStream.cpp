@@ -77,8 +77,8 @@ void TSpillStream::Start(std::function<void()> work) {
 
 std::string TSpillStream::LimitMessage(uint64_t at) const {
     return "Not decoded past byte " + std::to_string(at) +
-           ": the decoded streams of the open files would pass the limit of " + std::to_string(FBudget.Limit()) +
-           " bytes in " + SpillFolder() + " (--spill)";
+           ": the decoded streams of the open files would pass the limit of " +
+           std::to_string(FBudget.Limit()) + " bytes in " + SpillFolder() + " (--spill)";
 }
 
 TSpillStream::~TSpillStream() {
@@ -124,15 +124,18 @@ void TSpillStream::DecodeMapped(const TDecodeTo& decodeTo) {
         void* map = MAP_FAILED;
         try {
             if (FSize > 0 && ::ftruncate(FFile, static_cast<off_t>(FSize)) != 0)
-                throw EVornError("Cannot write the temporary file in " + SpillFolder() + ": " + std::strerror(errno));
+                throw EVornError("Cannot write the temporary file in " + SpillFolder() + ": " +
+                                 std::strerror(errno));
             if (FSize > 0) map = ::mmap(nullptr, FSize, PROT_READ | PROT_WRITE, MAP_SHARED, FFile, 0);
             if (FSize > 0 && map == MAP_FAILED)
-                throw EVornError("Cannot map the temporary file in " + SpillFolder() + ": " + std::strerror(errno));
+                throw EVornError("Cannot map the temporary file in " + SpillFolder() + ": " +
+                                 std::strerror(errno));
             uint8_t empty = 0;
             uint8_t* out = FSize > 0 ? static_cast<uint8_t*>(map) : &empty;
             produced = std::min<uint64_t>(decodeTo(out), FSize);
             for (uint64_t done = 0; done < produced; done += TEntryDecoder::PieceSize)
-                crc.Add(out + done, static_cast<size_t>(std::min<uint64_t>(TEntryDecoder::PieceSize, produced - done)));
+                crc.Add(out + done,
+                        static_cast<size_t>(std::min<uint64_t>(TEntryDecoder::PieceSize, produced - done)));
         } catch (const std::bad_alloc&) {
             failure = "Out of memory";
         } catch (const std::exception& error) {
