@@ -56,6 +56,7 @@ unmount() {
 }
 trap 'touch /tmp/.mrb-done; unmount' EXIT
 now() { date +%s.%N; }
+span() { awk -v a="$1" -v b="$2" 'BEGIN{print b - a}'; }
 best() { sort -g | head -1; }
 
 want() { [[ " $SECTIONS " == *" $1 "* ]]; }
@@ -65,16 +66,16 @@ if want cat; then
 cat_pair() {
   local cli_best mount_best
   cli_best=$(for _ in $(seq "$RUNS"); do
-    t0=$(now); "$cli" cat "$1" "$2" >/dev/null; t1=$(now); echo "$t1 - $t0" | bc
+    t0=$(now); "$cli" cat "$1" "$2" >/dev/null; t1=$(now); span "$t0" "$t1"
   done | best)
   mount_best=$(for _ in $(seq "$RUNS"); do
     mount_it "$1" >&2
     t0=$(now); cat "$mnt/$2" >/dev/null; t1=$(now)
     unmount >&2
-    echo "$t1 - $t0" | bc
+    span "$t0" "$t1"
   done | best)
   printf "%-12s pellory-cli cat %.2f s, cat of the mount %.2f s: %.2fx (goal at most 1.5x)\n" "$2" \
-    "$cli_best" "$mount_best" "$(echo "$mount_best / $cli_best" | bc -l)"
+    "$cli_best" "$mount_best" "$(awk -v a="$mount_best" -v b="$cli_best" 'BEGIN{print a / b}')"
 }
 echo "== cat: 256 MiB in one zlib chunk; 200 MB in 64 KiB chunks"
 cat_pair "$data/one-chunk.kvres" one.bin
@@ -132,7 +133,7 @@ t1=$(now)
 sleep 1
 exec 3<&- 4<&-
 touch /tmp/.mrb-done; wait "$watcher" || true
-printf "1-byte reads      %.2f s; spilled at most %d MiB (default --spill)\n" "$(echo "$t1 - $t0" | bc)" \
+printf "1-byte reads      %.2f s; spilled at most %d MiB (default --spill)\n" "$(span "$t0" "$t1")" \
   $(($(cat /tmp/.mrb-peak) / 1048576))
 unmount
 mount_it "$data/claimed.kvres" "--spill=$SPILL"
@@ -148,7 +149,7 @@ wait "$rb" || true
 t1=$(now)
 touch /tmp/.mrb-done; wait "$watcher" || true
 limit=$(numfmt --from=iec "$SPILL")
-printf "whole reads       %.1f s (%s, %s); spilled at most %d MiB, limit %d MiB\n" "$(echo "$t1 - $t0" | bc)" \
+printf "whole reads       %.1f s (%s, %s); spilled at most %d MiB, limit %d MiB\n" "$(span "$t0" "$t1")" \
   "$(cat /tmp/.mrb-a)" "$(cat /tmp/.mrb-b)" $(($(cat /tmp/.mrb-peak) / 1048576)) $((limit / 1048576))
 unmount
 grep -m1 "spill" "$build/bench-mount-read.log" | sed 's/^/  log: /' || true

@@ -257,11 +257,13 @@ TSpillStream& TMountEntry::StreamOf(uint32_t index) {
                                                     TSpillStream::TDecodeTo([this, index](uint8_t* out) {
                                                         FDecoder.DecodeChunkTo(index, out);
                                                         return uint64_t{FDecoder.ChunkSize(index)};
-                                                    }));
+                                                    }),
+                                                    FChunkStarts[index]);
         else
             stream = std::make_unique<TSpillStream>(
                 FSpill, FDecoder.ChunkSize(index),
-                [this, index](const TByteSink& sink) { FDecoder.StreamChunk(index, sink); });
+                [this, index](const TByteSink& sink) { FDecoder.StreamChunk(index, sink); },
+                FChunkStarts[index]);
     }
     return *stream;
 }

@@ -55,13 +55,13 @@ uint64_t DefaultSpillLimit() {
     return std::min(Most, free / 2);
 }
 
-TSpillStream::TSpillStream(TSpillBudget& budget, uint64_t size, TProduce produce)
-    : FBudget(budget), FSize(size) {
+TSpillStream::TSpillStream(TSpillBudget& budget, uint64_t size, TProduce produce, uint64_t start)
+    : FBudget(budget), FSize(size), FStart(start) {
     Start([this, produce = std::move(produce)] { Decode(produce); });
 }
 
-TSpillStream::TSpillStream(TSpillBudget& budget, uint64_t size, TDecodeTo decodeTo)
-    : FBudget(budget), FSize(size) {
+TSpillStream::TSpillStream(TSpillBudget& budget, uint64_t size, TDecodeTo decodeTo, uint64_t start)
+    : FBudget(budget), FSize(size), FStart(start) {
     Start([this, decodeTo = std::move(decodeTo)] { DecodeMapped(decodeTo); });
 }
 
@@ -76,7 +76,7 @@ void TSpillStream::Start(std::function<void()> work) {
 }
 
 std::string TSpillStream::LimitMessage(uint64_t at) const {
-    return "Not decoded past byte " + std::to_string(at) +
+    return "Not decoded past byte " + std::to_string(FStart + at) +
            ": the decoded streams of the open files would pass the limit of " +
            std::to_string(FBudget.Limit()) + " bytes in " + SpillFolder() + " (--spill)";
 }

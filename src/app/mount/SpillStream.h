@@ -47,11 +47,12 @@ public:
     // count it produced. Raises EVornError when the decoding fails.
     using TDecodeTo = std::function<uint64_t(uint8_t* out)>;
 
-    // Starts decoding a stream of `size` bytes (as the header claims).
-    TSpillStream(TSpillBudget& budget, uint64_t size, TProduce produce);
+    // Starts decoding a stream of `size` bytes (as the header claims) that
+    // starts at byte `start` of its entry (for messages).
+    TSpillStream(TSpillBudget& budget, uint64_t size, TProduce produce, uint64_t start = 0);
     // The same for a stream that decodes only whole: into the file, mapped,
     // its claimed size taken from the budget at once; readers wait for all.
-    TSpillStream(TSpillBudget& budget, uint64_t size, TDecodeTo decodeTo);
+    TSpillStream(TSpillBudget& budget, uint64_t size, TDecodeTo decodeTo, uint64_t start = 0);
     // Stops the decoding and frees the file and its share of the budget.
     ~TSpillStream();
     TSpillStream(const TSpillStream&) = delete;
@@ -77,6 +78,7 @@ private:
 
     TSpillBudget& FBudget;
     const uint64_t FSize;
+    const uint64_t FStart;
     int FFile = -1;
     mutable std::mutex FLock;
     std::condition_variable FChanged;
