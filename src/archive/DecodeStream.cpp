@@ -49,9 +49,7 @@ TEntryDecoder::TEntryDecoder(const TVornFile& archive, uint32_t fileOffset)
     : FArchive(archive), FEntry(archive.LayOutEntry(fileOffset)) {}
 
 std::vector<uint8_t> TEntryDecoder::DecodeChunk(uint32_t index) const {
-    TChunkHeader chunk;
-    std::memcpy(&chunk, FArchive.FIndex.get() + FEntry.Chunks.TableStart + uint64_t{index} * sizeof(chunk),
-                sizeof(chunk));
+    const TChunkHeader chunk = ChunkHeader(index);
     std::vector<uint8_t> out = Block(chunk.m_UncompressedSize);
     std::vector<uint8_t> input =
         Block(chunk.m_CompressedSize == chunk.m_UncompressedSize ? 0 : chunk.m_CompressedSize);
@@ -59,11 +57,82 @@ std::vector<uint8_t> TEntryDecoder::DecodeChunk(uint32_t index) const {
     return out;
 }
 
-uint32_t TEntryDecoder::ChunkSize(uint32_t index) const {
+void TEntryDecoder::DecodeChunkTo(uint32_t index, uint8_t* out) const {
+    std::vector<uint8_t> input = Block(ChunkInput(index));
+    FArchive.DecodeChunkInto(FEntry, index, out, input.data());
+}
+
+uint64_t TEntryDecoder::DecodeLzoTo(uint8_t* out) const {
+    std::vector<uint8_t> input = Block(FEntry.CompressedSize);
+    if (FArchive.ReadAt(FEntry.Position, input.data(), input.size()) != input.size())
+        throw EVornError("vorn too small");
+    uint32_t produced = 0;
+    TVornFile::Decompress(FEntry.Format, out, input.data(), FEntry.CompressedSize, FEntry.Size, &produced);
+    return produced;
+}
+
+uint32_t TEntryDecoder::ChunkSize(uint32_t index) const { return ChunkHeader(index).m_UncompressedSize; }
+
+uint32_t TEntryDecoder::ChunkInput(uint32_t index) const {
+    const TChunkHeader chunk = ChunkHeader(index);
+    return chunk.m_CompressedSize == chunk.m_UncompressedSize ? 0 : chunk.m_CompressedSize;
+}
+
+TChunkHeader TEntryDecoder::ChunkHeader(uint32_t index) const {
     TChunkHeader chunk;
     std::memcpy(&chunk, FArchive.FIndex.get() + FEntry.Chunks.TableStart + uint64_t{index} * sizeof(chunk),
                 sizeof(chunk));
-    return chunk.m_UncompressedSize;
+    return chunk;
+}
+
+uint64_t TEntryDecoder::WholeDecodeBytes() const {
+    if (FEntry.Chunked) return uint64_t{FEntry.Chunks.Decoded} + FEntry.Chunks.LargestInput;
+    if (FEntry.Format == DATAFORMAT_RAW) return FEntry.Size;
+    return uint64_t{FEntry.Size} + FEntry.CompressedSize;
+}
+
+// As DecodeChunkInto: a compressed chunk's stream may fill the whole chunk,
+// is zero-filled where it ends early, and its last m_ExtraBytes come stored
+// from the file right after it.
+void TEntryDecoder::StreamChunk(uint32_t index, const TByteSink& sink) const {
+    const TChunkHeader chunk = ChunkHeader(index);
+    const uint64_t start = FEntry.Position + chunk.m_ChunkOffset;
+    const auto stored = [&](uint64_t from, uint64_t count) {
+        std::vector<uint8_t> piece = Block(static_cast<size_t>(std::min<uint64_t>(count, PieceSize)));
+        for (uint64_t done = 0; done < count;) {
+            const size_t want = static_cast<size_t>(std::min<uint64_t>(count - done, piece.size()));
+            if (FArchive.ReadAt(from + done, piece.data(), want) != want)
+                throw ChunkPastEnd(index, FEntry.Offset);
+            sink(piece.data(), want);
+            done += want;
+        }
+    };
+    if (chunk.m_CompressedSize == chunk.m_UncompressedSize) return stored(start, chunk.m_UncompressedSize);
+    if (FEntry.Format != DATAFORMAT_ZLIB) {
+        const std::vector<uint8_t> whole = DecodeChunk(index);
+        for (size_t done = 0; done < whole.size(); done += PieceSize)
+            sink(whole.data() + done, std::min(PieceSize, whole.size() - done));
+        return;
+    }
+    const uint32_t streamBytes = chunk.m_UncompressedSize - chunk.m_ExtraBytes;
+    uint64_t inputRead = 0;
+    const auto input = [&](uint8_t* into, size_t capacity) {
+        const size_t want =
+            static_cast<size_t>(std::min<uint64_t>(chunk.m_CompressedSize - inputRead, capacity));
+        if (FArchive.ReadAt(start + inputRead, into, want) != want) throw ChunkPastEnd(index, FEntry.Offset);
+        inputRead += want;
+        return want;
+    };
+    uint64_t passed = 0;  // the stream's bytes that are not replaced by the extra bytes
+    const auto keep = [&](const uint8_t* data, size_t count) {
+        const size_t piece = static_cast<size_t>(std::min<uint64_t>(count, streamBytes - passed));
+        if (piece > 0) sink(data, piece);
+        passed += piece;
+    };
+    InflatePieces(
+        chunk.m_UncompressedSize, chunk.m_CompressedSize, input, [&] { inputRead = 0; }, keep, PieceSize);
+    EmitZeros(sink, streamBytes - passed);
+    stored(start + chunk.m_CompressedSize, chunk.m_ExtraBytes);
 }
 
 size_t TEntryDecoder::ReadStored(uint64_t offset, uint8_t* out, size_t count) const {

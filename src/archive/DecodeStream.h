@@ -57,11 +57,25 @@ public:
     // Stored data, read in place: no chunk table and no compression.
     bool HasChunkTable() const { return FEntry.Chunked; }
     bool IsStored() const { return !FEntry.Chunked && FEntry.Format == DATAFORMAT_RAW; }
+    // LZO data decodes only whole: its matches may reach back to any byte.
+    bool IsLzo() const { return FEntry.Format == DATAFORMAT_LZO; }
     // Reads stored bytes [offset, offset + count); returns the count read.
     size_t ReadStored(uint64_t offset, uint8_t* out, size_t count) const;
 
     // The decoded bytes of chunk `index` (its m_UncompressedSize bytes).
     std::vector<uint8_t> DecodeChunk(uint32_t index) const;
+    // The same bytes passed to `sink` in order, a piece at a time: a zlib or
+    // stored chunk never held whole (an LZO chunk is decoded whole first).
+    void StreamChunk(uint32_t index, const TByteSink& sink) const;
+    // DecodeChunk into `out`, room for ChunkSize(index) bytes.
+    void DecodeChunkTo(uint32_t index, uint8_t* out) const;
+    // An unchunked LZO stream decoded into `out`, room for Size() bytes
+    // (unchecked); returns the count it produced.
+    uint64_t DecodeLzoTo(uint8_t* out) const;
+    // The compressed bytes DecodeChunk reads into memory for chunk `index`.
+    uint32_t ChunkInput(uint32_t index) const;
+    // The most memory DecodeWhole holds at once: output and input blocks.
+    uint64_t WholeDecodeBytes() const;
 
     // Passes the entry's decoded bytes to `sink` in order, unchecked.
     void Stream(const TByteSink& sink) const;
@@ -78,6 +92,7 @@ public:
     void Verify(const TCrcCounter& decoded) const;
 
 private:
+    TChunkHeader ChunkHeader(uint32_t index) const;
     void StreamStored(const TByteSink& sink) const;
     void StreamZlib(const TByteSink& sink) const;
     void StreamLzo(const TByteSink& sink) const;

@@ -3,6 +3,7 @@
 #include "app/mount/FuseMount.h"
 #include "app/mount/MountTree.h"
 #include "archive/EntryReader.h"
+#include "app/mount/SpillStream.h"
 #include "cli/ArchiveAccess.h"
 #include "cli/CliError.h"
 #include "cli/Commands.h"
@@ -17,8 +18,9 @@
 
 namespace {
 
-// "64M", "512K", "1G" or plain bytes; suffixes count in 1024s.
-uint64_t CacheSizeOf(const std::string& text) {
+// "64M", "512K", "1G" or plain bytes; suffixes count in 1024s. A size that
+// does not fit in 64 bits is refused, not wrapped.
+uint64_t SizeOf(const std::string& option, const std::string& text) {
     size_t digits = 0;
     while (digits < text.size() && std::isdigit(static_cast<unsigned char>(text[digits]))) ++digits;
     const std::string suffix = text.substr(digits);
@@ -31,11 +33,21 @@ uint64_t CacheSizeOf(const std::string& text) {
         shift = 30;
     else if (!suffix.empty())
         digits = 0;
-    if (digits == 0 || digits > 12)
+    if (digits == 0)
         throw ECliError(
-            "mount: --cache takes a size such as 64M, 512K or 1G, not '" + EscapeControls(text) + "'",
+            "mount: " + option + " takes a size such as 64M, 512K or 1G, not '" + EscapeControls(text) + "'",
             ExitTrouble);
-    return std::stoull(text.substr(0, digits)) << shift;
+    const uint64_t most = UINT64_MAX >> shift;
+    uint64_t value = 0;
+    for (size_t i = 0; i < digits; ++i) {
+        const unsigned digit = static_cast<unsigned>(text[i] - '0');
+        if (value > (most - digit) / 10)
+            throw ECliError("mount: " + option + " '" + EscapeControls(text) +
+                                "' is too large: a size is at most " + std::to_string(most) + suffix,
+                            ExitTrouble);
+        value = value * 10 + digit;
+    }
+    return value << shift;
 }
 
 pid_t OwnerOf(const std::string& text) {
@@ -60,8 +72,10 @@ int RunMount(const TInvocation& invocation) {
     TMountRequest request;
     request.ProgramName = "pellory-cli";
     request.Foreground = invocation.Has("--foreground");
-    request.CacheBytes =
-        invocation.Has("--cache") ? CacheSizeOf(invocation.Value("--cache")) : TEntryReader::DefaultBudget;
+    request.CacheBytes = invocation.Has("--cache") ? SizeOf("--cache", invocation.Value("--cache"))
+                                                   : TMountRequest::DefaultCacheBytes;
+    request.SpillBytes =
+        invocation.Has("--spill") ? SizeOf("--spill", invocation.Value("--spill")) : DefaultSpillLimit();
     if (invocation.Has("--owner")) request.Linger.Owner = OwnerOf(invocation.Value("--owner"));
     if (invocation.Has("--idle")) request.Linger.Idle = IdleOf(invocation.Value("--idle"));
     request.Linger.RemoveMountPoint = invocation.Has("--rmdir");
@@ -93,15 +107,22 @@ extern const TCommandDef MountCommand = {
     "out and reported once. An archive whose tree extraction refuses (a folder\n"
     "loop, a folder listed twice) is refused with extraction's message and exit\n"
     "status 1. The mount is read-only: every write fails with EROFS.\n"
-    "A read that needs data that fails to decode fails with EIO, and so does the\n"
-    "read that ends an in-order reading of an entry whose CRC-32 does not match;\n"
-    "bytes read out of order are checked only once the entry has been read whole.\n"
+    "An entry that fits --cache is decoded and checked when opened: a damaged\n"
+    "one fails to open (EIO). A larger one is checked as it is read, in any\n"
+    "order: the read that reaches its end gives the verdict (decoding first\n"
+    "what no read has), and a CRC-32 that does not match fails that read and\n"
+    "every later one. A read fails only where it needs bytes that fail to\n"
+    "decode; the bytes before them are returned.\n"
     "Failures go to standard error as \"pellory-cli: PATH: message\" (to the\n"
     "system log in the background).\n"
     "\n"
     "Without --foreground the command returns once the mount answers and serves\n"
     "it in the background. 'fusermount3 -u MOUNTPOINT', SIGINT or SIGTERM\n"
     "unmount it. --cache bounds the memory for decoded bytes (default 64M).\n"
+    "Streams that can only be decoded forward (unchunked entries, chunks larger\n"
+    "than --cache) are decoded once into unnamed files in $TMPDIR (or /tmp);\n"
+    "--spill bounds their total (default: the smaller of 4G and half the free\n"
+    "space there). A stream that would pass it fails its reads from there on.\n"
     "\n"
     "SIGUSR1 asks the mount to go once it is idle: when nothing in it is open\n"
     "and no request has come for --idle seconds (default 5), so that copies\n"
@@ -115,6 +136,7 @@ extern const TCommandDef MountCommand = {
         {"--idle", "SECONDS", "how long an idle mount asked to go waits (default 5)"},
         {"--owner", "PID", "go once idle after process PID has ended; print the server's id"},
         {"--rmdir", "", "remove MOUNTPOINT (and its folder, if left empty) once unmounted"},
+        {"--spill", "SIZE", "disk for decoded streams in $TMPDIR (default 4G, or half its free space)"},
     },
     2,
     2,

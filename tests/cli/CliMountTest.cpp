@@ -262,15 +262,8 @@ TEST_F(CliMount, HostileNamesAndDamageAreLeftOutOrFailWithEio) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, fitting);
 
-    // The bytes come out; the read that ends the in-order reading fails, and
-    // so does every later reading to the end, however the file was read before.
-    EXPECT_EQ(Slice(point + "/data/crc.txt", 70000, 100), text.substr(70000, 100));
-    for (int pass = 0; pass < 2; ++pass) {
-        std::string prefix;
-        EXPECT_EQ(ReadWhole(point + "/data/crc.txt", &prefix), EIO);
-        EXPECT_GE(prefix.size(), 65536u);
-        EXPECT_TRUE(text.compare(0, prefix.size(), prefix) == 0);
-    }
+    // Damaged entries within the cache fail to open, every time.
+    for (int pass = 0; pass < 2; ++pass) EXPECT_EQ(ReadWhole(point + "/data/crc.txt"), EIO);
     EXPECT_EQ(ReadWhole(point + "/data/chunk.txt"), EIO);
     EXPECT_EQ(Slice(point + "/good/ok.txt", 1, 3), "ine");  // the rest stays usable
 
@@ -330,53 +323,6 @@ TEST_F(CliMount, TreeExtractionRefusesIsRefusedWithExtractionsMessageAndStatus) 
         EXPECT_FALSE(IsMounted(point));
         EXPECT_FALSE(fs::exists(PathOf(std::string(c.Name) + "-out")));
     }
-}
-
-// Reads one file backwards in 64 KiB pieces through one descriptor, so that
-// each piece reaches the mount once and the piece at offset 0 comes last;
-// the bytes read and the errno of each piece (0 when it was read).
-std::pair<std::string, std::vector<int>> ReadBackwards(const std::string& path, size_t size) {
-    constexpr size_t Piece = 65536;
-    const int fd = open(path.c_str(), O_RDONLY);
-    std::string bytes(size, '\0');
-    std::vector<int> errors;
-    for (size_t start = (size - 1) / Piece * Piece;; start -= Piece) {
-        const size_t count = std::min(Piece, size - start);
-        const ssize_t n = pread(fd, bytes.data() + start, count, static_cast<off_t>(start));
-        errors.push_back(n < 0 ? errno : n == static_cast<ssize_t>(count) ? 0 : -1);
-        if (start == 0) break;
-    }
-    close(fd);
-    return {bytes, errors};
-}
-
-TEST_F(CliMount, ReadsOutOfOrderAreCheckedOnceTheWholeIsReadAndVerifiedFilesStayCached) {
-    TVornPlan plan;
-    const std::string text = Pattern(400000, 8);
-    plan.Root.Add("bad.txt", text).Zlib().Chunked(65536).ForceCrc = 0x12345678;
-    plan.Root.Add("good.txt", text).Zlib().Chunked(65536);
-    const std::string archive = SaveArchive(plan);
-    MOUNT_OR_SKIP(point, MountForeground(archive));
-
-    const auto [bad, badErrors] = ReadBackwards(point + "/bad.txt", text.size());
-    std::vector<int> expected(badErrors.size(), 0);
-    expected.back() = EIO;  // the piece at offset 0 completes the whole
-    EXPECT_EQ(badErrors, expected);
-    EXPECT_TRUE(bad.compare(65536, std::string::npos, text, 65536) == 0);
-    EXPECT_EQ(ReadWhole(point + "/bad.txt"), EIO);
-
-    const auto [good, goodErrors] = ReadBackwards(point + "/good.txt", text.size());
-    EXPECT_EQ(goodErrors, std::vector<int>(goodErrors.size(), 0));
-    EXPECT_TRUE(good == text);
-    // Opened again, now from the kernel's cache: the same bytes.
-    for (int pass = 0; pass < 2; ++pass) {
-        std::string again;
-        EXPECT_EQ(ReadWhole(point + "/good.txt", &again), 0);
-        EXPECT_TRUE(again == text);
-    }
-    EXPECT_EQ(Stop(SIGTERM), 0) << Messages();
-    EXPECT_NE(Messages().find("pellory-cli: bad.txt: CRC-32 differs from header"), std::string::npos)
-        << Messages();
 }
 
 TEST_F(CliMount, ParallelReadersGetTheirSlices) {

@@ -8,6 +8,8 @@
 
 #include <fuse3/fuse_lowlevel.h>
 
+#include <malloc.h>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -40,7 +42,7 @@ struct THandle {
 struct TServer {
     TServer(const TVornFile& archive, const TMountRequest& request, TMountReport report)
         : Tree(archive, CurrentUmask(), std::time(nullptr), report),
-          Files(archive, request.CacheBytes),
+          Files(archive, request.CacheBytes, request.SpillBytes),
           Linger(request.Linger),
           Report(std::move(report)),
           FileSize(archive.FileSize()),
@@ -109,8 +111,8 @@ bool EntryOf(TServer& server, uint64_t inode, fuse_entry_param& e) {
 
 void OnInit(void*, fuse_conn_info* conn) {
     // Reads of one file may come several at a time and out of order (the
-    // kernel's read-ahead, answered on several threads): the entry reader
-    // still checks the CRC once every byte has been read.
+    // kernel's read-ahead, answered on several threads): the entry's CRC
+    // verdict does not depend on their order.
     conn->want |= FUSE_CAP_ASYNC_READ;
     // Every listing asks for attributes; each one decides whether to give them.
     conn->want |= FUSE_CAP_READDIRPLUS;
@@ -234,27 +236,31 @@ void OnOpen(fuse_req_t req, fuse_ino_t ino, fuse_file_info* fi) {
         fuse_reply_err(req, EROFS);
         return;
     }
-    uint32_t offset = 0;
+    bool verified = false;
     try {
-        offset = server.Tree.OffsetOf(ino);
         auto handle = std::make_unique<THandle>();
-        handle->Entry = server.Files.Open(offset);
+        handle->Entry = server.Files.Open(server.Tree.OffsetOf(ino));
         handle->Inode = ino;
+        verified = handle->Entry->Reader.Verified();
         std::lock_guard<std::mutex> hold(server.HandlesLock);
         server.Handles.insert(handle.get());
         fi->fh = reinterpret_cast<uint64_t>(handle.release());
     } catch (const std::bad_alloc&) {
         fuse_reply_err(req, ENOMEM);
         return;
+    } catch (const EReportedDamage&) {
+        fuse_reply_err(req, EIO);
+        return;
     } catch (const std::exception& error) {
         server.Report(server.Tree.PathOf(ino), error.what());
         fuse_reply_err(req, EIO);
         return;
     }
-    // The kernel keeps the pages of an entry whose CRC matched; any other
-    // entry is read again from the archive, so that a reading of the whole
-    // reaches its reader and the CRC is checked.
-    fi->keep_cache = server.Files.IsVerified(offset) ? 1 : 0;
+    // The kernel keeps the pages of an entry whose CRC matched. Every read of
+    // any other entry reaches the reader, whichever process reads, so that no
+    // reading of it to its end passes by the CRC verdict.
+    fi->keep_cache = verified ? 1 : 0;
+    fi->direct_io = verified ? 0 : 1;
     server.Linger.Opened();
     if (fuse_reply_open(req, fi) != 0) DropHandle(server, fi);  // the opener has gone: no release comes
 }
@@ -262,18 +268,20 @@ void OnOpen(fuse_req_t req, fuse_ino_t ino, fuse_file_info* fi) {
 void OnRead(fuse_req_t req, fuse_ino_t, size_t size, off_t offset, fuse_file_info* fi) {
     TServer& server = ServerOf(req);
     THandle& handle = *reinterpret_cast<THandle*>(fi->fh);
+    TOpenEntry& entry = *handle.Entry;
     thread_local std::vector<uint8_t> buffer;
     try {
         if (buffer.size() < size) buffer.resize(size);
-        TOpenEntry& entry = *handle.Entry;
-        const size_t got = entry.Read(static_cast<uint64_t>(offset), buffer.data(), size);
+        const size_t got = entry.Reader.Read(static_cast<uint64_t>(offset), buffer.data(), size);
         if (entry.Reader.Verified() && !entry.VerifiedNoted.exchange(true))
             server.Files.NoteVerified(entry.Offset);
         fuse_reply_buf(req, reinterpret_cast<const char*>(buffer.data()), got);
     } catch (const std::bad_alloc&) {
         fuse_reply_err(req, ENOMEM);
     } catch (const std::exception& error) {
-        if (!handle.Entry->Reported.exchange(true))
+        // A bad verdict is reported once for the entry, and its later opens fail.
+        const std::string damage = entry.Reader.Damage();
+        if (!damage.empty() ? server.Files.NoteDamaged(entry.Offset, damage) : !entry.Reported.exchange(true))
             server.Report(server.Tree.PathOf(handle.Inode), error.what());
         fuse_reply_err(req, EIO);
     }
@@ -367,6 +375,11 @@ private:
     fuse_session* FSession = nullptr;
 };
 
+// Every serving thread allocates decoded blocks; one heap keeps the memory
+// freed by one thread for the next (per-thread heaps held about 30 MiB more
+// with 8 readers).
+void UseOneHeap() { ::mallopt(M_ARENA_MAX, 1); }
+
 // Serves until the session ends; a mount asked to go ends it as SIGTERM would
 // once idle.
 void ServeUntilGone(TServer& server, TSession& session) {
@@ -400,6 +413,7 @@ std::string ReadAll(int fd) {
 // `ready`, then serves with its standard streams on /dev/null.
 [[noreturn]] void ServeInChild(const TVornFile& archive, const TMountRequest& request, int ready) {
     ::setsid();
+    UseOneHeap();
     const std::string program = request.ProgramName;
     openlog(program.c_str(), LOG_PID, LOG_USER);
     TServer server(archive, request, [](const std::string& path, const std::string& message) {
@@ -458,6 +472,7 @@ std::string CheckMountPoint(const std::string& mountPoint) {
 
 pid_t ServeMount(const TVornFile& archive, const TMountRequest& request) {
     if (request.Foreground) {
+        UseOneHeap();
         const std::string program = request.ProgramName;
         TServer server(archive, request, [program](const std::string& path, const std::string& message) {
             std::fprintf(stderr, "%s: %s: %s\n", program.c_str(), path.c_str(), message.c_str());

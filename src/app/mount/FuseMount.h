@@ -17,11 +17,13 @@ public:
 };
 
 struct TMountRequest {
+    static constexpr uint64_t DefaultCacheBytes = uint64_t{64} << 20;
     std::string MountPoint;
     bool Foreground = false;
-    uint64_t CacheBytes = uint64_t{64} << 20;
-    std::string ProgramName;  // the prefix of messages and the system log's name
-    TLingerRules Linger;      // when it goes by itself
+    uint64_t CacheBytes = DefaultCacheBytes;
+    uint64_t SpillBytes = uint64_t{4} << 30;  // DefaultSpillLimit() is the command's default
+    std::string ProgramName;                  // the prefix of messages and the system log's name
+    TLingerRules Linger;                      // when it goes by itself
 };
 
 // The absolute path of `mountPoint` once it is known to be an empty folder

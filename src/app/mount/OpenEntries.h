@@ -1,9 +1,11 @@
 // The entries open through a mount: one reader per entry, shared by all its
-// open handles and dropped with the last of them, all drawing on one budget
-// for decoded bytes.
+// open handles and dropped with the last of them, all drawing on one cache
+// of decoded bytes (--cache) and one limit of spilled bytes (--spill).
 #pragma once
 
-#include "archive/EntryReader.h"
+#include "app/mount/DecodedCache.h"
+#include "app/mount/MountEntry.h"
+#include "app/mount/SpillStream.h"
 
 #include <atomic>
 #include <cstdint>
@@ -12,47 +14,43 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
-#include <utility>
-#include <vector>
 
 struct TOpenEntry {
-    TOpenEntry(const TVornFile& archive, uint32_t offset, std::shared_ptr<TReadBudget> budget)
-        : Reader(archive, offset, std::move(budget)), Offset(offset) {}
-    TEntryReader Reader;
+    TOpenEntry(const TVornFile& archive, uint32_t offset, TDecodedCache& cache, TSpillBudget& spill,
+               bool verified)
+        : Reader(archive, offset, cache, spill, verified), Offset(offset) {}
+    TMountEntry Reader;
     const uint32_t Offset;
     // A failure of this entry is reported once while it stays open.
     std::atomic<bool> Reported{false};
     // Its verified state has been passed on to TOpenEntries.
     std::atomic<bool> VerifiedNoted{false};
-
-    // Reads the entry through its reader. A read that failed keeps failing
-    // with the same message: the kernel asks again for the pages of a failed
-    // read-ahead one by one, and the reader, having passed the end of its
-    // in-order reading, would check no CRC the second time.
-    size_t Read(uint64_t offset, uint8_t* out, size_t count);
-
-private:
-    std::mutex FLock;
-    std::vector<std::pair<uint64_t, uint64_t>> FFailed;  // [start, end) of failed reads
-    std::string FFailure;
 };
 
 class TOpenEntries {
 public:
-    TOpenEntries(const TVornFile& archive, uint64_t cacheLimit)
-        : FArchive(archive), FBudget(std::make_shared<TReadBudget>(cacheLimit)) {}
+    TOpenEntries(const TVornFile& archive, uint64_t cacheLimit, uint64_t spillLimit)
+        : FArchive(archive), FCache(cacheLimit), FSpill(spillLimit) {}
 
-    // The entry's reader, made for the first handle; raises EVornError.
+    // The entry's reader, made and checked (TMountEntry::CheckOnOpen) for the
+    // first handle. Raises EVornError, or EReportedDamage for an entry whose
+    // damage has been reported before.
     std::shared_ptr<TOpenEntry> Open(uint32_t offset);
     // Gives back a handle of Open; the last one drops the reader.
     void Release(uint32_t offset);
     size_t OpenCount() const;
 
-    // Entries read whole with a matching CRC: their bytes may stay in the
-    // kernel's page cache across opens. The most recent are remembered.
+    // Entries whose CRC matched: their bytes may stay in the kernel's page
+    // cache across opens. Entries whose CRC did not: they fail to open.
+    // The most recent are remembered.
     void NoteVerified(uint32_t offset);
     bool IsVerified(uint32_t offset) const;
-    static constexpr size_t VerifiedLimit = 4096;
+    // Whether this note of the damage is the first.
+    bool NoteDamaged(uint32_t offset, const std::string& message);
+    static constexpr size_t RememberedLimit = 4096;
+
+    const TDecodedCache& Cache() const { return FCache; }
+    const TSpillBudget& Spill() const { return FSpill; }
 
 private:
     struct TShared {
@@ -60,8 +58,10 @@ private:
         size_t Handles = 0;
     };
     const TVornFile& FArchive;
-    std::shared_ptr<TReadBudget> FBudget;
+    TDecodedCache FCache;
+    TSpillBudget FSpill;
     mutable std::mutex FLock;
     std::unordered_map<uint32_t, TShared> FEntries;
     std::unordered_set<uint32_t> FVerified;
+    std::unordered_map<uint32_t, std::string> FDamaged;
 };
