@@ -32,7 +32,7 @@ TEST(DragOutWay, QuickSelectionsThatFitAreExtracted) {
     for (const Case& c : cases) EXPECT_EQ(ExtractAtDragStart(c.size, c.free, rule), c.extract) << c.what;
 }
 
-// The cases the README names.
+// The cases docs/features.md names.
 TEST(DragOutWay, TheDefaultRuleExtractsManySmallFilesAndAGibibyteButMountsMore) {
     EXPECT_TRUE(ExtractAtDragStart({20000, 160 * MiB}, 50 * GiB));
     EXPECT_TRUE(ExtractAtDragStart({1, GiB}, 50 * GiB));
