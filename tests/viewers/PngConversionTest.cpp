@@ -104,7 +104,7 @@ TEST(PngConversion, BitmapsReadWithoutQtMatchQtsReader) {
         const QImage stored = picture.convertToFormat(format);
         const std::string bmp = MakeBitmapFile(stored);
         const TDecodedPng png = ReadPng(
-            PictureEntryToPng("splash.bmp", reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size()));
+            BitmapToPng(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size()));
         const QImage shown = QImage::fromData(QByteArray::fromStdString(bmp), "BMP");
         ASSERT_EQ(int(png.Width), shown.width());
         ASSERT_EQ(int(png.Height), shown.height());
