@@ -6,20 +6,13 @@
 // register handlers that also show entries.
 #pragma once
 
+#include "app/formats/ListPictures.h"
 #include "app/formats/PictureTypes.h"
 #include "archive/VornFile.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
-
-// Pictures of the file list, by their index in its image lists.
-namespace ListIconIndex {
-constexpr int32_t NeverExtracted = 0;  // a folder row that extraction leaves out
-constexpr int32_t Folder = 1;          // every directory row
-constexpr int32_t Document = 4;        // a file no handler claims
-constexpr int32_t Picture = 8;         // bitmaps and textures
-}  // namespace ListIconIndex
 
 // What a list row is, read from its picture: folder rows that extraction
 // leaves out (picture 0), directory rows (picture 1) and files (the rest).

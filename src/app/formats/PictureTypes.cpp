@@ -1,6 +1,6 @@
 #include "app/formats/PictureTypes.h"
 
-#include "app/formats/FormatRegistry.h"
+#include "app/formats/ListPictures.h"
 
 #include <cstring>
 

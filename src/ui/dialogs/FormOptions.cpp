@@ -27,7 +27,6 @@ namespace {
 constexpr int BorderWidth = 6;
 const QSize ClientSize(308, 253);
 const QSize SmallButtonSize(25, 23);
-constexpr int GameImage = 9;  // the list's jigsaw piece stands for the game
 
 QString WithTrailingSeparator(QString folder) {
     if (!folder.isEmpty() && !folder.endsWith('/')) folder += '/';
@@ -93,7 +92,7 @@ void TfrmOptions::CreateControls() {
     Button1->setFixedSize(SmallButtonSize);
     btnKV = new QToolButton;
     btnKV->setObjectName("btnKV");
-    btnKV->setIcon(ListIcon(GameImage));
+    btnKV->setIcon(ListIcon(ListIconIndex::Jigsaw));
     btnKV->setIconSize(QSize(16, 16));
     btnKV->setFixedSize(SmallButtonSize);
     btnKV->setToolTip("Use the game's folder");
@@ -116,7 +115,7 @@ void TfrmOptions::CreateControls() {
     folders->addLayout(FolderPanel(label1, Edit1, {Button1, btnKV}, CheckBox1));
     folders->addLayout(FolderPanel(label2, Edit2, {Button2}, CheckBox2));
 
-    BitBtn1 = new QPushButton(ListIcon(ListImage::Archive), "&Associate with vorn files");
+    BitBtn1 = new QPushButton(ListIcon(ListIconIndex::Archive), "&Associate with vorn files");
     BitBtn1->setObjectName("BitBtn1");
     BitBtn1->setAutoDefault(false);
     auto* bvlLower = new QFrame;

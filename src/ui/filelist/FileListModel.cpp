@@ -234,8 +234,8 @@ QVariant TFileListModel::Decoration(const TVornChildItem& row, int rowNumber) co
 }
 
 const QImage& TFileListModel::UnshownCell(int iconIndex) const {
-    if (iconIndex < 0 || iconIndex >= ListImageCount) iconIndex = ListImage::Document;
-    if (FUnshownCells.empty()) FUnshownCells.resize(ListImageCount);
+    if (iconIndex < 0 || iconIndex >= ListIconIndex::Count) iconIndex = ListIconIndex::Document;
+    if (FUnshownCells.empty()) FUnshownCells.resize(ListIconIndex::Count);
     QImage& cell = FUnshownCells[iconIndex];
     if (cell.isNull()) {
         cell = IconCell(iconIndex).copy();
@@ -253,8 +253,8 @@ const QImage& TFileListModel::UnshownCell(int iconIndex) const {
 }
 
 const QImage& TFileListModel::IconCell(int iconIndex) const {
-    if (iconIndex < 0 || iconIndex >= ListImageCount) iconIndex = ListImage::Document;
-    if (FIconCells.empty()) FIconCells.resize(ListImageCount);
+    if (iconIndex < 0 || iconIndex >= ListIconIndex::Count) iconIndex = ListIconIndex::Document;
+    if (FIconCells.empty()) FIconCells.resize(ListIconIndex::Count);
     QImage& cell = FIconCells[iconIndex];
     if (cell.isNull()) {
         const int edge = TThumbnails::Edge;
