@@ -70,7 +70,7 @@ public:
     TRows ListFolder(uint32_t folder, const TFileTypeLookup& types);
     const TSortOrder& SortOrder() const { return FSortOrder; }
     // A header click: false (nothing changes) for a header that does not sort.
-    bool HeaderClicked(const QString& caption) { return ApplyHeaderClick(FSortOrder, caption); }
+    bool HeaderClicked(int column) { return ApplyHeaderClick(FSortOrder, column); }
     // Find's results: a click on a sortable column orders by it, a second
     // click on the same column turns the order round. A new search forgets it.
     const TResultsOrder& ResultsOrder() const { return FResultsOrder; }

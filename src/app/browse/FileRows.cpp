@@ -9,9 +9,6 @@
 
 namespace {
 
-const char* const ColumnCaptions[FileColumnCount] = {"Name",  "Type",   "Size", "Last Modified",
-                                                     "Ratio", "Format", "CRC"};
-
 // Archive times are wall-clock times without a zone, so the zone part of the
 // user's long time format is dropped.
 QString WithoutTimeZone(const QString& format) {
@@ -87,7 +84,12 @@ void CompleteRows(const TVornFile& vorn, TRows& rows, int first, int last) {
 }
 
 QString FileColumnCaption(int column) {
-    return column >= 0 && column < FileColumnCount ? QString::fromLatin1(ColumnCaptions[column]) : QString();
+    return column >= 0 && column < FileColumnCount ? QString::fromLatin1(FileColumns[column].Caption)
+                                                   : QString();
+}
+
+TSortKey SortKeyOfColumn(int column) {
+    return column >= 0 && column < FileColumnCount ? FileColumns[column].Sort : TSortKey::None;
 }
 
 TDateTimeFormat::TDateTimeFormat(const QLocale& locale)

@@ -68,8 +68,7 @@ void TfrmMain::ColumnClick(int column) {
         FList->Model()->SortResults(column, FSession->ResultsOrder().Descending);
         return;
     }
-    const QString caption = FList->Model()->headerData(column, Qt::Horizontal).toString();
-    if (!FSession->HeaderClicked(caption)) return;
+    if (!FSession->HeaderClicked(column)) return;
     FillFileList(FSession->CurrentFolder());
 }
 
