@@ -26,6 +26,17 @@ enum class TRunState {
     OpeningWith,  // Open With's extraction
 };
 
+// The state of the browsing session the command rules depend on.
+struct TBrowseStatus {
+    bool HaveArchive = false;
+    TRunState Run = TRunState::Idle;
+};
+
+// A run may start: an archive is current and nothing runs.
+constexpr bool CanStartRun(const TBrowseStatus& status) {
+    return status.HaveArchive && status.Run == TRunState::Idle;
+}
+
 // The order of Find's results: a list column, or none (-1) while they come
 // in the order found.
 struct TResultsOrder {
@@ -86,8 +97,8 @@ public:
 
     TRunState RunState() const { return FRunState; }
     void SetRunState(TRunState state) { FRunState = state; }
-    // A command may start a run: an archive is current and nothing runs.
-    bool CanStartRun() const { return FCurrent && FRunState == TRunState::Idle; }
+    TBrowseStatus Status() const { return {FCurrent != nullptr, FRunState}; }
+    bool CanStartRun() const { return ::CanStartRun(Status()); }
     // An extraction is under way (the window does not close meanwhile).
     bool Extracting() const {
         return FRunState == TRunState::Extracting || FRunState == TRunState::OpeningWith;

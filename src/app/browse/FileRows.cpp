@@ -1,5 +1,6 @@
 #include "app/browse/FileRows.h"
 
+#include "app/formats/FormatRegistry.h"
 #include "app/formats/NameDecoding.h"
 
 #include <QDate>
@@ -25,6 +26,11 @@ QString WithoutTimeZone(const QString& format) {
 QChar UpperAscii(QChar c) { return c >= 'a' && c <= 'z' ? QChar(c.unicode() - 'a' + 'A') : c; }
 
 }  // namespace
+
+const TFileTypeLookup& RegistryTypes() {
+    static const TFileTypeLookup types{GetFileTypeDescription, GetFileIconIndex};
+    return types;
+}
 
 TVornChildItem PendingRow(const TVornFile& vorn, uint32_t offset, const TFileTypeLookup& types) {
     TVornChildItem row;

@@ -41,6 +41,8 @@ struct TFileTypeLookup {
     std::function<std::string(const std::string&)> Description;
     std::function<int32_t(const std::string&)> IconIndex;
 };
+// The lookup that asks the format registry.
+const TFileTypeLookup& RegistryTypes();
 
 // The pending row of the entry at `offset`: index fields only, details unread.
 TVornChildItem PendingRow(const TVornFile& vorn, uint32_t offset, const TFileTypeLookup& types);

@@ -21,11 +21,6 @@
 
 #include <stdexcept>
 
-const TFileTypeLookup& TfrmMain::RegistryTypes() {
-    static const TFileTypeLookup types{GetFileTypeDescription, GetFileIconIndex};
-    return types;
-}
-
 void TfrmMain::FillFileList(uint32_t folder) {
     TWaitCursor wait;
     FList->Model()->ClearListing();
