@@ -1,6 +1,7 @@
 #include "ui/dialogs/FormOptions.h"
 
 #include "app/settings/FolderOptions.h"
+#include "app/settings/ProgramNames.h"
 #include "app/settings/SettingsFile.h"
 #include "ui/dialogs/DialogButtons.h"
 #include "ui/main/ErrorBox.h"
@@ -71,7 +72,7 @@ TfrmOptions::TfrmOptions(TFolderOptions& options, const QString& settingsFileNam
     FBrowseFolder = [this](const QString& start) {
         return QFileDialog::getExistingDirectory(this, "Browse for Folder", start);
     };
-    FShowMessage = [this](const QString& text) { QMessageBox::information(this, "Pellory2", text); };
+    FShowMessage = [this](const QString& text) { QMessageBox::information(this, ApplicationTitle, text); };
 
     // FormCreate.
     LoadSettings();
