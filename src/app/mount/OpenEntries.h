@@ -46,7 +46,6 @@ public:
     std::shared_ptr<TOpenEntry> Open(uint32_t offset);
     // Gives back a handle of Open; the last one drops the reader.
     void Release(uint32_t offset);
-    size_t OpenCount() const;
 
     // Entries read whole with a matching CRC: their bytes may stay in the
     // kernel's page cache across opens. The most recent are remembered.
