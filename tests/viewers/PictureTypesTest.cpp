@@ -21,8 +21,14 @@ TExpected ViewerOf(const std::string& name) {
     return TExpected::None;
 }
 
+const TPictureType* TableType(const std::string& name) {
+    const TPictureType* type = PictureTypeOfName(std::string_view(name));
+    EXPECT_EQ(PictureTypeOfName(QString::fromStdString(name)), type) << "decoded name";
+    return type;
+}
+
 TExpected TableOf(const std::string& name) {
-    const TPictureType* type = PictureTypeOfName(name);
+    const TPictureType* type = TableType(name);
     if (!type) return TExpected::None;
     return type->Kind == TPictureKind::Bitmap ? TExpected::Bitmap : TExpected::Texture;
 }
@@ -58,7 +64,7 @@ TEST(PictureTypes, NamesAreToldAlikeByEveryConsumer) {
         EXPECT_EQ(!thumbnail.isNull(), picture);
         EXPECT_EQ(IsTextureName(QString::fromStdString(c.Name)), c.Expected == TExpected::Texture);
         if (picture) {
-            EXPECT_EQ(GetFileTypeDescription(c.Name), PictureTypeOfName(c.Name)->Description);
+            EXPECT_EQ(GetFileTypeDescription(c.Name), TableType(c.Name)->Description);
         }
     }
     ClearFormatsForTesting();

@@ -7,12 +7,12 @@
 #include <cstring>
 
 bool IsTextureName(const QString& name) {
-    const TPictureType* type = PictureTypeOfName(name.toStdString());
+    const TPictureType* type = PictureTypeOfName(name);
     return type && type->PngOnExtract;
 }
 
 QString PngName(const QString& textureName) {
-    const TPictureType* type = PictureTypeOfName(textureName.toStdString());
+    const TPictureType* type = PictureTypeOfName(textureName);
     const int extension = type ? int(std::strlen(type->Extension)) : 0;
     return textureName.chopped(extension) + QStringLiteral(".png");
 }

@@ -23,3 +23,9 @@ const TPictureType* PictureTypeOfName(std::string_view name) {
     }
     return nullptr;
 }
+
+const TPictureType* PictureTypeOfName(const QString& name) {
+    for (const TPictureType& type : PictureTypes)
+        if (name.endsWith(QLatin1String(type.Extension), Qt::CaseSensitive)) return &type;
+    return nullptr;
+}

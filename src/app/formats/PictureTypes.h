@@ -4,6 +4,8 @@
 // extraction which entries it writes as PNG, and cat --png how it decodes.
 #pragma once
 
+#include <QString>
+
 #include <cstdint>
 #include <string_view>
 
@@ -26,3 +28,5 @@ const TPictureType& PictureTypeOf(TPictureKind kind);
 // The type whose extension ends the name exactly (the registry's extension
 // rule gives the same answer for these), or null.
 const TPictureType* PictureTypeOfName(std::string_view name);
+// The same for a name already decoded (the extensions are ASCII).
+const TPictureType* PictureTypeOfName(const QString& name);
