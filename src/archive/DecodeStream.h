@@ -51,9 +51,8 @@ public:
     // Chunks to decode apart (an entry with a table of no chunks has none).
     bool IsChunked() const { return FEntry.Chunks.Count > 0; }
     uint32_t ChunkCount() const { return FEntry.Chunks.Count; }
-    // Decoded bytes of chunk `index`, and of all chunks together.
+    // Decoded bytes of chunk `index`.
     uint32_t ChunkSize(uint32_t index) const;
-    uint32_t ChunksDecoded() const { return FEntry.Chunks.Decoded; }
     // Stored data, read in place: no chunk table and no compression.
     bool HasChunkTable() const { return FEntry.Chunked; }
     bool IsStored() const { return !FEntry.Chunked && FEntry.Format == DATAFORMAT_RAW; }

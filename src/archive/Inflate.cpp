@@ -256,8 +256,6 @@ bool FastPieces(uint64_t capacity, uint64_t inCount, const TInputSource& input, 
 
 void UseInflater(TInflater inflater) { Inflater = inflater; }
 
-TInflater InflaterInUse() { return Inflater; }
-
 uint32_t InflateWhole(uint8_t* out, uint32_t capacity, const uint8_t* in, uint32_t inCount) {
     // Both libraries want real pointers even for empty blocks.
     uint8_t empty = 0;

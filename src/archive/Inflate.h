@@ -12,7 +12,6 @@
 // is checked against (tests, fuzzing). Process-wide.
 enum class TInflater { Fast, Zlib };
 void UseInflater(TInflater inflater);
-TInflater InflaterInUse();
 
 // One zlib stream of `inCount` bytes into `capacity` bytes at `out`, with
 // the outcome of zlib's inflate(Z_FINISH): the count written, or EVornError

@@ -29,7 +29,6 @@ public:
     void Copy(uint64_t offset, uint8_t* out, size_t count) const;
 
     uint64_t Size() const { return FSize; }
-    uint64_t InMemory() const { return FInMemory; }
     bool UsesFile() const { return FFile >= 0; }
 
 private:

@@ -1,6 +1,7 @@
 #include "cli/CatPicture.h"
 
 #include "app/extract/EntryConversion.h"
+#include "app/formats/PictureTypes.h"
 #include "app/pictures/PngEncode.h"
 #include "app/pictures/RawTextureDecode.h"
 #include "archive/DecodeStream.h"
@@ -19,13 +20,12 @@ void WritePictureAsPng(const TVornFile& archive, uint32_t entry, const std::stri
         // The picture is checked before anything is written. A texture's
         // header bounds what is held (its first surface) before the rest
         // is decoded; a bitmap is held as it is decoded.
-        const std::string name = archive.GetName(entry);
+        // Anything but a bitmap is taken as a texture, so a file that is no
+        // picture fails the texture checks ("Invalid file!").
+        const TPictureType* type = PictureTypeOfName(archive.GetName(entry));
         const TConversion conversion =
-            IsBitmapName(name)
-                ? TConversion{[&](const uint8_t* data, size_t size) {
-                                  return PictureEntryToPng(name, data, size);
-                              },
-                              0, nullptr, nullptr}
+            type && type->Kind == TPictureKind::Bitmap
+                ? TConversion{BitmapToPng, 0, nullptr, nullptr}
                 : TConversion{RawTextureToPng, kRawHeaderSize, RawTextureBytesToConvert, nullptr};
         TConversionInput input(conversion, archive.GetSize(entry));
         DecodeEntry(archive, entry, [&](const uint8_t* bytes, size_t count) { input.Add(bytes, count); });

@@ -4,13 +4,10 @@
 #include "app/formats/NameDecoding.h"
 #include "archive/VornFunctions.h"
 #include "cli/Output.h"
-#include "app/formats/FormatRegistry.h"
 
 #include <cstdio>
 
 namespace {
-
-const TFileTypeLookup RegistryTypes{GetFileTypeDescription, GetFileIconIndex};
 
 std::string TextOf(const TVornChildItem& row, TFileColumn column) {
     // The time column is written here, so no locale format is needed.
@@ -30,7 +27,7 @@ std::string ModifiedText(const TVornChildItem& row) {
 }  // namespace
 
 TListColumns ListColumnsOf(const TVornFile& vorn, uint32_t offset) {
-    TVornChildItem row = PendingRow(vorn, offset, RegistryTypes);
+    TVornChildItem row = PendingRow(vorn, offset, RegistryTypes());
     CompleteRow(vorn, row);
     TListColumns columns;
     columns.Type = TextOf(row, ColType);

@@ -62,6 +62,10 @@ bool TRawFormat::View(const std::string& name, TDataBuffer& data) {
 void RegisterBuiltinFormats() {
     // The built-ins come first; a registry holding anything has them already.
     if (RegisteredFormatCount() != 0) return;
-    RegisterFormat(std::make_unique<TBitmapFormat>());
-    RegisterFormat(std::make_unique<TRawFormat>());
+    for (const TPictureType& type : PictureTypes) {
+        if (type.Kind == TPictureKind::Bitmap)
+            RegisterFormat(std::make_unique<TBitmapFormat>());
+        else
+            RegisterFormat(std::make_unique<TRawFormat>());
+    }
 }

@@ -1,5 +1,5 @@
 // The two built-in image handlers: Windows bitmaps and the game's raw
-// textures. Their type texts come from the built-in type table; these add
+// textures. Their type texts come from the picture type table; these add
 // the windows that show them.
 #pragma once
 
@@ -7,7 +7,7 @@
 
 class TBitmapFormat : public TBuiltinFormat {
 public:
-    TBitmapFormat() : TBuiltinFormat(BitmapType) {}
+    TBitmapFormat() : TBuiltinFormat(PictureTypeOf(TPictureKind::Bitmap)) {}
     bool View(const std::string& name, TDataBuffer& data) override;
     std::string WhyNotShown() const override { return FWhyNotShown; }
 
@@ -17,7 +17,7 @@ private:
 
 class TRawFormat : public TBuiltinFormat {
 public:
-    TRawFormat() : TBuiltinFormat(TextureType) {}
+    TRawFormat() : TBuiltinFormat(PictureTypeOf(TPictureKind::Texture)) {}
     bool View(const std::string& name, TDataBuffer& data) override;
     std::string WhyNotShown() const override { return FWhyNotShown; }
 

@@ -1,5 +1,6 @@
 #include "viewers/ImageFormatForm.h"
 
+#include "app/settings/ProgramNames.h"
 #include "viewers/PictureCommands.h"
 #include "viewers/RawTexture.h"
 
@@ -147,7 +148,7 @@ void TForm1::SavePictureAs() {
                                                       "PNG picture (*.png);;Bitmap (*.bmp)");
     if (path.isEmpty()) return;
     QString error;
-    if (!SavePictureTo(path, &error)) QMessageBox::critical(this, "Pellory2", error);
+    if (!SavePictureTo(path, &error)) QMessageBox::critical(this, ApplicationTitle, error);
 }
 
 void TForm1::CopyPicture() const { QApplication::clipboard()->setImage(Image1->pixmap().toImage()); }

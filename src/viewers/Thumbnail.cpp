@@ -1,5 +1,6 @@
 #include "viewers/Thumbnail.h"
 
+#include "app/formats/PictureTypes.h"
 #include "viewers/RawTexture.h"
 
 #include <QBuffer>
@@ -7,17 +8,7 @@
 #include <QImageReader>
 #include <QPainter>
 
-#include <cctype>
-
 namespace {
-
-bool EndsWithNoCase(std::string_view name, std::string_view suffix) {
-    if (name.size() < suffix.size()) return false;
-    const std::string_view tail = name.substr(name.size() - suffix.size());
-    for (size_t i = 0; i < suffix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(tail[i])) != suffix[i]) return false;
-    return true;
-}
 
 QImage DecodeBitmap(const uint8_t* data, uint32_t size) {
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
@@ -31,15 +22,17 @@ QImage DecodeBitmap(const uint8_t* data, uint32_t size) {
 }  // namespace
 
 bool IsPictureName(std::string_view name) {
-    return EndsWithNoCase(name, ".bmp") || EndsWithNoCase(name, ".raw");
+    const TPictureType* type = PictureTypeOfName(name);
+    return type && type->Thumbnail;
 }
 
 QImage MakeThumbnail(std::string_view name, const uint8_t* data, uint32_t size, int edge) {
     QImage picture;
     try {
-        if (EndsWithNoCase(name, ".raw"))
+        if (!IsPictureName(name)) return {};
+        if (PictureTypeOfName(name)->Kind == TPictureKind::Texture)
             picture = DecodeRawTexture(data, size);
-        else if (EndsWithNoCase(name, ".bmp"))
+        else
             picture = DecodeBitmap(data, size);
     } catch (const std::exception&) {
         return {};

@@ -1,4 +1,4 @@
-// Small pictures of ".bmp" and ".raw" entries for the file list, made on
+// Small pictures of picture entries for the file list, made on
 // worker threads (QImage only, no pixmaps).
 #pragma once
 
@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
-// True for the names whose entries may have a thumbnail: ".bmp" and ".raw",
-// in any case.
+// True for the names whose entries may have a thumbnail: those of a picture
+// type that has one, by the exact extension the viewers use.
 bool IsPictureName(std::string_view name);
 
 // The entry's picture scaled down to fit a square of `edge` pixels, keeping

@@ -103,8 +103,8 @@ TEST(PngConversion, BitmapsReadWithoutQtMatchQtsReader) {
         SCOPED_TRACE(int(format));
         const QImage stored = picture.convertToFormat(format);
         const std::string bmp = MakeBitmapFile(stored);
-        const TDecodedPng png = ReadPng(
-            PictureEntryToPng("splash.bmp", reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size()));
+        const TDecodedPng png =
+            ReadPng(BitmapToPng(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size()));
         const QImage shown = QImage::fromData(QByteArray::fromStdString(bmp), "BMP");
         ASSERT_EQ(int(png.Width), shown.width());
         ASSERT_EQ(int(png.Height), shown.height());

@@ -1,7 +1,5 @@
 #include "app/browse/ActionRules.h"
 
-bool CanStartRun(const TBrowseStatus& status) { return status.HaveArchive && status.Run == TRunState::Idle; }
-
 TActionStates ComputeActions(const TBrowseStatus& status, const TSelectionSummary& selection) {
     const bool canRun = CanStartRun(status);
     const bool oneSelected = selection.SelectedCount == 1;
@@ -25,5 +23,5 @@ TActionStates ComputeActions(const TBrowseStatus& status, const TSelectionSummar
 }
 
 TActionStates ComputeActions(const TBrowseSession& session, const TSelectionSummary& selection) {
-    return ComputeActions(TBrowseStatus{session.Current() != nullptr, session.RunState()}, selection);
+    return ComputeActions(session.Status(), selection);
 }

@@ -14,12 +14,6 @@ struct TSelectionSummary {
     bool FindShown = false;        // Find's field is open
 };
 
-// The state of the browsing session the rules depend on.
-struct TBrowseStatus {
-    bool HaveArchive = false;
-    TRunState Run = TRunState::Idle;
-};
-
 // One flag per command the window enables or disables.
 struct TActionStates {
     // Commands that change the archive set or start a run wait for the run under way.
@@ -43,7 +37,5 @@ struct TActionStates {
     bool OpenContainingFolder = false;
 };
 
-// A run may start: an archive is current and nothing runs.
-bool CanStartRun(const TBrowseStatus& status);
 TActionStates ComputeActions(const TBrowseStatus& status, const TSelectionSummary& selection);
 TActionStates ComputeActions(const TBrowseSession& session, const TSelectionSummary& selection);

@@ -26,6 +26,17 @@ enum class TRunState {
     OpeningWith,  // Open With's extraction
 };
 
+// The state of the browsing session the command rules depend on.
+struct TBrowseStatus {
+    bool HaveArchive = false;
+    TRunState Run = TRunState::Idle;
+};
+
+// A run may start: an archive is current and nothing runs.
+constexpr bool CanStartRun(const TBrowseStatus& status) {
+    return status.HaveArchive && status.Run == TRunState::Idle;
+}
+
 // The order of Find's results: a list column, or none (-1) while they come
 // in the order found.
 struct TResultsOrder {
@@ -70,7 +81,7 @@ public:
     TRows ListFolder(uint32_t folder, const TFileTypeLookup& types);
     const TSortOrder& SortOrder() const { return FSortOrder; }
     // A header click: false (nothing changes) for a header that does not sort.
-    bool HeaderClicked(const QString& caption) { return ApplyHeaderClick(FSortOrder, caption); }
+    bool HeaderClicked(int column) { return ApplyHeaderClick(FSortOrder, column); }
     // Find's results: a click on a sortable column orders by it, a second
     // click on the same column turns the order round. A new search forgets it.
     const TResultsOrder& ResultsOrder() const { return FResultsOrder; }
@@ -86,8 +97,8 @@ public:
 
     TRunState RunState() const { return FRunState; }
     void SetRunState(TRunState state) { FRunState = state; }
-    // A command may start a run: an archive is current and nothing runs.
-    bool CanStartRun() const { return FCurrent && FRunState == TRunState::Idle; }
+    TBrowseStatus Status() const { return {FCurrent != nullptr, FRunState}; }
+    bool CanStartRun() const { return ::CanStartRun(Status()); }
     // An extraction is under way (the window does not close meanwhile).
     bool Extracting() const {
         return FRunState == TRunState::Extracting || FRunState == TRunState::OpeningWith;

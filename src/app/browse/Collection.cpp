@@ -68,10 +68,6 @@ QStringList CollectionLines(const QByteArray& text) {
     return lines;
 }
 
-bool TCollectionReader::IsReading(const QString& fileName) const {
-    return FReading.contains(FileKey(fileName));
-}
-
 bool TCollectionReader::Read(const QString& fileName, const TOpenOne& openOne) {
     const QString key = FileKey(fileName);
     if (FReading.contains(key)) return false;

@@ -38,8 +38,6 @@ public:
     // false, doing nothing, for a collection already being read.
     bool Read(const QString& fileName, const TOpenOne& openOne);
 
-    bool IsReading(const QString& fileName) const;
-
 private:
     QSet<QString> FReading;  // canonical paths of the collections being read
 };

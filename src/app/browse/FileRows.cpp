@@ -1,5 +1,6 @@
 #include "app/browse/FileRows.h"
 
+#include "app/formats/FormatRegistry.h"
 #include "app/formats/NameDecoding.h"
 
 #include <QDate>
@@ -8,9 +9,6 @@
 #include <algorithm>
 
 namespace {
-
-const char* const ColumnCaptions[FileColumnCount] = {"Name",  "Type",   "Size", "Last Modified",
-                                                     "Ratio", "Format", "CRC"};
 
 // Archive times are wall-clock times without a zone, so the zone part of the
 // user's long time format is dropped.
@@ -28,6 +26,11 @@ QString WithoutTimeZone(const QString& format) {
 QChar UpperAscii(QChar c) { return c >= 'a' && c <= 'z' ? QChar(c.unicode() - 'a' + 'A') : c; }
 
 }  // namespace
+
+const TFileTypeLookup& RegistryTypes() {
+    static const TFileTypeLookup types{GetFileTypeDescription, GetFileIconIndex};
+    return types;
+}
 
 TVornChildItem PendingRow(const TVornFile& vorn, uint32_t offset, const TFileTypeLookup& types) {
     TVornChildItem row;
@@ -87,7 +90,12 @@ void CompleteRows(const TVornFile& vorn, TRows& rows, int first, int last) {
 }
 
 QString FileColumnCaption(int column) {
-    return column >= 0 && column < FileColumnCount ? QString::fromLatin1(ColumnCaptions[column]) : QString();
+    return column >= 0 && column < FileColumnCount ? QString::fromLatin1(FileColumns[column].Caption)
+                                                   : QString();
+}
+
+TSortKey SortKeyOfColumn(int column) {
+    return column >= 0 && column < FileColumnCount ? FileColumns[column].Sort : TSortKey::None;
 }
 
 TDateTimeFormat::TDateTimeFormat(const QLocale& locale)

@@ -3,6 +3,7 @@
 // CRC, compressed size) filled only when a row is about to be shown.
 #pragma once
 
+#include "app/browse/FileColumns.h"
 #include "app/formats/FormatRegistry.h"
 #include "archive/VornFile.h"
 #include "archive/VornFunctions.h"
@@ -40,6 +41,8 @@ struct TFileTypeLookup {
     std::function<std::string(const std::string&)> Description;
     std::function<int32_t(const std::string&)> IconIndex;
 };
+// The lookup that asks the format registry.
+const TFileTypeLookup& RegistryTypes();
 
 // The pending row of the entry at `offset`: index fields only, details unread.
 TVornChildItem PendingRow(const TVornFile& vorn, uint32_t offset, const TFileTypeLookup& types);
@@ -57,9 +60,6 @@ void CompleteRows(const TVornFile& vorn, TRows& rows, int first, int last);
 inline bool IsFolderForActivation(const TVornChildItem& row) {
     return RowKindOf(row.IconIndex) != TRowKind::File;
 }
-
-enum TFileColumn { ColName, ColType, ColSize, ColModified, ColRatio, ColFormat, ColCRC, FileColumnCount };
-QString FileColumnCaption(int column);
 
 // Wall-clock date and time in the user's short date and long time formats.
 class TDateTimeFormat {

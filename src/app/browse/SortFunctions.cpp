@@ -97,16 +97,8 @@ void SortRows(TRows& rows, const TSortOrder& order) {
                   [compare](const TVornChildItem& a, const TVornChildItem& b) { return compare(a, b) < 0; });
 }
 
-TSortKey SortKeyForCaption(const QString& caption) {
-    if (caption == QLatin1String("Name")) return TSortKey::Name;
-    if (caption == QLatin1String("Size")) return TSortKey::Size;
-    if (caption == QLatin1String("Type")) return TSortKey::Type;
-    if (caption == QLatin1String("Last Modified")) return TSortKey::Date;
-    return TSortKey::None;
-}
-
-bool ApplyHeaderClick(TSortOrder& order, const QString& caption) {
-    const TSortKey key = SortKeyForCaption(caption);
+bool ApplyHeaderClick(TSortOrder& order, int column) {
+    const TSortKey key = SortKeyOfColumn(column);
     if (key == TSortKey::None) return false;
     order.Descending = key == order.Key ? !order.Descending : false;
     order.Key = key;

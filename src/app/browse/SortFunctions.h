@@ -9,8 +9,6 @@
 
 #include <string>
 
-enum class TSortKey { None, Name, Type, Size, Date };
-
 struct TSortOrder {
     TSortKey Key = TSortKey::None;  // None until the first listing
     bool Descending = false;
@@ -34,10 +32,7 @@ int CompareRows(const TSortOrder& order, const TVornChildItem& a, const TVornChi
 // Sorts by `order`; an order without a key sorts by name, ascending.
 void SortRows(TRows& rows, const TSortOrder& order);
 
-// The order chosen by the header with this caption: None for the headers
-// that do not sort.
-TSortKey SortKeyForCaption(const QString& caption);
-// A click on the header `caption`: the same key again reverses the order, a
+// A click on the header of `column`: the same key again reverses the order, a
 // new key starts ascending. Returns false (and changes nothing) for a header
 // that does not sort.
-bool ApplyHeaderClick(TSortOrder& order, const QString& caption);
+bool ApplyHeaderClick(TSortOrder& order, int column);

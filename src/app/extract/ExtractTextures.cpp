@@ -1,11 +1,21 @@
 #include "app/extract/ExtractTextures.h"
 
+#include "app/formats/PictureTypes.h"
 #include "app/pictures/PngEncode.h"
 #include "app/pictures/RawTextureDecode.h"
 
-bool IsTextureName(const QString& name) { return name.endsWith(QLatin1String(".raw")); }
+#include <cstring>
 
-QString PngName(const QString& textureName) { return textureName.chopped(4) + QStringLiteral(".png"); }
+bool IsTextureName(const QString& name) {
+    const TPictureType* type = PictureTypeOfName(name);
+    return type && type->PngOnExtract;
+}
+
+QString PngName(const QString& textureName) {
+    const TPictureType* type = PictureTypeOfName(textureName);
+    const int extension = type ? int(std::strlen(type->Extension)) : 0;
+    return textureName.chopped(extension) + QStringLiteral(".png");
+}
 
 TConversion TextureConversion() {
     return {[](const uint8_t* data, size_t size) { return RawTextureToPng(data, size); }, kRawHeaderSize,

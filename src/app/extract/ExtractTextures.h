@@ -6,8 +6,8 @@
 
 #include <QString>
 
-// Textures are the entries whose names end in exactly ".raw", as the image
-// viewer takes them.
+// Textures are the entries of a picture type converted on extraction, by the
+// exact extension the image viewer takes.
 bool IsTextureName(const QString& name);
 
 // "a.raw" -> "a.png".

@@ -1,13 +1,12 @@
 #include "app/find/FindRun.h"
 
-#include <algorithm>
-#include <chrono>
+#include "app/find/EndedWorkers.h"
 
 TFindRun::~TFindRun() { Stop(); }
 
 void TFindRun::Start(const TVornFile* vorn, const QString& pattern) {
     if (FCancel) FCancel->store(true);
-    ForgetEndedWorkers();
+    ForgetEndedWorkers(FWorkers);
     const uint64_t generation = ++FGeneration;
     FCancel = std::make_shared<std::atomic<bool>>(false);
     FRunning = true;
@@ -55,13 +54,4 @@ void TFindRun::Finish(uint64_t generation, const TFindSummary& summary) {
     if (generation != FGeneration) return;
     FRunning = false;
     emit finished(summary);
-}
-
-void TFindRun::ForgetEndedWorkers() {
-    FWorkers.erase(std::remove_if(FWorkers.begin(), FWorkers.end(),
-                                  [](std::future<void>& worker) {
-                                      return worker.wait_for(std::chrono::seconds(0)) ==
-                                             std::future_status::ready;
-                                  }),
-                   FWorkers.end());
 }

@@ -43,7 +43,6 @@ signals:
 private:
     void Deliver(uint64_t generation, TFindBatch& batch);
     void Finish(uint64_t generation, const TFindSummary& summary);
-    void ForgetEndedWorkers();
 
     const TVornFile* FVorn = nullptr;
     uint64_t FGeneration = 0;  // the current search; older ones are stale

@@ -1,10 +1,10 @@
 #include "app/find/ResultsSort.h"
 
 #include "app/browse/SortOrder.h"
+#include "app/find/EndedWorkers.h"
 #include "app/formats/FormatRegistry.h"
 
 #include <algorithm>
-#include <chrono>
 #include <map>
 #include <numeric>
 
@@ -66,7 +66,7 @@ TResultsSort::~TResultsSort() { Stop(); }
 
 std::shared_ptr<std::atomic<bool>> TResultsSort::Renew() {
     Cancel();
-    ForgetEndedWorkers();
+    ForgetEndedWorkers(FWorkers);
     FCancel = std::make_shared<std::atomic<bool>>(false);
     FRunning = true;
     return FCancel;
@@ -156,13 +156,4 @@ void TResultsSort::Stop() {
     FWorkers.clear();
     FVorn = nullptr;
     FOffsets.reset();
-}
-
-void TResultsSort::ForgetEndedWorkers() {
-    FWorkers.erase(std::remove_if(FWorkers.begin(), FWorkers.end(),
-                                  [](std::future<void>& worker) {
-                                      return worker.wait_for(std::chrono::seconds(0)) ==
-                                             std::future_status::ready;
-                                  }),
-                   FWorkers.end());
 }

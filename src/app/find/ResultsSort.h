@@ -64,7 +64,6 @@ private:
     void OrderRows(uint64_t generation, const std::set<std::string>& extensions);
     void Deliver(uint64_t generation, std::vector<uint32_t>& order);
     std::shared_ptr<std::atomic<bool>> Renew();
-    void ForgetEndedWorkers();
 
     uint64_t FGeneration = 0;  // the current sort; older ones are stale
     std::shared_ptr<std::atomic<bool>> FCancel;

@@ -1,5 +1,7 @@
 #include "app/formats/FileTypes.h"
 
+#include "app/settings/ProgramNames.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -150,7 +152,7 @@ QByteArray DesktopEntryText(const QString& programPath) {
     return QStringLiteral(
                "[Desktop Entry]\n"
                "Type=Application\n"
-               "Name=Pellory 2\n"
+               "Name=%4\n"
                "GenericName=Archive Browser\n"
                "Comment=Browse and unpack Karvold archives\n"
                "Exec=%1 %F\n"
@@ -159,7 +161,8 @@ QByteArray DesktopEntryText(const QString& programPath) {
                "Categories=Utility;Archiving;\n"
                "Keywords=archive;extract;unpack;Karvold;Vorn;\n"
                "MimeType=%3\n")
-        .arg(DesktopExecArgument(programPath), QLatin1String(RegistrationName), mimeTypes)
+        .arg(DesktopExecArgument(programPath), QLatin1String(RegistrationName), mimeTypes,
+             QLatin1String(CaptionName))
         .toUtf8();
 }
 

@@ -13,9 +13,6 @@ bool TAbstractFormat::CanView(const std::string&) { return false; }
 int32_t TAbstractFormat::GetIconIndex(const std::string&) { return ListIconIndex::Document; }
 std::string TAbstractFormat::GetDescription(const std::string&) { return "Unknown"; }
 
-const TBuiltinType BitmapType{".bmp", "Bitmap", ListIconIndex::Picture};
-const TBuiltinType TextureType{".raw", "Texture", ListIconIndex::Picture};
-
 bool TBuiltinFormat::View(const std::string&, TDataBuffer&) { return false; }
 // The extension is compared as an exact, case-sensitive byte string.
 bool TBuiltinFormat::CanView(const std::string& extension) { return extension == FType.Extension; }
@@ -30,8 +27,7 @@ size_t RegisteredFormatCount() { return Registry().size(); }
 
 void RegisterBuiltinTypes() {
     if (RegisteredFormatCount() != 0) return;
-    RegisterFormat(std::make_unique<TBuiltinFormat>(BitmapType));
-    RegisterFormat(std::make_unique<TBuiltinFormat>(TextureType));
+    for (const TPictureType& type : PictureTypes) RegisterFormat(std::make_unique<TBuiltinFormat>(type));
 }
 
 std::string GetExtension(const std::string& name) {

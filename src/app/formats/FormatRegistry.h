@@ -6,19 +6,13 @@
 // register handlers that also show entries.
 #pragma once
 
+#include "app/formats/ListPictures.h"
+#include "app/formats/PictureTypes.h"
 #include "archive/VornFile.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
-
-// Pictures of the file list, by their index in its image lists.
-namespace ListIconIndex {
-constexpr int32_t NeverExtracted = 0;  // a folder row that extraction leaves out
-constexpr int32_t Folder = 1;          // every directory row
-constexpr int32_t Document = 4;        // a file no handler claims
-constexpr int32_t Picture = 8;         // bitmaps and textures
-}  // namespace ListIconIndex
 
 // What a list row is, read from its picture: folder rows that extraction
 // leaves out (picture 0), directory rows (picture 1) and files (the rest).
@@ -44,34 +38,23 @@ public:
     virtual std::string GetDescription(const std::string& extension);
 };
 
-// One row of the built-in type table: the extension (exact bytes) with the
-// type text and picture of the file list.
-struct TBuiltinType {
-    const char* Extension;
-    const char* Description;
-    int32_t IconIndex;
-};
-
-extern const TBuiltinType BitmapType;   // ".bmp", "Bitmap"
-extern const TBuiltinType TextureType;  // ".raw", "Texture"
-
-// A built-in handler: its texts come from the type table; it shows nothing
-// until a viewer overrides View.
+// A built-in handler: its texts come from the picture type table; it shows
+// nothing until a viewer overrides View.
 class TBuiltinFormat : public TAbstractFormat {
 public:
-    explicit TBuiltinFormat(const TBuiltinType& type) : FType(type) {}
+    explicit TBuiltinFormat(const TPictureType& type) : FType(type) {}
     bool View(const std::string& name, TDataBuffer& data) override;
     bool CanView(const std::string& extension) override;
     int32_t GetIconIndex(const std::string& extension) override;
     std::string GetDescription(const std::string& extension) override;
 
 private:
-    const TBuiltinType& FType;
+    const TPictureType& FType;
 };
 
 // Appends a handler; the registry owns it until exit.
 void RegisterFormat(std::unique_ptr<TAbstractFormat> handler);
-// Registers the built-in types without viewers (bitmap, then texture), once:
+// Registers the picture types without viewers, in table order, once:
 // a registry holding anything has them already.
 void RegisterBuiltinTypes();
 // Removes every handler (tests only).

@@ -51,11 +51,6 @@ void TOpenEntries::Release(uint32_t offset) {
     }
 }
 
-size_t TOpenEntries::OpenCount() const {
-    std::lock_guard<std::mutex> hold(FLock);
-    return FEntries.size();
-}
-
 void TOpenEntries::NoteVerified(uint32_t offset) {
     std::lock_guard<std::mutex> hold(FLock);
     // Forgetting costs only a second reading: start again when full.

@@ -38,7 +38,6 @@ public:
     std::shared_ptr<TOpenEntry> Open(uint32_t offset);
     // Gives back a handle of Open; the last one drops the reader.
     void Release(uint32_t offset);
-    size_t OpenCount() const;
 
     // Entries whose CRC matched: their bytes may stay in the kernel's page
     // cache across opens. Entries whose CRC did not: they fail to open.

@@ -135,13 +135,6 @@ std::vector<uint8_t> RawTextureToPng(const uint8_t* data, size_t size) {
     return out;
 }
 
-bool IsBitmapName(const std::string& name) {
-    const std::string bitmap = ".bmp";
-    return name.size() >= bitmap.size() &&
-           name.compare(name.size() - bitmap.size(), bitmap.size(), bitmap) == 0;
-}
-
-std::vector<uint8_t> PictureEntryToPng(const std::string& name, const uint8_t* data, size_t size) {
-    if (IsBitmapName(name)) return EncodePng(DecodeBitmapPicture(data, size));
-    return RawTextureToPng(data, size);
+std::vector<uint8_t> BitmapToPng(const uint8_t* data, size_t size) {
+    return EncodePng(DecodeBitmapPicture(data, size));
 }

@@ -32,10 +32,5 @@ std::vector<uint8_t> RawTextureToPng(const uint8_t* data, size_t size);
 // checks fail).
 void RawTextureToPngInto(const uint8_t* data, size_t size, const TPngSink& sink);
 
-// Whether a picture entry is a Windows bitmap by its name: ends in ".bmp".
-bool IsBitmapName(const std::string& name);
-
-// A picture entry as a PNG by its name: a ".bmp" entry as a Windows bitmap,
-// anything else as a raw texture (so a file that is no texture fails the
-// texture checks, "Invalid file!"). Raises EPictureError.
-std::vector<uint8_t> PictureEntryToPng(const std::string& name, const uint8_t* data, size_t size);
+// A Windows bitmap as a PNG. Raises EPictureError.
+std::vector<uint8_t> BitmapToPng(const uint8_t* data, size_t size);

@@ -1,7 +1,6 @@
 #include "app/pictures/RawTextureDecode.h"
 
 #include <cstring>
-#include <new>
 #include <string>
 
 namespace {
@@ -47,19 +46,4 @@ uint64_t RawTextureBytesToConvert(const uint8_t* data, size_t size, uint64_t ent
                                std::to_string(texture.Height) +
                                " pixels is larger than the 16 MiB (2048 x 2048 pixels) a conversion takes");
     return kRawHeaderSize + SurfaceBytes(texture);
-}
-
-TPicture DecodeRawTexturePicture(const uint8_t* data, size_t size) {
-    const TRawTextureSize texture = CheckRawTexture(data, size);
-    TPicture picture;
-    picture.Width = texture.Width;
-    picture.Height = texture.Height;
-    try {
-        picture.Bgra.resize(size_t(texture.Width) * 4 * texture.Height);
-    } catch (const std::bad_alloc&) {
-        throw ERawTextureError("Out of memory for the picture!");
-    }
-    for (uint32_t y = 0; y < texture.Height; ++y)
-        std::memcpy(picture.Row(y), RawTextureRow(data, texture, y), size_t(texture.Width) * 4);
-    return picture;
 }

@@ -42,9 +42,3 @@ uint64_t RawTextureBytesToConvert(const uint8_t* data, size_t size, uint64_t ent
 inline const uint8_t* RawTextureRow(const uint8_t* data, TRawTextureSize texture, uint32_t y) {
     return data + kRawHeaderSize + size_t(texture.Width) * 4 * (texture.Height - 1 - y);
 }
-
-// The first surface, upright (the last stored row at the top), alpha as
-// stored. Raises ERawTextureError: "Invalid file!", "Unsupported
-// Pixelformat!", "No surface present!", "Empty picture!", or "Texture data is
-// shorter than its header says!". Never reads past `size` bytes.
-TPicture DecodeRawTexturePicture(const uint8_t* data, size_t size);

@@ -14,8 +14,8 @@ struct TFolderTreeModel::TArchiveTree {
 
 TFolderTreeModel::TFolderTreeModel(QObject* parent)
     : QAbstractItemModel(parent),
-      FArchiveIcon(NodeIcon(ListImage::Archive, ListImage::Archive)),
-      FFolderIcon(NodeIcon(ListImage::Folder, ListImage::FolderOpen)) {}
+      FArchiveIcon(NodeIcon(ListIconIndex::Archive, ListIconIndex::Archive)),
+      FFolderIcon(NodeIcon(ListIconIndex::Folder, ListIconIndex::FolderOpen)) {}
 
 TFolderTreeModel::~TFolderTreeModel() = default;
 

@@ -1,6 +1,7 @@
 #include "ui/dialogs/AboutBox.h"
 
 #include "app/settings/GenFunctions.h"
+#include "app/settings/ProgramNames.h"
 #include "ui/dialogs/DialogButtons.h"
 #include "ui/filelist/ImageLists.h"
 
@@ -23,7 +24,7 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
     icon->setPixmap(AppIcon().pixmap(64, 64));
     top->addWidget(icon);
     auto* text = new QVBoxLayout;
-    auto* title = new QLabel("Pellory 2", this);
+    auto* title = new QLabel(CaptionName, this);
     QFont titleFont = title->font();
     titleFont.setBold(true);
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.5);

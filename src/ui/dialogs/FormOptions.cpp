@@ -1,6 +1,7 @@
 #include "ui/dialogs/FormOptions.h"
 
 #include "app/settings/FolderOptions.h"
+#include "app/settings/ProgramNames.h"
 #include "app/settings/SettingsFile.h"
 #include "ui/dialogs/DialogButtons.h"
 #include "ui/main/ErrorBox.h"
@@ -27,7 +28,6 @@ namespace {
 constexpr int BorderWidth = 6;
 const QSize ClientSize(308, 253);
 const QSize SmallButtonSize(25, 23);
-constexpr int GameImage = 9;  // the list's jigsaw piece stands for the game
 
 QString WithTrailingSeparator(QString folder) {
     if (!folder.isEmpty() && !folder.endsWith('/')) folder += '/';
@@ -72,7 +72,7 @@ TfrmOptions::TfrmOptions(TFolderOptions& options, const QString& settingsFileNam
     FBrowseFolder = [this](const QString& start) {
         return QFileDialog::getExistingDirectory(this, "Browse for Folder", start);
     };
-    FShowMessage = [this](const QString& text) { QMessageBox::information(this, "Pellory2", text); };
+    FShowMessage = [this](const QString& text) { QMessageBox::information(this, ApplicationTitle, text); };
 
     // FormCreate.
     LoadSettings();
@@ -93,7 +93,7 @@ void TfrmOptions::CreateControls() {
     Button1->setFixedSize(SmallButtonSize);
     btnKV = new QToolButton;
     btnKV->setObjectName("btnKV");
-    btnKV->setIcon(ListIcon(GameImage));
+    btnKV->setIcon(ListIcon(ListIconIndex::Jigsaw));
     btnKV->setIconSize(QSize(16, 16));
     btnKV->setFixedSize(SmallButtonSize);
     btnKV->setToolTip("Use the game's folder");
@@ -116,7 +116,7 @@ void TfrmOptions::CreateControls() {
     folders->addLayout(FolderPanel(label1, Edit1, {Button1, btnKV}, CheckBox1));
     folders->addLayout(FolderPanel(label2, Edit2, {Button2}, CheckBox2));
 
-    BitBtn1 = new QPushButton(ListIcon(ListImage::Archive), "&Associate with vorn files");
+    BitBtn1 = new QPushButton(ListIcon(ListIconIndex::Archive), "&Associate with vorn files");
     BitBtn1->setObjectName("BitBtn1");
     BitBtn1->setAutoDefault(false);
     auto* bvlLower = new QFrame;

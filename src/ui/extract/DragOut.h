@@ -84,7 +84,6 @@ public:
     void MarkDropSent() { FDropSent = true; }
     // QDrag::exec has returned: any later request comes from the drop.
     void DragReturned() { FReturned = true; }
-    bool Returned() const { return FReturned; }
     bool DropSent() const { return FDropSent || FReturned; }
     // The files go; extracted ones with their folder.
     void End() { FFiles.reset(); }

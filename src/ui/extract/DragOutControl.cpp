@@ -65,17 +65,14 @@ bool TDragOutControl::QuickToExtract(const TExtractSource& source) const {
 std::shared_ptr<TDragOutRun> TDragOutControl::NewDragOutRun() {
     // The rows are taken when the drag starts: the drop extracts what was dragged.
     TExtractSource source = FHost.ExtractSourceNow();
-    const auto& openArchives = FHost.Session().Archives();
+    const QString path = FHost.Session().CurrentPath();
     if (FMountLookup && !QuickToExtract(source))
-        if (auto mounted =
-                MountedFiles(openArchives.PathAt(openArchives.IndexOf(FHost.Session().Current())), source))
+        if (auto mounted = MountedFiles(path, source))
             return std::make_shared<TDragOutRun>(std::move(mounted));
     // Dragged results land flat where they are dropped, as listed rows do.
     for (TExtractRow& row : source.SelectedRows) row.FoundIn.reset();
     QStringList names;
     for (const TExtractRow& row : source.SelectedRows) names << row.Name;
-    const auto& archives = FHost.Session().Archives();
-    const QString path = archives.PathAt(archives.IndexOf(FHost.Session().Current()));
     // The workers read through a reader of their own: the window may go on
     // reading, or close, its own.
     auto files = std::make_shared<TExtractedDragFiles>(

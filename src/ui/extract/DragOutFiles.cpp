@@ -3,21 +3,16 @@
 #include "app/browse/ErrorText.h"
 #include "app/extract/ExtractClient.h"
 #include "app/extract/ExtractOptions.h"
+#include "app/extract/ThrottledProgress.h"
 #include "ui/main/ErrorBox.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QThread>
 
-namespace {
-// Progress reaches the window at most this often.
-constexpr int ProgressIntervalMs = 100;
-}  // namespace
-
 // The engine's client on the worker: existing files are replaced without a
 // question (the folder is new), failures are kept for after the drop.
-class TExtractedDragFiles::TClient : public IExtractionClient {
+class TExtractedDragFiles::TClient : public TThrottledProgressClient {
 public:
     explicit TClient(TExtractedDragFiles& files) : FFiles(files) {}
 
@@ -28,12 +23,6 @@ public:
         if (!named.ArchivePath.isEmpty()) named.TargetPath = named.ArchivePath;
         Fail(CantExtractText(named));
     }
-    void SetStatusText(const QString& text) override { FStatus = text; }
-    void ReportProgress(const TExtractProgress& progress) override {
-        if (FClock.isValid() && FClock.elapsed() < ProgressIntervalMs) return;
-        FClock.start();
-        emit FFiles.progressed(FStatus, progress);
-    }
     bool CancelRequested() override { return FFiles.FCancel; }
 
     void Fail(const QString& message) {
@@ -41,10 +30,13 @@ public:
         FFiles.FFailures << message;
     }
 
+protected:
+    void SendProgress(const QString& status, const TExtractProgress& progress) override {
+        emit FFiles.progressed(status, progress);
+    }
+
 private:
     TExtractedDragFiles& FFiles;
-    QString FStatus;
-    QElapsedTimer FClock;
 };
 
 TExtractedDragFiles::TExtractedDragFiles(const QString& tempFolder, const QStringList& rowNames,

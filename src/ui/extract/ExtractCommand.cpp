@@ -56,7 +56,7 @@ TExtractRun* TExtractCommand::StartExtraction(const QString& destination, const 
     if (!session.CanStartRun()) return nullptr;
     // The run reads through a reader of its own: nothing the window does
     // with the archive meanwhile can reach the worker's reads.
-    const QString path = session.Archives().PathAt(session.Archives().IndexOf(session.Current()));
+    const QString path = session.CurrentPath();
     QWidget* window = FHost.HostWindow();
     auto* run = new TExtractRun(OpenVornFile(path), destination, options, source, this);
     FRun = run;

@@ -27,7 +27,6 @@ public:
     // A run under way stops after its entry.
     ~TExtractCommand() override;
 
-    TfrmExtractDialog* Dialog() const { return FDialog; }
     // The dialog, then a run of what it asks for (tbnExtractClick).
     void actExtractExecute();
     // Starts a run on a worker thread with its own reader of the current

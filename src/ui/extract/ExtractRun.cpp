@@ -1,18 +1,13 @@
 #include "ui/extract/ExtractRun.h"
 
+#include "app/extract/ThrottledProgress.h"
 #include "archive/VornFile.h"
 #include "ui/main/ErrorBox.h"
 
-#include <QElapsedTimer>
 #include <QThread>
 
-namespace {
-// Status and progress reach the window at most this often.
-constexpr int ProgressIntervalMs = 100;
-}  // namespace
-
 // The engine's client on the worker thread.
-class TExtractRun::TClient : public IExtractionClient {
+class TExtractRun::TClient : public TThrottledProgressClient {
 public:
     explicit TClient(TExtractRun& run) : FRun(run) {}
 
@@ -23,27 +18,15 @@ public:
         FRun.WaitForAnswer([&] { emit FRun.entryFailed(failure); });
     }
     void ReportNotConverted(const TExtractFailure& notice) override { emit FRun.textureNotConverted(notice); }
-    void SetStatusText(const QString& text) override {
-        FStatus = text;
-        Report(false);
-    }
-    void ReportProgress(const TExtractProgress& progress) override {
-        FProgress = progress;
-        Report(progress.EntriesDone == progress.EntriesTotal);
-    }
     bool CancelRequested() override { return FRun.FCancel; }
 
-private:
-    void Report(bool always) {
-        if (!always && FClock.isValid() && FClock.elapsed() < ProgressIntervalMs) return;
-        FClock.start();
-        emit FRun.progressed(FStatus, FProgress);
+protected:
+    void SendProgress(const QString& status, const TExtractProgress& progress) override {
+        emit FRun.progressed(status, progress);
     }
 
+private:
     TExtractRun& FRun;
-    QString FStatus;
-    TExtractProgress FProgress;
-    QElapsedTimer FClock;
 };
 
 TExtractRun::TExtractRun(std::unique_ptr<TVornFile> archive, const QString& destination,

@@ -11,7 +11,9 @@
 #include <algorithm>
 
 Qt::Alignment FileColumnAlignment(int column) {
-    return (column == ColSize ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+    const Qt::AlignmentFlag align =
+        column >= 0 && column < FileColumnCount ? FileColumns[column].Align : Qt::AlignLeft;
+    return align | Qt::AlignVCenter;
 }
 
 TFileListModel::TFileListModel(QObject* parent)
@@ -22,7 +24,7 @@ TFileListModel::TFileListModel(QObject* parent)
 
 QString FoundFolderText(const TFoundFolder& folder) { return QLatin1Char('\\') + folder.Path; }
 
-bool ResultsSortable(int column) { return column == ColFolder || column < ColRatio; }
+bool ResultsSortable(int column) { return column == ColFolder || SortKeyOfColumn(column) != TSortKey::None; }
 
 void TFileListModel::SetListing(const TVornFile* vorn, TRows rows) {
     ForgetThumbnailRows();
@@ -77,8 +79,7 @@ void TFileListModel::SortResults(int column, bool descending) {
     }
     std::vector<uint32_t> offsets(FShown.size());
     for (size_t row = 0; row < FShown.size(); ++row) offsets[row] = FFound[FShown[row]].Offset;
-    FSort->StartByRows(FVorn, std::move(offsets),
-                       TSortOrder{SortKeyForCaption(FileColumnCaption(column)), descending}, FTypes);
+    FSort->StartByRows(FVorn, std::move(offsets), TSortOrder{SortKeyOfColumn(column), descending}, FTypes);
 }
 
 bool TFileListModel::SortingResults() const { return FSort->Running(); }
@@ -234,8 +235,8 @@ QVariant TFileListModel::Decoration(const TVornChildItem& row, int rowNumber) co
 }
 
 const QImage& TFileListModel::UnshownCell(int iconIndex) const {
-    if (iconIndex < 0 || iconIndex >= ListImageCount) iconIndex = ListImage::Document;
-    if (FUnshownCells.empty()) FUnshownCells.resize(ListImageCount);
+    if (iconIndex < 0 || iconIndex >= ListIconIndex::Count) iconIndex = ListIconIndex::Document;
+    if (FUnshownCells.empty()) FUnshownCells.resize(ListIconIndex::Count);
     QImage& cell = FUnshownCells[iconIndex];
     if (cell.isNull()) {
         cell = IconCell(iconIndex).copy();
@@ -253,8 +254,8 @@ const QImage& TFileListModel::UnshownCell(int iconIndex) const {
 }
 
 const QImage& TFileListModel::IconCell(int iconIndex) const {
-    if (iconIndex < 0 || iconIndex >= ListImageCount) iconIndex = ListImage::Document;
-    if (FIconCells.empty()) FIconCells.resize(ListImageCount);
+    if (iconIndex < 0 || iconIndex >= ListIconIndex::Count) iconIndex = ListIconIndex::Document;
+    if (FIconCells.empty()) FIconCells.resize(ListIconIndex::Count);
     QImage& cell = FIconCells[iconIndex];
     if (cell.isNull()) {
         const int edge = TThumbnails::Edge;

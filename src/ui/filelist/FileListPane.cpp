@@ -10,10 +10,6 @@
 
 #include <algorithm>
 
-namespace {
-constexpr int ColumnWidths[FileColumnCount] = {150, 100, 75, 120, 60, 60, 75};
-}  // namespace
-
 TFileListPane::TFileListPane(double scale, QWidget* parent) : QStackedWidget(parent), FScale(scale) {
     setObjectName("lsvMain");
     FModel = new TFileListModel(this);
@@ -22,7 +18,7 @@ TFileListPane::TFileListPane(double scale, QWidget* parent) : QStackedWidget(par
     lsvDetails->setModel(FModel);
     lsvDetails->setIconSize(QSize(16, 16));
     for (int column = 0; column < FileColumnCount; ++column)
-        lsvDetails->header()->resizeSection(column, int(ColumnWidths[column] * scale + 0.5));
+        lsvDetails->header()->resizeSection(column, int(FileColumns[column].Width * scale + 0.5));
 
     lsvIcons = new TFileIconView(this);
     lsvIcons->setObjectName("lsvIcons");

@@ -19,23 +19,6 @@ static void EnsurePictures() {
 
 namespace {
 
-// The picture file of each list index; several indices share a picture.
-const char* const ListPictureFiles[ListImageCount] = {"folder_up",
-                                                      "folder",
-                                                      "folder_open",
-                                                      "archive",
-                                                      "document",
-                                                      "document_letter",
-                                                      "document_letter",
-                                                      "document_letter",
-                                                      "picture",
-                                                      "jigsaw",
-                                                      "sound",
-                                                      "picture",
-                                                      "box",
-                                                      "box",
-                                                      "sound"};
-
 // Renders an SVG resource at an exact pixel size (at the device pixel ratio
 // of the screen, so the pictures stay sharp on high-density displays).
 QPixmap RenderSvg(const QString& resource, int size, qreal ratio = 1.0) {
@@ -68,8 +51,8 @@ QPixmap Greyed(const QPixmap& source) {
 }
 
 QIcon ListPicture(int index, QIcon::Mode mode, QIcon icon = QIcon()) {
-    if (index < 0 || index >= ListImageCount) index = ListImage::Document;
-    const QString name = QString::fromLatin1(ListPictureFiles[index]);
+    if (index < 0 || index >= ListIconIndex::Count) index = ListIconIndex::Document;
+    const QString name = QString::fromLatin1(ListPictures[index].File);
     icon.addPixmap(RenderSvg(":/icons/list16/" + name + ".svg", 16), mode);
     icon.addPixmap(RenderSvg(":/icons/list32/" + name + ".svg", 32), mode);
     return icon;
@@ -79,7 +62,7 @@ QIcon ListPicture(int index, QIcon::Mode mode, QIcon icon = QIcon()) {
 
 QIcon ListIcon(int index) {
     static QHash<int, QIcon> cache;
-    if (index < 0 || index >= ListImageCount) index = ListImage::Document;
+    if (index < 0 || index >= ListIconIndex::Count) index = ListIconIndex::Document;
     auto it = cache.find(index);
     if (it == cache.end()) it = cache.insert(index, ListPicture(index, QIcon::Normal));
     return *it;

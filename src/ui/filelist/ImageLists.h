@@ -3,21 +3,12 @@
 // under the pointer) and the program icon.
 #pragma once
 
+#include "app/formats/ListPictures.h"
+
 #include <QIcon>
 #include <QString>
 
-constexpr int ListImageCount = 15;
-
-namespace ListImage {
-constexpr int FolderUp = 0;
-constexpr int Folder = 1;
-constexpr int FolderOpen = 2;
-constexpr int Archive = 3;
-constexpr int Document = 4;
-constexpr int Picture = 8;
-}  // namespace ListImage
-
-// List picture `index` at 16 and 32 pixels; an index outside 0..14 gives the
+// List picture `index` at 16 and 32 pixels; an index outside the list gives the
 // blank document, so no row is ever drawn without a picture.
 QIcon ListIcon(int index);
 // A tree node picture: `index` normally, `selectedIndex` while selected.

@@ -2,6 +2,7 @@
 
 #include "app/browse/ErrorText.h"
 #include "app/formats/NameDecoding.h"
+#include "app/settings/ProgramNames.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -25,7 +26,7 @@ void ShowBox(const QString& text) {
         Handler()(text);
         return;
     }
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Pellory2"), text, QMessageBox::Ok,
+    QMessageBox box(QMessageBox::Critical, QString(ApplicationTitle), text, QMessageBox::Ok,
                     QApplication::activeWindow());
     box.exec();
 }
@@ -46,7 +47,7 @@ void ShowMessageList(const QStringList& messages) {
     }
     QDialog box(QApplication::activeWindow());
     box.setObjectName("dlgMessageList");
-    box.setWindowTitle(QStringLiteral("Pellory2"));
+    box.setWindowTitle(ApplicationTitle);
     auto* icon = new QLabel(&box);
     const int iconSize = box.style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &box);
     icon->setPixmap(box.style()->standardIcon(QStyle::SP_MessageBoxCritical, nullptr, &box).pixmap(iconSize));

@@ -7,6 +7,7 @@
 #include "app/browse/OpenDialogFilter.h"
 #include "app/settings/FolderOptions.h"
 #include "app/settings/GenFunctions.h"
+#include "app/settings/ProgramNames.h"
 #include "app/settings/SettingsFile.h"
 #include "ui/dialogs/AboutBox.h"
 #include "ui/dialogs/FormOptions.h"
@@ -81,7 +82,7 @@ TfrmMain::~TfrmMain() {
 }
 
 void TfrmMain::FormCreate(const TMainWindowOptions& options) {
-    setWindowTitle("Pellory 2");
+    setWindowTitle(CaptionName);
     FSettingsFileName = options.SettingsFileName.isEmpty() ? SettingsFilePath() : options.SettingsFileName;
     lblVornPath->setText("(No vorn open)");
     FOpenFilter = QString::fromLatin1(OpenDialogFilter);

@@ -82,8 +82,6 @@ public:
 
     // The file list.
     void FillFileList(uint32_t folder);
-    // Type texts and list pictures of the format registry, for listings and results.
-    static const TFileTypeLookup& RegistryTypes();
     void ActivateSelection();
     void GoToParentFolder();
     void ColumnClick(int column);

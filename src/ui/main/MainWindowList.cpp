@@ -21,11 +21,6 @@
 
 #include <stdexcept>
 
-const TFileTypeLookup& TfrmMain::RegistryTypes() {
-    static const TFileTypeLookup types{GetFileTypeDescription, GetFileIconIndex};
-    return types;
-}
-
 void TfrmMain::FillFileList(uint32_t folder) {
     TWaitCursor wait;
     FList->Model()->ClearListing();
@@ -68,8 +63,7 @@ void TfrmMain::ColumnClick(int column) {
         FList->Model()->SortResults(column, FSession->ResultsOrder().Descending);
         return;
     }
-    const QString caption = FList->Model()->headerData(column, Qt::Horizontal).toString();
-    if (!FSession->HeaderClicked(caption)) return;
+    if (!FSession->HeaderClicked(column)) return;
     FillFileList(FSession->CurrentFolder());
 }
 

@@ -3,6 +3,7 @@
 
 #include "app/browse/FolderTree.h"
 #include "app/browse/OpenDialogFilter.h"
+#include "app/settings/ProgramNames.h"
 #include "ui/main/CommandGuard.h"
 #include "ui/main/ErrorBox.h"
 #include "ui/main/UiScopes.h"
@@ -87,7 +88,7 @@ void TfrmMain::SetCurrentArchive(const QModelIndex& rootNode) {
     if (index < 0) return;
     FSession->SetCurrent(&FSession->Archives().At(index));
     FCurrentRootNode = rootNode;
-    setWindowTitle("Pellory 2 - [" + FSession->CurrentPath() + "]");
+    setWindowTitle(QString(CaptionName) + " - [" + FSession->CurrentPath() + "]");
     UpdateActions();
 }
 
@@ -163,7 +164,7 @@ void TfrmMain::CloseAllArchives() {
 void TfrmMain::ShowNoArchive() {
     FList->Model()->ClearListing();
     FFolderModel->Clear();
-    setWindowTitle("Pellory2");
+    setWindowTitle(ApplicationTitle);
     lblVornPath->setText("(No vorn open)");
 }
 

@@ -1,9 +1,10 @@
 #include "ui/main/PelloryApplication.h"
 
+#include "app/settings/ProgramNames.h"
 #include "ui/main/CommandGuard.h"
 
 TPelloryApplication::TPelloryApplication(int& argc, char** argv) : QApplication(argc, argv) {
-    setApplicationName(QStringLiteral("Pellory2"));
+    setApplicationName(ApplicationTitle);
     setApplicationVersion(QStringLiteral(PELLORY_VERSION));
 }
 

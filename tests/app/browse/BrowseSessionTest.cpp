@@ -64,10 +64,10 @@ TEST(BrowseSession, OpensListsInTheSortOrderAndNamesAnOpenArchiveAgain) {
     const uint32_t root = session.Current()->GetRootOffset();
     EXPECT_EQ(Names(session.ListFolder(root, TestTypes)),
               (std::vector<std::string>{"maps", "a.txt", "b.txt"}));
-    EXPECT_TRUE(session.HeaderClicked("Name"));
+    EXPECT_TRUE(session.HeaderClicked(ColName));
     EXPECT_EQ(Names(session.ListFolder(root, TestTypes)),
               (std::vector<std::string>{"b.txt", "a.txt", "maps"}));
-    EXPECT_FALSE(session.HeaderClicked("CRC"));
+    EXPECT_FALSE(session.HeaderClicked(ColCRC));
     EXPECT_EQ(session.CurrentFolder(), root);
 
     session.Close(session.Current());

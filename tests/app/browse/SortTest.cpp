@@ -96,22 +96,22 @@ TEST(SortRows, ARowWithoutTimeSortsFirstByDate) {
 TEST(HeaderClick, SameHeaderReversesOtherHeaderStartsAscendingInertHeadersChangeNothing) {
     TSortOrder order{TSortKey::Name, false};
     struct {
-        const char* caption;
+        TFileColumn column;
         bool sorts;
         TSortKey key;
         bool descending;
     } steps[] = {
-        {"Name", true, TSortKey::Name, true},   {"Name", true, TSortKey::Name, false},
-        {"Size", true, TSortKey::Size, false},  {"Size", true, TSortKey::Size, true},
-        {"Ratio", false, TSortKey::Size, true}, {"Format", false, TSortKey::Size, true},
-        {"CRC", false, TSortKey::Size, true},   {"Type", true, TSortKey::Type, false},
-        {"Name", true, TSortKey::Name, false},  {"Name", true, TSortKey::Name, true},
-        {"Type", true, TSortKey::Type, false},  {"Last Modified", true, TSortKey::Date, false},
+        {ColName, true, TSortKey::Name, true},   {ColName, true, TSortKey::Name, false},
+        {ColSize, true, TSortKey::Size, false},  {ColSize, true, TSortKey::Size, true},
+        {ColRatio, false, TSortKey::Size, true}, {ColFormat, false, TSortKey::Size, true},
+        {ColCRC, false, TSortKey::Size, true},   {ColType, true, TSortKey::Type, false},
+        {ColName, true, TSortKey::Name, false},  {ColName, true, TSortKey::Name, true},
+        {ColType, true, TSortKey::Type, false},  {ColModified, true, TSortKey::Date, false},
     };
     for (const auto& step : steps) {
-        EXPECT_EQ(ApplyHeaderClick(order, step.caption), step.sorts) << step.caption;
-        EXPECT_EQ(order.Key, step.key) << step.caption;
-        EXPECT_EQ(order.Descending, step.descending) << step.caption;
+        EXPECT_EQ(ApplyHeaderClick(order, step.column), step.sorts) << step.column;
+        EXPECT_EQ(order.Key, step.key) << step.column;
+        EXPECT_EQ(order.Descending, step.descending) << step.column;
     }
 }
 

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <regex>
+#include <string>
+
 // Plug-ins answer with these picture numbers and the list draws from them, so
 // they are fixed; the row kinds are read from them.
 TEST(ListPictures, NumbersAndRowKindsAreFixed) {
@@ -15,4 +19,28 @@ TEST(ListPictures, NumbersAndRowKindsAreFixed) {
                  {3, TRowKind::File},           {4, TRowKind::File},   {8, TRowKind::File},
                  {15, TRowKind::File},          {-1, TRowKind::File}};
     for (const auto& c : cases) EXPECT_EQ(RowKindOf(c.Picture), c.Kind) << c.Picture;
+}
+
+// The plug-in header documents every picture number; its table and the
+// program's must say the same.
+TEST(ListPictures, MatchThePluginHeadersTable) {
+    std::ifstream header(PELLORY_SOURCE_DIR "/include/pellory/plugin.h");
+    ASSERT_TRUE(header) << "plugin.h not found";
+    const std::regex row(R"(^ \*\s{2,}(\d+)\s{2,}(\S.*)$)");
+    bool inTable = false;
+    int next = 0;
+    for (std::string line; std::getline(header, line);) {
+        if (line.find("Icon indexes") != std::string::npos) inTable = true;
+        if (line.find("Any other index") != std::string::npos) break;
+        std::smatch match;
+        if (!inTable || !std::regex_match(line, match, row)) continue;
+        ASSERT_EQ(std::stoi(match[1]), next) << line;
+        ASSERT_LT(next, int(ListIconIndex::Count)) << line;
+        const std::string shows = ListPictures[next].Shows;
+        const std::string text = match[2];
+        EXPECT_EQ(text.compare(0, shows.size(), shows), 0) << line;
+        EXPECT_TRUE(text.size() == shows.size() || text[shows.size()] == ' ') << line;
+        ++next;
+    }
+    EXPECT_EQ(next, int(ListIconIndex::Count));
 }

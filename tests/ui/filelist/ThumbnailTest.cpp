@@ -30,6 +30,7 @@ TBuiltVorn ThumbnailArchive(int count) {
     mixed.AddFile("pic.bmp", MakeBitmap(10, 40, Solid));
     mixed.AddFile("broken.raw", std::string("ipaR8888\x01\x00\x01\x00\x40\x00\x40\x00", 16));
     mixed.AddFile("notes.txt", "text");
+    mixed.AddFile("LOGO.BMP", MakeBitmap(10, 40, Solid));  // the viewers take no ".BMP"
     return BuildVorn(plan);
 }
 
@@ -137,7 +138,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&list.View));
         list.Paint();
         QTRY_COMPARE(ready.count(), 3);
-        QCOMPARE(list.Thumbnails.Queue().Requested(), size_t(3));  // the text row asks for nothing
+        // The text row asks for nothing, nor does a bitmap the viewers do not open as one.
+        QCOMPARE(list.Thumbnails.Queue().Requested(), size_t(3));
 
         // 200 x 100 fits as 96 x 48, centred; 10 x 40 keeps its size.
         const QImage wideCell = list.Decoration(wide);
@@ -156,6 +158,7 @@ private slots:
         QVERIFY(qRed(brokenCell.pixel(65, 55)) > 150 && qGreen(brokenCell.pixel(65, 55)) < 60);
         QCOMPARE(brokenCell.pixel(48, 40), placeholder.pixel(48, 40));
         QVERIFY(list.Decoration(text).size() == QSize(96, 96));
+        QCOMPARE(list.Decoration(list.RowNamed("LOGO.BMP")), list.Decoration(text));  // the document icon
         QCOMPARE(list.Thumbnails.Queue().Requested(), size_t(3));  // a broken picture is not tried again
     }
 
