@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build -G Ninja >/dev/null
-if ! cmake --build build --target help | grep -q '^test_programs:'; then
+if ! cmake --build build --target help | grep '^test_programs:' >/dev/null; then
   echo "The tests need GoogleTest: bash scripts/install-deps.sh --tests" >&2
   exit 1
 fi
