@@ -121,8 +121,8 @@ TfrmViewerHex::TfrmViewerHex(QWidget* parent)
 
 TfrmViewerHex::~TfrmViewerHex() = default;
 
-void TfrmViewerHex::SetData(TDataBuffer data, const QString& name) {
-    SetSource(BufferSource(std::move(data)), name);
+void TfrmViewerHex::SetData(TDataBuffer buffer, const QString& name) {
+    SetSource(BufferSource(std::move(buffer)), name);
 }
 
 void TfrmViewerHex::SetSource(std::shared_ptr<TByteSource> source, const QString& name) {

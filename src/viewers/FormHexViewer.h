@@ -30,7 +30,7 @@ public:
 
     // Takes the entry's buffer (releasing any held before), sets the caption
     // and shows the dump from its first row.
-    void SetData(TDataBuffer data, const QString& name);
+    void SetData(TDataBuffer buffer, const QString& name);
     // The same for bytes read a screen at a time as the dump is painted.
     void SetSource(std::shared_ptr<TByteSource> source, const QString& name);
     // The first read error met while painting, shown below the dump; empty when none.

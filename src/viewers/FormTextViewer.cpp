@@ -44,7 +44,7 @@ TfrmViewerText::TfrmViewerText(QWidget* parent) : QWidget(parent, Qt::Window) {
     resize(InsideOfFrame(kOuterSize));
 }
 
-void TfrmViewerText::LoadData(TDataBuffer data) { LoadSource(BufferSource(std::move(data))); }
+void TfrmViewerText::LoadData(TDataBuffer buffer) { LoadSource(BufferSource(std::move(buffer))); }
 
 void TfrmViewerText::LoadSource(std::shared_ptr<TByteSource> source) {
     lblError->clear();

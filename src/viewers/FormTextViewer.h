@@ -20,7 +20,7 @@ public:
     explicit TfrmViewerText(QWidget* parent = nullptr);
 
     // Takes the entry's bytes; the text box owns them from now on.
-    void LoadData(TDataBuffer data);
+    void LoadData(TDataBuffer buffer);
     // The same for bytes read as they are shown.
     void LoadSource(std::shared_ptr<TByteSource> source);
     // The first read error, shown below the text; empty when none.

@@ -39,7 +39,7 @@ TTextView::TTextView(QWidget* parent) : QAbstractScrollArea(parent) {
     connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, &TTextView::OnScrollAction);
 }
 
-void TTextView::SetText(TDataBuffer data) { SetSource(BufferSource(std::move(data))); }
+void TTextView::SetText(TDataBuffer buffer) { SetSource(BufferSource(std::move(buffer))); }
 
 void TTextView::SetSource(std::shared_ptr<TByteSource> source) {
     delete FCheck;

@@ -20,7 +20,7 @@ public:
     explicit TTextView(QWidget* parent = nullptr);
 
     // Takes the entry's bytes and shows them from the first row.
-    void SetText(TDataBuffer data);
+    void SetText(TDataBuffer buffer);
     // The same for bytes read as the rows on screen need them; a large text
     // is checked (its end, its encoding) off the window's thread. A source
     // still decoding shows what is ready and grows as it decodes.

@@ -1,5 +1,6 @@
 // list --match and extract --match: the Find pattern rules on the command line.
 #include "CliRunner.h"
+#include "GameTree.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -9,13 +10,10 @@
 
 namespace {
 
+// The game tree, an extension in capitals and a name that is not UTF-8.
 TVornPlan FindTree() {
-    TVornPlan plan;
-    plan.Root.AddFile("readme.txt", "hi");
-    plan.Root.Add("art/ui/logo.bmp", "BM");
-    plan.Root.Add("art/grass.raw", "grass");
-    plan.Root.Add("maps/grass.map", "map");
-    plan.Root.Add("maps/deep/Grass2.RAW", "deep");
+    TVornPlan plan = GameTree();
+    plan.Root.Add("art/Moss.RAW", "moss");
     plan.Root.Add("text/caf\xE9 menu.txt", "menu");  // Windows-1252
     return plan;
 }
@@ -49,11 +47,11 @@ TEST_F(CliTest, ListMatchShowsOnlyTheEntriesThePatternMatches) {
         const char* Pattern;
         std::vector<std::string> Paths;
     } cases[] = {
-        {"GRASS", {"art/grass.raw", "maps/grass.map", "maps/deep/Grass2.RAW"}},
-        {"*.raw", {"art/grass.raw", "maps/deep/Grass2.RAW"}},
+        {"GRASS", {"art/grass.raw", "maps/grass.map", "maps/deep/grass2.raw", "grassland"}},
+        {"*.raw", {"art/grass.raw", "art/Moss.RAW", "maps/deep/grass2.raw"}},
         {"gr?ss.*", {"art/grass.raw", "maps/grass.map"}},
-        {"maps/", {"maps/grass.map", "maps/deep", "maps/deep/Grass2.RAW"}},
-        {"\\art\\*", {"art/ui", "art/ui/logo.bmp", "art/grass.raw"}},
+        {"maps/", {"maps/grass.map", "maps/deep", "maps/deep/grass2.raw"}},
+        {"\\art\\*", {"art/grass.raw", "art/ui", "art/ui/logo.bmp", "art/Moss.RAW"}},
         {"caf\xC3\xA9", {"text/caf\xC3\xA9 menu.txt"}},
         {"nothing", {}},
     };
@@ -74,19 +72,22 @@ TEST_F(CliTest, ExtractMatchWritesTheMatchesAtTheirFolderPathsOrFlat) {
 
     TCliResult r = RunCli({"extract", "--match", "*.raw", archive, kept});
     EXPECT_EQ(r.ExitStatus, 0) << r.Err;
-    EXPECT_EQ(FilesBelow(kept), (std::map<std::string, std::string>{{"art/grass.raw", "grass"},
-                                                                    {"maps/deep/Grass2.RAW", "deep"}}));
+    EXPECT_EQ(FilesBelow(kept), (std::map<std::string, std::string>{{"art/grass.raw", "art grass"},
+                                                                    {"art/Moss.RAW", "moss"},
+                                                                    {"maps/deep/grass2.raw", "deep grass"}}));
 
     r = RunCli({"extract", "--flat", "--match=*.raw", archive, flat});
     EXPECT_EQ(r.ExitStatus, 0) << r.Err;
     EXPECT_EQ(FilesBelow(flat),
-              (std::map<std::string, std::string>{{"grass.raw", "grass"}, {"Grass2.RAW", "deep"}}));
+              (std::map<std::string, std::string>{
+                  {"grass.raw", "art grass"}, {"Moss.RAW", "moss"}, {"grass2.raw", "deep grass"}}));
 
     // A matching folder brings everything below it.
     r = RunCli({"extract", "--match", "ma", archive, folder});
     EXPECT_EQ(r.ExitStatus, 0) << r.Err;
-    EXPECT_EQ(FilesBelow(folder), (std::map<std::string, std::string>{{"maps/grass.map", "map"},
-                                                                      {"maps/deep/Grass2.RAW", "deep"}}));
+    EXPECT_EQ(FilesBelow(folder),
+              (std::map<std::string, std::string>{{"maps/grass.map", "map grass"},
+                                                  {"maps/deep/grass2.raw", "deep grass"}}));
 }
 
 TEST_F(CliTest, ExtractMatchWithPathsIsBadUsage) {

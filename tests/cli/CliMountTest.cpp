@@ -423,7 +423,9 @@ TEST_F(CliMount, AskedToGoItStaysWhileAnythingIsOpenThenGoesWithItsFolder) {
         } else {
             kill(server, SIGUSR1);
         }
-        std::this_thread::sleep_for(std::chrono::seconds(1));  // well past --idle
+        // Held, it stays well past --idle: watched for a second, not taken on trust at its end.
+        for (int i = 0; i < 20 && IsMounted(point); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         EXPECT_TRUE(IsMounted(point));
         EXPECT_EQ(ReadFile(point + "/a/two.txt"), "second");
         if (heldFolder) closedir(heldFolder);

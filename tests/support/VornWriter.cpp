@@ -80,16 +80,30 @@ void EncodeFile(TPlaced& file) {
     if (plan.EditChunks) plan.EditChunks(file.ChunkHeaders);
 }
 
-void Collect(const TEntryPlan& plan, const std::string& path, size_t parent, std::vector<TPlaced>& placed) {
-    TPlaced entry;
-    entry.Plan = &plan;
-    entry.Parent = parent;
-    entry.Layout.Path = path;
-    entry.Layout.IsDir = plan.IsDir;
-    const size_t self = placed.size();
-    placed.push_back(std::move(entry));
-    for (const TEntryPlan& child : plan.Children)
-        Collect(child, parent == SIZE_MAX ? child.Name : path + "/" + child.Name, self, placed);
+// Every entry below `root`, depth-first in stored order. A loop, not
+// recursion: a planned tree may be thousands of folders deep.
+void Collect(const TEntryPlan& root, std::vector<TPlaced>& placed) {
+    struct TPending {
+        const TEntryPlan* Plan;
+        std::string Path;
+        size_t Parent;
+    };
+    std::vector<TPending> pending{{&root, "", SIZE_MAX}};
+    while (!pending.empty()) {
+        TPending next = std::move(pending.back());
+        pending.pop_back();
+        TPlaced entry;
+        entry.Plan = next.Plan;
+        entry.Parent = next.Parent;
+        entry.Layout.Path = next.Path;
+        entry.Layout.IsDir = next.Plan->IsDir;
+        const size_t self = placed.size();
+        placed.push_back(std::move(entry));
+        const auto& children = next.Plan->Children;
+        for (auto child = children.rbegin(); child != children.rend(); ++child)
+            pending.push_back(
+                {&*child, next.Parent == SIZE_MAX ? child->Name : next.Path + "/" + child->Name, self});
+    }
 }
 
 uint32_t ChildListLength(const TEntryPlan& plan) {
@@ -124,7 +138,7 @@ void TBuiltVorn::Save(const std::string& fileName) const { SaveBytes(fileName, B
 TBuiltVorn BuildVorn(const TVornPlan& plan) {
     if (!plan.Root.IsDir) throw std::logic_error("the root must be a directory");
     std::vector<TPlaced> placed;
-    Collect(plan.Root, "", SIZE_MAX, placed);
+    Collect(plan.Root, placed);
     std::vector<TPlaced*> dirs, files;
     for (TPlaced& entry : placed) (entry.Plan->IsDir ? dirs : files).push_back(&entry);
 

@@ -5,6 +5,7 @@ add_library(vorn_test_writer STATIC
   ${_vorn_writer_dir}/VornWriter.cpp
   ${_vorn_writer_dir}/VornTreePlan.cpp
   ${_vorn_writer_dir}/VornWriterUtil.cpp
+  ${_vorn_writer_dir}/GameTree.cpp
 )
 target_include_directories(vorn_test_writer PUBLIC
   ${_vorn_writer_dir}

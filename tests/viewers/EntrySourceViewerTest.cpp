@@ -71,7 +71,7 @@ public:
         const int id = int(FWatchers.size());
         FWatchers.emplace(id, std::move(grown));
         return std::shared_ptr<void>(nullptr, [this, id](void*) {
-            const std::lock_guard<std::mutex> hold(FLock);
+            const std::lock_guard<std::mutex> lock(FLock);
             FWatchers.erase(id);
         });
     }

@@ -232,7 +232,7 @@ void TExtractor::ExtractFile(uint32_t entry, ExtractOptions& options) {
         if (write) {
             folderFd = tree.Open(true);
             FClient.SetStatusText(QStringLiteral("Extracting ") + name);
-            const auto write = [&](int fd) {
+            const auto writeData = [&](int fd) {
                 if (!texture) {
                     WriteEntryData(fd, entry);
                 } else if (texture->Refused && !texture->StoredHeld) {
@@ -247,7 +247,8 @@ void TExtractor::ExtractFile(uint32_t entry, ExtractOptions& options) {
                     WriteToFile(fd, texture->Converted.data(), texture->Converted.size());
                 }
             };
-            PublishFile(folderFd, fileName, write, StoredTimeToEpoch(FArchive.GetFileTime(entry)), exists);
+            PublishFile(folderFd, fileName, writeData, StoredTimeToEpoch(FArchive.GetFileTime(entry)),
+                        exists);
             outcome = TEntryOutcome::Written;
             ++FSummary.Written;
         } else {

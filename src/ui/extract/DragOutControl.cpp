@@ -171,7 +171,7 @@ void TDragOutControl::ShowFailuresWhenDone(const std::shared_ptr<TExtractedDragF
     // The files are let go before the box: the folder may go while it shows.
     const auto show = [weak] {
         QStringList failures;
-        if (const std::shared_ptr<TExtractedDragFiles> files = weak.lock()) failures = files->TakeFailures();
+        if (const std::shared_ptr<TExtractedDragFiles> alive = weak.lock()) failures = alive->TakeFailures();
         if (!failures.isEmpty()) ShowMessageList(failures);
     };
     connect(files.get(), &TExtractedDragFiles::finished, this, show, Qt::QueuedConnection);

@@ -102,7 +102,7 @@ TEST_P(ActionRules, EnableTheCommandsTheStateAllows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ActionRules, testing::ValuesIn(RuleCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const auto& testCase) { return std::string(testCase.param.Name); });
 
 TEST(ActionRulesRun, OnlyAnIdleSessionWithAnArchiveStartsARun) {
     for (const TRunState run :

@@ -86,7 +86,7 @@ const TPathCase PathCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, BasePath, testing::ValuesIn(PathCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const auto& testCase) { return std::string(testCase.param.Name); });
 
 TEST(ExtractRows, NeverExtractedRowsAreLeftOut) {
     TExtractScene scene(NestedPlan());

@@ -71,7 +71,7 @@ const TPolicyCase PolicyCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, OverwritePolicy, testing::ValuesIn(PolicyCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const auto& testCase) { return std::string(testCase.param.Name); });
 
 // Three files, two of them on disk already: No to All on the first question
 // keeps both existing files without a second question and still writes the

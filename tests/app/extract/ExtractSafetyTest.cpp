@@ -65,7 +65,7 @@ const TNameCase NameCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, UnsafeFileName, testing::ValuesIn(NameCases),
-                         [](const auto& info) { return std::string(info.param.Label); });
+                         [](const auto& testCase) { return std::string(testCase.param.Label); });
 
 // A refused folder is skipped with everything below it; the rest goes on.
 TEST(UnsafeFolderName, IsSkippedWithEverythingBelowIt) {

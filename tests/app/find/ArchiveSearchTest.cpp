@@ -1,6 +1,7 @@
 // Find over a whole archive: every folder from the root, results with their
 // folder, batches, damaged trees and cancellation.
 #include "AppTestUtil.h"
+#include "GameTree.h"
 
 #include "app/find/ArchiveSearch.h"
 #include "archive/VornFile.h"
@@ -41,17 +42,6 @@ TCollected Search(const TVornFile& vorn, const QString& pattern, const TFindBatc
         },
         flag, sizes);
     return out;
-}
-
-TVornPlan GameTree() {
-    TVornPlan plan;
-    plan.Root.AddFile("readme.txt", "hi");
-    plan.Root.Add("art/ui/logo.bmp", "BM");
-    plan.Root.Add("art/grass.raw", "raw");
-    plan.Root.Add("maps/grass.map", "map");
-    plan.Root.Add("maps/deep/grass2.raw", "raw");
-    plan.Root.Dir("grassland");
-    return plan;
 }
 
 }  // namespace

@@ -10,11 +10,14 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <utility>
 
 namespace {
 
@@ -41,6 +44,21 @@ std::vector<uint32_t> AllEntries(const TVornFile& vorn) {
         std::atomic<bool>(false));
     return offsets;
 }
+
+// Calls `before` once, just before the first call queued to `target` runs.
+class TBeforeQueuedCall : public QObject {
+public:
+    TBeforeQueuedCall(QObject& target, std::function<void()> before) : FBefore(std::move(before)) {
+        target.installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MetaCall && FBefore) std::exchange(FBefore, nullptr)();
+        return false;
+    }
+
+private:
+    std::function<void()> FBefore;
+};
 
 std::vector<uint32_t> WaitForOrder(TResultsSort& sort, int* deliveries = nullptr) {
     std::vector<uint32_t> received;
@@ -108,11 +126,17 @@ TEST(ResultsSort, OnlyTheLastSortStartedDelivers) {
                                 [](const std::string&) { return int32_t(ListIconIndex::Document); }};
     TResultsSort sort;
     sort.StartByRows(vorn.get(), offsets, {TSortKey::Name, true}, types);
-    QThread::msleep(50);  // the first sort's extensions, or more, are likely queued by now
+    // The second sort starts just as the first one's extensions arrive, so
+    // they arrive for a sort that is no longer current.
     std::vector<uint32_t> folderOf(offsets.size(), 0);
-    sort.StartByFolder(folderOf, {QStringLiteral("only")}, false);
+    bool secondStarted = false;
+    TBeforeQueuedCall hook(sort, [&] {
+        sort.StartByFolder(folderOf, {QStringLiteral("only")}, false);
+        secondStarted = true;
+    });
     int deliveries = 0;
     const std::vector<uint32_t> order = WaitForOrder(sort, &deliveries);
+    EXPECT_TRUE(secondStarted);
     EXPECT_EQ(deliveries, 1);
     ASSERT_EQ(order.size(), offsets.size());
     for (size_t i = 0; i < order.size(); ++i) ASSERT_EQ(order[i], i);  // one folder: present order kept

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <unistd.h>
 
 namespace {
@@ -29,11 +30,16 @@ QByteArray ReadFile(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-bool WaitForFile(const QString& path) {
+// Whether `done` held within ten seconds.
+bool WaitUntil(const std::function<bool()>& done) {
     QElapsedTimer timer;
     timer.start();
-    while (!QFile::exists(path) && timer.elapsed() < 10000) QThread::msleep(20);
-    return QFile::exists(path);
+    while (!done() && timer.elapsed() < 10000) QThread::msleep(20);
+    return done();
+}
+
+bool WaitForFile(const QString& path) {
+    return WaitUntil([&] { return QFile::exists(path); });
 }
 
 }  // namespace
@@ -123,7 +129,9 @@ echo $!
     const qint64 server = ReadFile(scratch.filePath("server")).trimmed().toLongLong();
     ASSERT_GT(server, 0);
     ::kill(pid_t(server), SIGKILL);
-    QThread::msleep(200);
+    // Gone, or a zombie: either way its command line reads empty.
+    ASSERT_TRUE(
+        WaitUntil([&] { return ReadFile(QStringLiteral("/proc/%1/cmdline").arg(server)).isEmpty(); }));
     mounts.UnmountAll();
     EXPECT_EQ(ReadFile(unmounted), "-u -z -q " + second.toUtf8() + "\n");
     EXPECT_FALSE(QDir(QFileInfo(second).path()).exists());

@@ -1,6 +1,7 @@
 // Find in the window: the field above the list, results with their folder,
 // the keyboard, the commands on results, and the listing put back after.
 #include "UiTestSupport.h"
+#include "GameTree.h"
 
 #include "app/extract/ExtractOptions.h"
 #include "ui/filelist/FileListModel.h"
@@ -23,14 +24,9 @@
 #include <QTreeView>
 
 namespace {
+// The game tree and a list long enough to scroll.
 TVornPlan GameArchive() {
-    TVornPlan plan;
-    plan.Root.AddFile("readme.txt", "hi");
-    plan.Root.Add("art/grass.raw", "art grass");
-    plan.Root.Add("art/ui/logo.bmp", "BM");
-    plan.Root.Add("maps/grass.map", "map grass");
-    plan.Root.Add("maps/deep/grass2.raw", "deep grass");
-    plan.Root.AddDir("grassland");
+    TVornPlan plan = GameTree();
     for (int i = 0; i < 60; ++i) plan.Root.AddFile("z" + std::to_string(100 + i) + ".txt", "z");
     return plan;
 }
