@@ -2,6 +2,8 @@
 // whatever the readers do, failures exactly where the damage is, the spill
 // limit, and the refused sizes. Skipped where this system cannot mount.
 #include "CliRunner.h"
+#include "MountProbe.h"
+#include "PatternText.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -19,34 +21,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-bool IsMounted(const std::string& path) {
-    std::ifstream mounts("/proc/self/mountinfo");
-    std::string line;
-    while (std::getline(mounts, line)) {
-        std::istringstream fields(line);
-        std::string field;
-        for (int i = 0; i < 5 && fields >> field; ++i) {
-        }
-        if (field == path) return true;
-    }
-    return false;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string Pattern(size_t size, unsigned seed) {
-    std::string bytes(size, '\0');
-    unsigned x = seed;
-    for (size_t i = 0; i < size; ++i) {
-        x = x * 1103515245u + 12345u;
-        bytes[i] = static_cast<char>("abcdefgh \n0123"[(x >> 16) % 14]);
-    }
-    return bytes;
-}
 
 size_t Count(const std::string& text, const std::string& part) {
     size_t count = 0;
@@ -145,7 +119,7 @@ protected:
 }  // namespace
 
 TEST_F(CliMountRead, DamagedEntryWithinTheCacheFailsToOpenAndIsReportedOnce) {
-    const std::string text = Pattern(300000, 1);
+    const std::string text = PatternText(300000, 1);
     TVornPlan plan;
     plan.Root.Add("stored.txt", text).ForceCrc = 1;
     plan.Root.Add("stream.txt", text).Zlib().ForceCrc = 1;
@@ -178,7 +152,7 @@ TEST_F(CliMountRead, DamagedEntryWithinTheCacheFailsToOpenAndIsReportedOnce) {
 // middle ends first while nobody has read the bytes before the middle yet.
 // Each meets the verdict, for every layout and either reader first.
 TEST_F(CliMountRead, EveryReaderOfADamagedEntryToItsEndGetsEio) {
-    const std::string text = Pattern(1 << 20, 2);
+    const std::string text = PatternText(1 << 20, 2);
     const struct {
         const char* Name;
         std::function<void(TEntryPlan&)> Layout;
@@ -255,7 +229,7 @@ std::pair<std::string, std::vector<int>> ReadBackwards(const std::string& path, 
 // entry reads whole, and again from the kernel's cache.
 TEST_F(CliMountRead, ReadBackwardsTheEndGivesTheVerdict) {
     TVornPlan plan;
-    const std::string text = Pattern(400000, 8);
+    const std::string text = PatternText(400000, 8);
     plan.Root.Add("bad.txt", text).Zlib().Chunked(16384).ForceCrc = 0x12345678;
     plan.Root.Add("good.txt", text).Zlib().Chunked(16384);
     MOUNT_OR_SKIP(SaveArchive(plan), {"--cache=64K"});
@@ -273,7 +247,7 @@ TEST_F(CliMountRead, ReadBackwardsTheEndGivesTheVerdict) {
 // return the good bytes before it, fail where they need it, and serve the
 // bytes after it; the same entry read whole again fails again.
 TEST_F(CliMountRead, GoodBytesAroundADamagedChunkAreServed) {
-    const std::string text = Pattern(4 * 16384, 3);
+    const std::string text = PatternText(4 * 16384, 3);
     TVornPlan plan;
     plan.Root.Add("four.bin", text).Zlib().Chunked(16384);
     TBuiltVorn built = BuildVorn(plan);
@@ -313,7 +287,7 @@ TEST_F(CliMountRead, GoodBytesAroundADamagedChunkAreServed) {
 // message naming the limit, and the mount stays usable.
 TEST_F(CliMountRead, SpilledStreamsStopAtTheSpillLimit) {
     const std::string big(8 << 20, 'z');
-    const std::string text = Pattern(100000, 4);
+    const std::string text = PatternText(100000, 4);
     TVornPlan plan;
     plan.Root.Add("big.bin", big).Zlib(9);
     plan.Root.Add("small.txt", text).Zlib();

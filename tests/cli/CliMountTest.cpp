@@ -2,6 +2,8 @@
 // writes, hostile and damaged archives, parallel readers and the mount's
 // life. Skipped where this system cannot mount.
 #include "CliRunner.h"
+#include "MountProbe.h"
+#include "PatternText.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -22,24 +24,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-bool IsMounted(const std::string& path) {
-    std::ifstream mounts("/proc/self/mountinfo");
-    std::string line;
-    while (std::getline(mounts, line)) {
-        std::istringstream fields(line);
-        std::string field;
-        for (int i = 0; i < 5 && fields >> field; ++i) {
-        }
-        if (field == path) return true;
-    }
-    return false;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // Reads the whole file with read(2); the errno of the first failed read, or 0.
 int ReadWhole(const std::string& path, std::string* out = nullptr) {
@@ -78,16 +62,6 @@ std::map<std::string, std::string> Tree(const std::string& root) {
                                                    std::to_string(st.st_mtime) + " " + ReadFile(entry.path());
     }
     return tree;
-}
-
-std::string Pattern(size_t size, unsigned seed) {
-    std::string bytes(size, '\0');
-    unsigned x = seed;
-    for (size_t i = 0; i < size; ++i) {
-        x = x * 1103515245u + 12345u;
-        bytes[i] = static_cast<char>("abcdefgh \n0123"[(x >> 16) % 14]);
-    }
-    return bytes;
 }
 
 class CliMount : public CliTest {
@@ -176,12 +150,12 @@ protected:
 TVornPlan OrdinaryPlan() {
     TVornPlan plan;
     plan.Root.Add("readme.txt", "hello").Time(FileTimeOf(2003, 7, 14, 9, 30, 12));
-    plan.Root.Add("maps/valley.map", Pattern(300000, 1))
+    plan.Root.Add("maps/valley.map", PatternText(300000, 1))
         .Zlib(6)
         .Chunked(65536)
         .Time(FileTimeOf(2004, 1, 2, 3, 4, 6));
-    plan.Root.Add("maps/deep/er/lzo.bin", Pattern(70000, 2)).Lzo().Chunked(4096);
-    plan.Root.Add("maps/stream.txt", Pattern(100000, 3)).Zlib(9);
+    plan.Root.Add("maps/deep/er/lzo.bin", PatternText(70000, 2)).Lzo().Chunked(4096);
+    plan.Root.Add("maps/stream.txt", PatternText(100000, 3)).Zlib(9);
     plan.Root.Add("empty.dat", "");
     plan.Root.Add("caf\xC3\xA9/na\xEFve.txt", "two encodings");  // UTF-8 folder, Windows-1252 file
     plan.Root.AddDir("nothing");
@@ -241,7 +215,7 @@ TEST_F(CliMount, HostileNamesAndDamageAreLeftOutOrFailWithEio) {
         plan.Root.Dir("long").AddFile(stored, name);
         if (i % 2 == 0) fitting.push_back(name);
     }
-    const std::string text = Pattern(400000, 4);
+    const std::string text = PatternText(400000, 4);
     plan.Root.Add("data/crc.txt", text).Zlib().Chunked(65536).ForceCrc = 0x12345678;
     plan.Root.Add("data/chunk.txt", text).Zlib().Chunked(65536);
     TBuiltVorn built = BuildVorn(plan);
@@ -329,7 +303,7 @@ TEST_F(CliMount, ParallelReadersGetTheirSlices) {
     TVornPlan plan;
     std::vector<std::string> contents;
     for (unsigned i = 0; i < 6; ++i) {
-        contents.push_back(Pattern(200000 + 777 * i, 10 + i));
+        contents.push_back(PatternText(200000 + 777 * i, 10 + i));
         TEntryPlan& file = plan.Root.Add("f" + std::to_string(i), contents.back());
         if (i % 3 == 0) file.Zlib().Chunked(16384);
         if (i % 3 == 1) file.Lzo().Chunked(5000);
@@ -355,7 +329,7 @@ TEST_F(CliMount, ParallelReadersGetTheirSlices) {
 // The ways a mount ends: each leaves no mount behind and no temporary file.
 TEST_F(CliMount, SignalsAndFusermountUnmountCleanly) {
     TVornPlan plan;
-    const std::string big = Pattern(3 << 20, 5);
+    const std::string big = PatternText(3 << 20, 5);
     plan.Root.Add("big.txt", big).Zlib(1);
     const std::string archive = SaveArchive(plan);
     for (const int way : {SIGTERM, SIGINT, 0}) {
@@ -444,9 +418,9 @@ TEST_F(CliMount, AskedToGoItStaysWhileAnythingIsOpenThenGoesWithItsFolder) {
 
 TEST_F(CliMount, ArchiveTruncatedOrReplacedWhileMountedGivesOldBytesOrEio) {
     TVornPlan plan;
-    const std::string first = Pattern(500000, 6);
+    const std::string first = PatternText(500000, 6);
     plan.Root.Add("first.txt", first).Zlib().Chunked(65536);
-    plan.Root.Add("second.txt", Pattern(500000, 7)).Zlib().Chunked(65536);
+    plan.Root.Add("second.txt", PatternText(500000, 7)).Zlib().Chunked(65536);
     const std::string archive = SaveArchive(plan);
     MOUNT_OR_SKIP(point, MountForeground(archive));
     // Replaced: the mount keeps reading the file it opened.

@@ -7,6 +7,7 @@
 #include "app/mount/SpillStream.h"
 
 #include "VornWriter.h"
+#include "PatternText.h"
 
 #include <gtest/gtest.h>
 
@@ -15,16 +16,6 @@
 #include <thread>
 
 namespace {
-
-std::string Pattern(size_t size, unsigned seed) {
-    std::string bytes(size, '\0');
-    unsigned x = seed;
-    for (size_t i = 0; i < size; ++i) {
-        x = x * 1103515245u + 12345u;
-        bytes[i] = static_cast<char>("abcdefgh \n0123"[(x >> 16) % 14]);
-    }
-    return bytes;
-}
 
 struct TArchive {
     explicit TArchive(const TVornPlan& plan) {
@@ -81,7 +72,7 @@ TEST(DecodedCache, ManyThreadsStayWithinTheLimit) {
 }
 
 TEST(MountEntry, AChunkLargerThanTheCacheIsDecodedOnceForAllReaders) {
-    const std::string text = Pattern(4 << 20, 1);
+    const std::string text = PatternText(4 << 20, 1);
     TVornPlan plan;
     plan.Root.Add("one.bin", text).Zlib().Chunked(4 << 20);
     const TArchive archive(plan);
@@ -104,7 +95,7 @@ TEST(MountEntry, AChunkLargerThanTheCacheIsDecodedOnceForAllReaders) {
 // Chunks too large for the cache are streamed: the same bytes as decoding
 // them whole, for each kind of chunk.
 TEST(MountEntry, ChunksStreamedPastTheCacheMatchTheEntry) {
-    const std::string text = Pattern(40000, 3);
+    const std::string text = PatternText(40000, 3);
     TVornPlan plan;
     plan.Root.Add("extra.bin", text).Zlib().Chunked(16384).Chunk(1).Extra = 4;
     plan.Root.Add("lzo.bin", text).Lzo().Chunked(16384).Chunk(2).Extra = 3;
@@ -125,7 +116,7 @@ TEST(MountEntry, ChunksStreamedPastTheCacheMatchTheEntry) {
 // with zeros) against 4 MiB of spill: a read decodes only a window ahead of
 // it, and reading both to the end stops at the limit with its message.
 TEST(MountEntry, ClaimedStreamsSpillOnlyAsFarAsReadAndWithinTheLimit) {
-    const std::string text = Pattern(300000, 2);
+    const std::string text = PatternText(300000, 2);
     TVornPlan plan;
     plan.Root.Add("a.bin", text).Zlib().ForceSize = 64 << 20;
     plan.Root.Add("b.bin", text).Zlib().ForceSize = 64 << 20;
