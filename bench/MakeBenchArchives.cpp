@@ -6,6 +6,7 @@
 //                     each with a .manifest of its streams for the baseline
 //   content/          the four entries as plain files, for zip
 // Usage: make_bench_archives DIRECTORY
+#include "BenchDataMain.h"
 #include "DirectDecode.h"
 #include "TextContent.h"
 #include "VornWriter.h"
@@ -103,21 +104,8 @@ void WriteDataArchives(const std::string& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_bench_archives DIRECTORY\n");
-        return 2;
-    }
-    const std::string dir = argv[1];
-    const std::string stamp = dir + "/" + kStamp;
-    if (std::ifstream(stamp)) return 0;
-    try {
-        mkdir(dir.c_str(), 0755);
+    return RunBenchDataMaker(argc, argv, "make_bench_archives", kStamp, [](const std::string& dir) {
         WriteIndexArchive(dir);
         WriteDataArchives(dir);
-        SaveBytes(stamp, BytesOf("done\n"));
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "make_bench_archives: %s\n", e.what());
-        return 1;
-    }
-    return 0;
+    });
 }

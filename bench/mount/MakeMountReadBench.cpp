@@ -9,6 +9,7 @@
 //                     each (stored, zlib in 64 KiB chunks, one zlib stream)
 //                     with a CRC-32 that does not match
 // Usage: make_mount_read_bench DIRECTORY
+#include "BenchDataMain.h"
 #include "TextContent.h"
 #include "VornWriter.h"
 
@@ -40,16 +41,7 @@ void Write(const std::string& path, const TVornPlan& plan) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_mount_read_bench DIRECTORY\n");
-        return 2;
-    }
-    const std::string dir = argv[1];
-    ::mkdir(dir.c_str(), 0755);
-    const std::string stamp = dir + "/" + kStamp;
-    struct stat st;
-    if (::stat(stamp.c_str(), &st) == 0) return 0;
-    try {
+    return RunBenchDataMaker(argc, argv, "make_mount_read_bench", kStamp, [](const std::string& dir) {
         {
             TVornPlan plan;
             plan.Root.Add("one.bin", TextContent(256u << 20, 1, kWords)).Zlib(1).Chunked(256u << 20);
@@ -76,11 +68,5 @@ int main(int argc, char** argv) {
             plan.Root.Add("stream.bin", text).Zlib(1).ForceCrc = 0x12345678;
             Write(dir + "/damaged.kvres", plan);
         }
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "make_mount_read_bench: %s\n", error.what());
-        return 1;
-    }
-    std::FILE* mark = std::fopen(stamp.c_str(), "w");
-    if (mark) std::fclose(mark);
-    return 0;
+    });
 }

@@ -8,6 +8,7 @@
 //   long-names.kvres  301 files, every other one named 4,096+ bytes long
 //   repeated.kvres    a folder that lists one file 3,000,000 times
 // Usage: make_mount_tree_bench DIRECTORY
+#include "BenchDataMain.h"
 #include "VornWriter.h"
 
 #include <sys/stat.h>
@@ -69,24 +70,11 @@ void WriteRepeated(const std::string& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_mount_tree_bench DIRECTORY\n");
-        return 2;
-    }
-    const std::string dir = argv[1];
-    const std::string stamp = dir + "/" + kStamp;
-    if (std::ifstream(stamp)) return 0;
-    try {
-        mkdir(dir.c_str(), 0755);
+    return RunBenchDataMaker(argc, argv, "make_mount_tree_bench", kStamp, [](const std::string& dir) {
         for (const int depth : {5000, 10000, 20000}) WriteChain(dir, depth);
         WriteShared(dir);
         WriteCycle(dir);
         WriteLongNames(dir);
         WriteRepeated(dir);
-        SaveBytes(stamp, BytesOf("done\n"));
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "make_mount_tree_bench: %s\n", e.what());
-        return 1;
-    }
-    return 0;
+    });
 }
