@@ -1,5 +1,5 @@
 #include "app/formats/FileTypes.h"
-
+#include "app/pictures/RawTextureDecode.h"
 #include "app/settings/ProgramNames.h"
 
 #include <QDir>
@@ -110,12 +110,13 @@ QByteArray MimePackageXml() {
                "    <comment>%2</comment>\n"
                "    <generic-icon name=\"image-x-generic\"/>\n"
                "    <magic priority=\"80\">\n"
-               "      <match type=\"string\" offset=\"0\" value=\"ipaR\"/>\n"
+               "      <match type=\"string\" offset=\"0\" value=\"%4\"/>\n"
                "    </magic>\n"
                "    <glob pattern=\"*.raw\" weight=\"%3\"/>\n"
                "  </mime-type>\n")
                .arg(QLatin1String(TextureMimeType), QLatin1String(TextureMimeComment))
-               .arg(TextureGlobWeight);
+               .arg(TextureGlobWeight)
+               .arg(QLatin1String(kRawTextureSignature));
     xml += QStringLiteral("</mime-info>\n");
     return xml.toUtf8();
 }

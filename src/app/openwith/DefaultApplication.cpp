@@ -1,13 +1,14 @@
 #include "app/openwith/DefaultApplication.h"
 
 #include "app/formats/FileTypes.h"
+#include "app/pictures/RawTextureDecode.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
 
 namespace {
-const QByteArray TextureSignature = QByteArrayLiteral("ipaR");
+const QByteArray TextureSignature(kRawTextureSignature);
 
 bool IsTexture(const QString& path) {
     if (QFileInfo(path).suffix().compare(QLatin1String("raw"), Qt::CaseInsensitive) != 0) return false;

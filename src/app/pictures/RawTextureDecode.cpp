@@ -15,7 +15,7 @@ uint64_t SurfaceBytes(TRawTextureSize texture) { return uint64_t(texture.Width) 
 
 // The checks that need only the header; `size` may be less than 16.
 TRawTextureSize CheckHeader(const uint8_t* data, size_t size) {
-    if (size < 4 || std::memcmp(data, "ipaR", 4) != 0) throw ERawTextureError("Invalid file!");
+    if (size < 4 || std::memcmp(data, kRawTextureSignature, 4) != 0) throw ERawTextureError("Invalid file!");
     if (size < 8 || std::memcmp(data + 4, "8888", 4) != 0) throw ERawTextureError("Unsupported Pixelformat!");
     if (size < kRawHeaderSize) throw ERawTextureError("Invalid file!");
     if (ReadU16(data + 10) == 0) throw ERawTextureError("No surface present!");

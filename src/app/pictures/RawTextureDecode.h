@@ -13,6 +13,8 @@ public:
     using EPictureError::EPictureError;
 };
 
+// The first four bytes of every texture.
+inline constexpr char kRawTextureSignature[] = "ipaR";
 constexpr uint32_t kRawHeaderSize = 16;
 
 struct TRawTextureSize {
