@@ -12,7 +12,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <spawn.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <syslog.h>
 #include <unistd.h>
 
@@ -22,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <atomic>
 #include <ctime>
 #include <memory>
 #include <mutex>
@@ -70,6 +74,8 @@ struct TServer {
     uint64_t FileSize;
     uid_t Uid;
     gid_t Gid;
+    // The kernel opens and closes folders without asking (set at start).
+    std::atomic<bool> FoldersOpenUnasked{false};
     // The open files' handles, owned here until released.
     std::mutex HandlesLock;
     std::unordered_set<THandle*> Handles;
@@ -109,7 +115,7 @@ bool EntryOf(TServer& server, uint64_t inode, fuse_entry_param& e) {
     return true;
 }
 
-void OnInit(void*, fuse_conn_info* conn) {
+void OnInit(void* userdata, fuse_conn_info* conn) {
     // Reads of one file may come several at a time and out of order (the
     // kernel's read-ahead, answered on several threads): the entry's CRC
     // verdict does not depend on their order.
@@ -117,6 +123,14 @@ void OnInit(void*, fuse_conn_info* conn) {
     // Every listing asks for attributes; each one decides whether to give them.
     conn->want |= FUSE_CAP_READDIRPLUS;
     conn->want &= ~FUSE_CAP_READDIRPLUS_AUTO;
+    // A walk opens each folder twice (going down, and back up through ".."):
+    // each open and close asked of the server would add four requests per
+    // folder to the two of its listing. An open folder then keeps the mount
+    // from leaving through the kernel's refusal to unmount it (UnmountUnlessBusy).
+    if (conn->capable & FUSE_CAP_NO_OPENDIR_SUPPORT) {
+        conn->want |= FUSE_CAP_NO_OPENDIR_SUPPORT;
+        static_cast<TServer*>(userdata)->FoldersOpenUnasked = true;
+    }
 }
 
 void OnLookup(fuse_req_t req, fuse_ino_t parent, const char* name) {
@@ -148,13 +162,16 @@ void OnGetattr(fuse_req_t req, fuse_ino_t ino, fuse_file_info*) {
 }
 
 void OnOpendir(fuse_req_t req, fuse_ino_t ino, fuse_file_info* fi) {
+    if (ServerOf(req).FoldersOpenUnasked) {
+        fuse_reply_err(req, ENOSYS);  // the kernel stops asking from now on
+        return;
+    }
     if (!ServerOf(req).Tree.Folder(ino)) {
         fuse_reply_err(req, ENOTDIR);
         return;
     }
     fi->cache_readdir = 1;
     fi->keep_cache = 1;
-    fi->fh = ServerOf(req).Listings.ForListing(ino) ? 1 : 0;
     TMountLinger& linger = ServerOf(req).Linger;
     linger.Opened();
     if (fuse_reply_open(req, fi) != 0) linger.Released();  // the opener has gone: no releasedir comes
@@ -214,8 +231,10 @@ void OnReaddir(fuse_req_t req, fuse_ino_t ino, size_t size, off_t offset, fuse_f
     ReplyListing(req, ino, size, offset, false, false);
 }
 
-void OnReaddirplus(fuse_req_t req, fuse_ino_t ino, size_t size, off_t offset, fuse_file_info* fi) {
-    ReplyListing(req, ino, size, offset, true, fi->fh != 0);
+void OnReaddirplus(fuse_req_t req, fuse_ino_t ino, size_t size, off_t offset, fuse_file_info*) {
+    TListingAttributes& listings = ServerOf(req).Listings;
+    const bool attributes = offset == 0 ? listings.ForListing(ino) : listings.Continuing(ino);
+    ReplyListing(req, ino, size, offset, true, attributes);
 }
 
 void DropHandle(TServer& server, fuse_file_info* fi) {
@@ -337,6 +356,7 @@ public:
     TSession(TServer& server, const std::string& programName, const std::string& mountPoint) {
         std::vector<std::string> words = {programName, "-o",
                                           "ro,default_permissions,fsname=pellory,subtype=pellory"};
+        if (std::getenv("PELLORY_FUSE_DEBUG")) words.push_back("-d");
         std::vector<char*> argv;
         for (std::string& word : words) argv.push_back(word.data());
         fuse_args args = FUSE_ARGS_INIT(static_cast<int>(argv.size()), argv.data());
@@ -380,10 +400,37 @@ private:
 // with 8 readers).
 void UseOneHeap() { ::mallopt(M_ARENA_MAX, 1); }
 
+// Unmounts unless a file or folder in the mount is open or is a process's
+// working folder: the kernel refuses a plain (not lazy) unmount then. False
+// while in use.
+bool UnmountUnlessBusy(const std::string& mountPoint) {
+    if (::umount2(mountPoint.c_str(), 0) == 0) return true;
+    if (errno == EBUSY) return false;
+    if (errno == EINVAL) return true;  // no longer mounted
+    // Not allowed to unmount directly: the helper that mounted it may.
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    for (int fd = 0; fd <= 2; ++fd) posix_spawn_file_actions_addopen(&quiet, fd, "/dev/null", O_RDWR, 0);
+    std::string program = "fusermount3", unmount = "-u", point = mountPoint;
+    char* argv[] = {program.data(), unmount.data(), point.data(), nullptr};
+    pid_t helper = 0;
+    const int failed = ::posix_spawnp(&helper, program.c_str(), &quiet, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&quiet);
+    if (failed) return true;  // no helper: the session's own (lazy) unmount is all there is
+    int status = 0;
+    while (::waitpid(helper, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // Serves until the session ends; a mount asked to go ends it as SIGTERM would
 // once idle.
-void ServeUntilGone(TServer& server, TSession& session) {
-    server.Linger.Watch([] { ::kill(::getpid(), SIGTERM); });
+void ServeUntilGone(TServer& server, TSession& session, const std::string& mountPoint) {
+    server.Linger.Watch([&server, mountPoint] {
+        if (server.FoldersOpenUnasked && !UnmountUnlessBusy(mountPoint)) return false;
+        ::kill(::getpid(), SIGTERM);
+        return true;
+    });
     session.Serve();
     server.Linger.StopWatching();
 }
@@ -429,7 +476,7 @@ std::string ReadAll(int fd) {
         if (null > 2) ::close(null);
         WriteAll(ready, "ok");
         ::close(ready);
-        ServeUntilGone(server, session);
+        ServeUntilGone(server, session, request.MountPoint);
     } catch (const std::exception& error) {
         WriteAll(ready, error.what());
         status = 2;
@@ -479,7 +526,7 @@ pid_t ServeMount(const TVornFile& archive, const TMountRequest& request) {
         });
         {
             TSession session(server, program, request.MountPoint);
-            ServeUntilGone(server, session);
+            ServeUntilGone(server, session, request.MountPoint);
         }
         server.Linger.Finish(request.MountPoint);
         return ::getpid();

@@ -3,18 +3,22 @@
 // (cp -r, ls -l, a file manager), and cost the kernel an inode per entry where
 // it only wants the names (find): listings go without them until the files
 // of a listing without them are looked up, and stay with them while every
-// 16th listing, made without them as a probe, sees such lookups.
+// 16th listing, made without them as a probe, sees such lookups. A listing
+// that takes several replies keeps the choice made at its start.
 #pragma once
 
 #include <cstdint>
 #include <mutex>
+#include <unordered_set>
 
 class TListingAttributes {
 public:
     static constexpr unsigned ProbeEvery = 16;
 
-    // Decides for a listing of `folder` about to start.
+    // Decides for a listing of `folder` starting at its first entry.
     bool ForListing(uint64_t folder);
+    // The choice made when the listing of `folder` last started.
+    bool Continuing(uint64_t folder);
     // A file below `parent` was looked up.
     void FileLookedUp(uint64_t parent);
 
@@ -24,4 +28,5 @@ private:
     uint64_t FProbe = 0;  // the last folder listed without attributes
     bool FProbeLookedUp = false;
     unsigned FSinceProbe = 0;
+    std::unordered_set<uint64_t> FWith;  // folders last listed with attributes
 };

@@ -15,6 +15,8 @@ static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler
 void OnGoSignal(int) { GoSignalled.store(true); }
 
 constexpr std::chrono::milliseconds Tick{100};
+// The least wait before asking a mount in use again: each asking may start a process.
+constexpr std::chrono::milliseconds BusyRetry{1000};
 
 }  // namespace
 
@@ -62,18 +64,23 @@ bool TMountLinger::Asked() {
     return FAsked;
 }
 
-void TMountLinger::Watch(std::function<void()> leave) {
+void TMountLinger::Watch(std::function<bool()> leave) {
     FWatcher = std::thread([this, leave = std::move(leave)] { Run(leave); });
 }
 
-void TMountLinger::Run(std::function<void()> leave) {
+void TMountLinger::Run(std::function<bool()> leave) {
+    using std::chrono::nanoseconds;
+    const int64_t idle = std::chrono::duration_cast<nanoseconds>(FRules.Idle).count();
+    const int64_t retry = std::chrono::duration_cast<nanoseconds>(BusyRetry).count();
+    int64_t notBefore = 0;
     std::unique_lock<std::mutex> lock(FLock);
     while (!FWake.wait_for(lock, Tick, [this] { return FStop; })) {
         if (!Asked() || FOpen.load(std::memory_order_relaxed) > 0) continue;
-        const int64_t quiet = Now() - FLastRequest.load(std::memory_order_relaxed);
-        if (quiet < std::chrono::duration_cast<std::chrono::nanoseconds>(FRules.Idle).count()) continue;
-        leave();
-        return;
+        const int64_t now = Now();
+        if (now - FLastRequest.load(std::memory_order_relaxed) < idle || now < notBefore) continue;
+        if (leave()) return;
+        notBefore = Now() + retry;
+        Request();
     }
 }
 

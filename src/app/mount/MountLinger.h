@@ -1,7 +1,8 @@
-// When a mount asked to go may go: once nothing in it is open and no request
+// When a mount asked to go may go: once no file in it is open and no request
 // has come for a while, so a copy under way (a file manager opening one file
 // after another) finishes first. A mount is asked by SIGUSR1, or by the end
-// of the process it was made for.
+// of the process it was made for. Where the kernel opens folders without
+// asking the server, the one leaving tells whether a folder is still in use.
 #pragma once
 
 #include <sys/types.h>
@@ -41,9 +42,11 @@ public:
         Request();
     }
 
-    // Watches on a thread of its own and calls `leave` once, when the mount
-    // has been asked to go and is idle, until StopWatching.
-    void Watch(std::function<void()> leave);
+    // Watches on a thread of its own and calls `leave` when the mount has
+    // been asked to go and is idle, until StopWatching. `leave` returns false
+    // when the mount is still in use; it is asked again after a further quiet
+    // spell of --idle (at least a second).
+    void Watch(std::function<bool()> leave);
     void StopWatching();
     // After the unmount: removes the mount point, and the folder holding it
     // when that is left empty, if the rules say so.
@@ -52,7 +55,7 @@ public:
 private:
     static int64_t Now();
     bool Asked();
-    void Run(std::function<void()> leave);
+    void Run(std::function<bool()> leave);
 
     TLingerRules FRules;
     int FOwnerFd = -1;  // a pidfd of the owner, where the system has them
