@@ -125,11 +125,12 @@ extern const TCommandDef MountCommand = {
     "space there). A stream that would pass it fails its reads from there on.\n"
     "\n"
     "SIGUSR1 asks the mount to go once it is idle: when nothing in it is open\n"
-    "and no request has come for --idle seconds (default 5), so that copies\n"
-    "under way finish. With --owner PID it goes the same way once process PID\n"
-    "has ended, and the command prints the id of the serving process. --rmdir\n"
-    "removes MOUNTPOINT once unmounted, and the folder holding it if that is\n"
-    "then empty (for a mount point made in a fresh folder of its own).\n",
+    "(nor any process's working folder) and no request has come for --idle\n"
+    "seconds (default 5), so that copies under way finish. With --owner PID it\n"
+    "goes the same way once process PID has ended, and the command prints the\n"
+    "id of the serving process. --rmdir removes MOUNTPOINT once unmounted, and\n"
+    "the folder holding it if that is then empty (for a mount point made in a\n"
+    "fresh folder of its own).\n",
     {
         {"--cache", "SIZE", "memory for decoded bytes, such as 64M (default), 512K or 1G"},
         {"--foreground", "", "serve in this process until unmounted"},

@@ -356,7 +356,6 @@ public:
     TSession(TServer& server, const std::string& programName, const std::string& mountPoint) {
         std::vector<std::string> words = {programName, "-o",
                                           "ro,default_permissions,fsname=pellory,subtype=pellory"};
-        if (std::getenv("PELLORY_FUSE_DEBUG")) words.push_back("-d");
         std::vector<char*> argv;
         for (std::string& word : words) argv.push_back(word.data());
         fuse_args args = FUSE_ARGS_INIT(static_cast<int>(argv.size()), argv.data());
@@ -406,7 +405,8 @@ void UseOneHeap() { ::mallopt(M_ARENA_MAX, 1); }
 bool UnmountUnlessBusy(const std::string& mountPoint) {
     if (::umount2(mountPoint.c_str(), 0) == 0) return true;
     if (errno == EBUSY) return false;
-    if (errno == EINVAL) return true;  // no longer mounted
+    // Gone already, or the point cannot be reached: the session's own unmount follows.
+    if (errno != EPERM) return true;
     // Not allowed to unmount directly: the helper that mounted it may.
     posix_spawn_file_actions_t quiet;
     posix_spawn_file_actions_init(&quiet);
