@@ -355,19 +355,23 @@ TEST_F(CliMount, SignalsAndFusermountUnmountCleanly) {
 }
 
 // Asked to go (SIGUSR1, or the end of its owner), a mount stays while a file
-// or folder in it is open, so a copy under way can still open its next file,
-// and goes once idle, taking its folder with it.
+// or folder in it is open or a process works in it, so a copy under way can
+// still open its next file, and goes once idle, taking its folder with it.
 TEST_F(CliMount, AskedToGoItStaysWhileAnythingIsOpenThenGoesWithItsFolder) {
     TVornPlan plan;
     plan.Root.Add("a/one.txt", "first");
     plan.Root.Add("a/two.txt", "second");
     const std::string archive = SaveArchive(plan);
+    enum class EHeld { File, Folder, WorkingFolder };
     const struct {
         bool OwnerEnds;
-        bool HoldFolder;
-    } cases[] = {{false, false}, {true, true}};
+        EHeld Held;
+        const char* Trace;
+    } cases[] = {{false, EHeld::File, "SIGUSR1, file held"},
+                 {true, EHeld::Folder, "owner ends, folder held"},
+                 {false, EHeld::WorkingFolder, "SIGUSR1, a process working in a folder"}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.OwnerEnds ? "owner ends, folder held" : "SIGUSR1, file held");
+        SCOPED_TRACE(c.Trace);
         const std::string folder = NewFolder(c.OwnerEnds ? "owned" : "signalled");
         const std::string point = folder + "/mnt";
         ASSERT_EQ(mkdir(point.c_str(), 0700), 0);
@@ -388,9 +392,27 @@ TEST_F(CliMount, AskedToGoItStaysWhileAnythingIsOpenThenGoesWithItsFolder) {
         const pid_t server = std::atoi(result.Out.c_str());
         ASSERT_GT(server, 0) << result.Out;
 
-        DIR* heldFolder = c.HoldFolder ? opendir((point + "/a").c_str()) : nullptr;
-        const int heldFile = c.HoldFolder ? -1 : open((point + "/a/one.txt").c_str(), O_RDONLY);
-        ASSERT_TRUE(heldFolder || heldFile >= 0);
+        DIR* heldFolder = c.Held == EHeld::Folder ? opendir((point + "/a").c_str()) : nullptr;
+        const int heldFile = c.Held == EHeld::File ? open((point + "/a/one.txt").c_str(), O_RDONLY) : -1;
+        // A process whose working folder is in the mount, holding nothing open.
+        int started[2] = {-1, -1};
+        ASSERT_EQ(pipe(started), 0);
+        const pid_t worker = c.Held == EHeld::WorkingFolder ? fork() : 0;
+        if (worker == 0 && c.Held == EHeld::WorkingFolder) {
+            const bool in = chdir((point + "/a").c_str()) == 0;
+            close(started[0]);
+            if (write(started[1], in ? "y" : "n", 1) != 1) _exit(1);
+            close(started[1]);
+            pause();
+            _exit(0);
+        }
+        close(started[1]);
+        char answer = 'n';
+        if (worker > 0) {
+            EXPECT_EQ(read(started[0], &answer, 1), 1);
+        }
+        close(started[0]);
+        ASSERT_TRUE(heldFolder || heldFile >= 0 || answer == 'y');
         if (c.OwnerEnds) {
             kill(owner, SIGKILL);
             waitpid(owner, nullptr, 0);
@@ -404,6 +426,10 @@ TEST_F(CliMount, AskedToGoItStaysWhileAnythingIsOpenThenGoesWithItsFolder) {
         EXPECT_EQ(ReadFile(point + "/a/two.txt"), "second");
         if (heldFolder) closedir(heldFolder);
         if (heldFile >= 0) close(heldFile);
+        if (worker > 0) {
+            kill(worker, SIGKILL);
+            waitpid(worker, nullptr, 0);
+        }
 
         for (int i = 0; i < 100 && fs::exists(folder); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
