@@ -79,6 +79,7 @@ void TMountLinger::Run(std::function<bool()> leave) {
         const int64_t now = Now();
         if (now - FLastRequest.load(std::memory_order_relaxed) < idle || now < notBefore) continue;
         if (leave()) return;
+        // In use: asked again after a further quiet spell.
         notBefore = Now() + retry;
         Request();
     }
