@@ -8,6 +8,8 @@
 #include "cli/Commands.h"
 #include "cli/EntryPaths.h"
 #include "cli/ExactOption.h"
+#include "cli/GameAccess.h"
+#include "cli/GameCommands.h"
 #include "cli/JobsOption.h"
 #include "cli/Output.h"
 
@@ -26,11 +28,6 @@ std::string FailurePath(const TVornFile& vorn, const std::vector<uint32_t>& ance
     } catch (const std::exception&) {
         return "<entry at offset " + std::to_string(offset) + ">";
     }
-}
-
-std::string SummaryLine(uint64_t tested, uint64_t failed) {
-    return std::to_string(tested) + (tested == 1 ? " entry" : " entries") + " tested, " +
-           std::to_string(failed) + " failed\n";
 }
 
 // The file entries in walk order, each with its way down kept as a folder
@@ -74,12 +71,16 @@ private:
     std::vector<uint32_t> FDepthFolders;  // folders on the current way down
 };
 
-int RunTest(const TInvocation& invocation) {
-    ApplyExactOption(invocation);
-    const auto vorn = OpenArchive(invocation.Operands[0]);
-    uint64_t tested = 0;
-    uint64_t failed = 0;
+}  // namespace
 
+std::string SummaryLine(uint64_t tested, uint64_t failed) {
+    return std::to_string(tested) + (tested == 1 ? " entry" : " entries") + " tested, " +
+           std::to_string(failed) + " failed\n";
+}
+
+void TestArchiveEntries(const TVornFile& archive, const TInvocation& invocation, const std::string& prefix,
+                        uint64_t& tested, uint64_t& failed) {
+    const TVornFile* vorn = &archive;
     // The walk comes first, so the workers know every entry ahead; a damaged
     // tree still has the entries met before it tested.
     TWalkedFiles walked(vorn->GetRootOffset());
@@ -103,18 +104,29 @@ int RunTest(const TInvocation& invocation) {
             decoder.Decode(offset, [](const uint8_t*, size_t) {});
         } catch (const std::bad_alloc&) {
             ++failed;
-            WriteOut(FailurePath(*vorn, ancestors(), offset) + ": out of memory\n");
+            WriteOut(prefix + FailurePath(*vorn, ancestors(), offset) + ": out of memory\n");
         } catch (const EVornError& error) {
             ++failed;
-            WriteOut(FailurePath(*vorn, ancestors(), offset) + ": " + DisplayText(error.what()) + "\n");
+            WriteOut(prefix + FailurePath(*vorn, ancestors(), offset) + ": " + DisplayText(error.what()) + "\n");
         }
     }
     if (!treeError.empty()) {
         // The tree itself is damaged (a loop, a child list outside the index):
         // the entries below cannot be reached. Counted as one failure.
         ++failed;
-        PrintError(treeError);
+        PrintError(prefix + treeError);
     }
+}
+
+namespace {
+
+int RunTest(const TInvocation& invocation) {
+    ApplyExactOption(invocation);
+    if (IsFolderOperand(invocation.Operands[0])) return RunFolderTest(invocation);
+    const auto vorn = OpenArchive(invocation.Operands[0]);
+    uint64_t tested = 0;
+    uint64_t failed = 0;
+    TestArchiveEntries(*vorn, invocation, "", tested, failed);
     WriteOut(SummaryLine(tested, failed));
     return failed == 0 ? ExitSuccess : ExitDamaged;
 }
@@ -123,8 +135,8 @@ int RunTest(const TInvocation& invocation) {
 
 extern const TCommandDef TestCommand = {
     "test",
-    "ARCHIVE",
-    "Decode and check every file entry",
+    "ARCHIVE|FOLDER",
+    "Decode and check every file entry (a folder: every archive)",
     "Decodes every file entry below the root and checks its CRC-32 and size.\n"
     "Each failure is printed as \"PATH: message\", then one summary line\n"
     "\"N entries tested, M failed\". Exit status 0 when every entry is sound,\n"
@@ -141,7 +153,11 @@ extern const TCommandDef TestCommand = {
     "(287 or 288 literal codes, 31 or 32 distance codes, an incomplete code)\n"
     "can pass when its data matches the CRC. Use it before shipping an\n"
     "archive you made or changed; it costs 2 to 3.5 times the CPU time on\n"
-    "zlib entries.\n",
+    "zlib entries.\n"
+    "\n"
+    "FOLDER: every archive 'info FOLDER' lists, each in full, each failure as\n"
+    "\"ARCHIVE: PATH: message\"; each file left out is a failure \"FILE: reason\".\n"
+    "The summary line starts with the counts of archives and of files left out.\n",
     {
         ExactOptionDef(),
         {"--jobs", "N", "decode with N threads (default: one per core)"},
