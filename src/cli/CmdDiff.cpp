@@ -2,6 +2,7 @@
 // folder as its layered view), path by path.
 #include "app/game/ViewDiff.h"
 #include "archive/VornError.h"
+#include "cli/ArchiveAccess.h"
 #include "cli/CliError.h"
 #include "cli/Commands.h"
 #include "cli/GameAccess.h"
@@ -10,6 +11,8 @@
 #include <cstdio>
 #include <exception>
 #include <future>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -23,95 +26,158 @@ const char* KindText(TDiffKind kind) {
     return "same";
 }
 
-// {"size":N,"crc":"XXXXXXXX","archive":"..."} of a node's winner, or a folder.
-void AppendSide(std::string& out, const TLayeredView& view, uint32_t node, const std::string& operand) {
-    if (view.IsDirectory(node)) {
+// {"type":..,"size":N,"crc":"XXXXXXXX","archive":"..."} of one side.
+void AppendSide(std::string& out, const TDiffSide& side, const std::string& archive) {
+    if (side.IsDirectory()) {
         out += "{\"type\":\"dir\"}";
         return;
     }
-    const uint32_t v = view.FirstVersion(node);
     char crc[9];
-    std::snprintf(crc, sizeof crc, "%08X", view.VornOf(v).GetCRC32(view.OffsetOf(v)));
-    out += "{\"type\":\"file\",\"size\":" + std::to_string(view.VornOf(v).GetSize(view.OffsetOf(v))) +
-           ",\"crc\":\"" + crc + "\",\"archive\":";
-    AppendJsonString(out, DecodeToUtf8(LayerName(view, view.LayerOf(v), operand)));
+    std::snprintf(crc, sizeof crc, "%08X", side.Vorn->GetCRC32(side.Offset));
+    out += "{\"type\":\"file\",\"size\":" + std::to_string(side.Vorn->GetSize(side.Offset)) + ",\"crc\":\"" +
+           crc + "\",\"archive\":";
+    AppendJsonString(out, DecodeToUtf8(archive));
     out += '}';
 }
 
-int RunDiff(const TInvocation& invocation) {
-    const std::string& oldOperand = invocation.Operands[0];
-    const std::string& newOperand = invocation.Operands[1];
-    // The two views are built side by side.
-    auto oldFuture = std::async(std::launch::async, [&] { return OpenAsView(oldOperand); });
-    std::unique_ptr<TLayeredView> newView, oldView;
+// One operand: a folder's layered view, or an archive.
+struct TOperand {
+    std::string Given;
+    std::unique_ptr<TLayeredView> View;  // folders, and archives once a view is needed
+    std::unique_ptr<TVornFile> Vorn;     // archives
+
+    std::string ArchiveName(const TDiffSide& side) const {
+        return View ? LayerName(*View, side.Layer, Given) : Given;
+    }
+};
+
+TOperand OpenOperand(const std::string& given) {
+    TOperand operand{given, nullptr, nullptr};
+    if (IsFolderOperand(given))
+        operand.View = OpenGameFolder(given);
+    else
+        operand.Vorn = OpenArchive(given);
+    return operand;
+}
+
+// Both operands, opened side by side.
+std::pair<TOperand, TOperand> OpenBoth(const std::string& oldGiven, const std::string& newGiven) {
+    auto oldFuture = std::async(std::launch::async, [&] { return OpenOperand(oldGiven); });
     std::exception_ptr failure;
+    TOperand newOperand;
     try {
-        newView = OpenAsView(newOperand);
+        newOperand = OpenOperand(newGiven);
     } catch (...) {
         failure = std::current_exception();
     }
-    oldView = oldFuture.get();  // its failure goes first
+    TOperand oldOperand = oldFuture.get();  // its failure is reported first
     if (failure) std::rethrow_exception(failure);
-    const bool leftOut = ReportLeftOut(*oldView) | ReportLeftOut(*newView);
+    return {std::move(oldOperand), std::move(newOperand)};
+}
 
-    const bool json = invocation.Has("--json");
-    const bool verify = invocation.Has("--verify");
-    std::string out = json ? "{\"changes\":[" : "";
-    bool first = true;
-    uint64_t confirmedDifferent = 0;
-    const TDiffCounts counts = DiffViews(*oldView, *newView, [&](const TDiffRow& row) {
+// An archive as a view of itself, for a folder on the other side or a name
+// held twice in one folder.
+void MakeView(TOperand& operand) {
+    if (operand.View) return;
+    operand.Vorn.reset();
+    operand.View = OpenAsView(operand.Given);
+}
+
+class TDiffPrinter {
+public:
+    TDiffPrinter(const TOperand& oldOperand, const TOperand& newOperand, bool json, bool verify)
+        : FOld(oldOperand), FNew(newOperand), FJson(json), FVerify(verify) {
+        if (FJson) Out = "{\"changes\":[";
+    }
+
+    void Row(const TDiffRow& row) {
         TDiffKind kind = row.Kind;
-        if (kind == TDiffKind::Same && verify) {
+        if (kind == TDiffKind::Same && FVerify) {
             try {
-                if (!SameContents(*oldView, row.OldNode, *newView, row.NewNode)) {
+                if (!SameContents(row.Old, row.New)) {
                     kind = TDiffKind::Changed;
-                    ++confirmedDifferent;
+                    ++FConfirmedDifferent;
                 }
             } catch (const EVornError& error) {
-                throw ECliError(EscapeControls(DisplayPathOf(*newView, row.NewNode)) + ": " +
-                                    DisplayText(error.what()),
-                                ExitTrouble);
+                throw ECliError(DisplayText(row.Path) + ": " + DisplayText(error.what()), ExitTrouble);
             }
         }
         if (kind == TDiffKind::Same) return;
-        const std::string path = row.NewNode != TLayeredView::None ? DisplayPathOf(*newView, row.NewNode)
-                                                                   : DisplayPathOf(*oldView, row.OldNode);
-        if (json) {
-            out += first ? "\n  {\"path\":" : ",\n  {\"path\":";
-            AppendJsonString(out, path);
-            out += ",\"status\":\"" + std::string(KindText(kind)) + "\"";
-            if (row.OldNode != TLayeredView::None) {
-                out += ",\"old\":";
-                AppendSide(out, *oldView, row.OldNode, oldOperand);
+        const std::string path = DecodeToUtf8(row.Path);
+        if (FJson) {
+            Out += FFirst ? "\n  {\"path\":" : ",\n  {\"path\":";
+            AppendJsonString(Out, path);
+            Out += ",\"status\":\"" + std::string(KindText(kind)) + "\"";
+            if (row.Old.Vorn) {
+                Out += ",\"old\":";
+                AppendSide(Out, row.Old, FOld.ArchiveName(row.Old));
             }
-            if (row.NewNode != TLayeredView::None) {
-                out += ",\"new\":";
-                AppendSide(out, *newView, row.NewNode, newOperand);
+            if (row.New.Vorn) {
+                Out += ",\"new\":";
+                AppendSide(Out, row.New, FNew.ArchiveName(row.New));
             }
-            out += '}';
+            Out += '}';
         } else {
-            out += std::string(1, KindText(kind)[0] - ('a' - 'A')) + " " + EscapeControls(path) + "\n";
+            Out += static_cast<char>(KindText(kind)[0] - ('a' - 'A'));
+            Out += ' ' + EscapeControls(path) + '\n';
         }
-        first = false;
-        if (out.size() >= 64 * 1024) {
-            WriteOut(out);
-            out.clear();
-        }
-    });
-    const uint64_t changed = counts.Changed + confirmedDifferent;
-    const uint64_t same = counts.Same - confirmedDifferent;
-    if (json) {
-        out += first ? "],\n" : "\n ],\n";
-        out += " \"added\":" + std::to_string(counts.Added) + ",\"removed\":" + std::to_string(counts.Removed) +
-               ",\"changed\":" + std::to_string(changed) + ",\"same\":" + std::to_string(same) +
-               ",\"verified\":" + (verify ? "true" : "false") + "}\n";
-    } else {
-        out += std::to_string(counts.Added) + " added, " + std::to_string(counts.Removed) + " removed, " +
-               std::to_string(changed) + " changed, " + std::to_string(same) + " the same\n";
+        FFirst = false;
     }
-    WriteOut(out);
-    if (leftOut) return ExitTrouble;
-    return counts.Added + counts.Removed + changed == 0 ? ExitSuccess : 1;
+
+    // Returns the exit status.
+    int Finish(const TDiffCounts& counts) {
+        const uint64_t changed = counts.Changed + FConfirmedDifferent;
+        const uint64_t same = counts.Same - FConfirmedDifferent;
+        if (FJson) {
+            Out += FFirst ? "],\n" : "\n ],\n";
+            Out += " \"added\":" + std::to_string(counts.Added) + ",\"removed\":" + std::to_string(counts.Removed) +
+                   ",\"changed\":" + std::to_string(changed) + ",\"same\":" + std::to_string(same) +
+                   ",\"verified\":" + (FVerify ? "true" : "false") + "}\n";
+        } else {
+            Out += std::to_string(counts.Added) + " added, " + std::to_string(counts.Removed) + " removed, " +
+                   std::to_string(changed) + " changed, " + std::to_string(same) + " the same\n";
+        }
+        return counts.Added + counts.Removed + changed == 0 ? ExitSuccess : 1;
+    }
+
+    // Kept whole until the end: a comparison that must start again as views
+    // has printed nothing.
+    std::string Out;
+
+private:
+    const TOperand& FOld;
+    const TOperand& FNew;
+    bool FJson, FVerify;
+    bool FFirst = true;
+    uint64_t FConfirmedDifferent = 0;
+};
+
+int RunDiff(const TInvocation& invocation) {
+    auto [oldOperand, newOperand] = OpenBoth(invocation.Operands[0], invocation.Operands[1]);
+    const bool json = invocation.Has("--json");
+    const bool verify = invocation.Has("--verify");
+    if (oldOperand.Vorn && newOperand.Vorn) {
+        TDiffPrinter printer(oldOperand, newOperand, json, verify);
+        try {
+            const TDiffCounts counts = DiffArchives(*oldOperand.Vorn, *newOperand.Vorn,
+                                                    [&](const TDiffRow& row) { printer.Row(row); });
+            const int status = printer.Finish(counts);
+            WriteOut(printer.Out);
+            return status;
+        } catch (const ENeedsLayeredView&) {
+        } catch (const EVornError& error) {
+            throw ECliError(DisplayText(error.what()), ExitTrouble);
+        }
+    }
+    MakeView(oldOperand);
+    MakeView(newOperand);
+    const bool leftOut = ReportLeftOut(*oldOperand.View) | ReportLeftOut(*newOperand.View);
+    TDiffPrinter printer(oldOperand, newOperand, json, verify);
+    const TDiffCounts counts =
+        DiffViews(*oldOperand.View, *newOperand.View, [&](const TDiffRow& row) { printer.Row(row); });
+    const int status = printer.Finish(counts);
+    WriteOut(printer.Out);
+    return leftOut ? ExitTrouble : status;
 }
 
 }  // namespace
@@ -120,7 +186,7 @@ extern const TCommandDef DiffCommand = {
     "diff",
     "OLD NEW",
     "Show what differs between two archives or folders",
-    "OLD and NEW are two archives, or two folders taken as their layered views\n"
+    "OLD and NEW are two archives, or folders taken as their layered views\n"
     "(see 'pellory-cli info --help'). Every file path of either is added,\n"
     "removed, changed or the same, judged by the size and the stored CRC-32 of\n"
     "the entry that wins it; letters a-z of a path may differ in case. A path\n"

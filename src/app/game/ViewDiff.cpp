@@ -6,64 +6,94 @@ namespace {
 
 constexpr uint32_t None = TLayeredView::None;
 
-bool SameStored(const TLayeredView& a, uint32_t nodeA, const TLayeredView& b, uint32_t nodeB) {
-    const uint32_t va = a.FirstVersion(nodeA);
-    const uint32_t vb = b.FirstVersion(nodeB);
-    const TVornFile& fa = a.VornOf(va);
-    const TVornFile& fb = b.VornOf(vb);
-    return fa.GetSize(a.OffsetOf(va)) == fb.GetSize(b.OffsetOf(vb)) &&
-           fa.GetCRC32(a.OffsetOf(va)) == fb.GetCRC32(b.OffsetOf(vb));
+bool SameStored(const TDiffSide& a, const TDiffSide& b) {
+    return a.Vorn->GetSize(a.Offset) == b.Vorn->GetSize(b.Offset) &&
+           a.Vorn->GetCRC32(a.Offset) == b.Vorn->GetCRC32(b.Offset);
 }
+
+TDiffSide WinnerOf(const TLayeredView& view, uint32_t node) {
+    const uint32_t v = view.FirstVersion(node);
+    return {&view.VornOf(v), view.OffsetOf(v), view.LayerOf(v)};
+}
+
+// Counts each row and hands it on.
+class TReporter {
+public:
+    explicit TReporter(const TDiffVisitor& visit) : FVisit(visit) {}
+    void operator()(TDiffKind kind, const std::string& path, const TDiffSide& oldSide, const TDiffSide& newSide) {
+        switch (kind) {
+            case TDiffKind::Added: ++Counts.Added; break;
+            case TDiffKind::Removed: ++Counts.Removed; break;
+            case TDiffKind::Changed: ++Counts.Changed; break;
+            case TDiffKind::Same: ++Counts.Same; break;
+        }
+        FVisit({kind, path, oldSide, newSide});
+    }
+    // Both sides present: changed kind, or files judged by size and CRC.
+    void Pair(const std::string& path, const TDiffSide& oldSide, const TDiffSide& newSide) {
+        const bool oldDir = oldSide.IsDirectory();
+        if (oldDir != newSide.IsDirectory())
+            (*this)(TDiffKind::Changed, path, oldSide, newSide);
+        else if (!oldDir)
+            (*this)(SameStored(oldSide, newSide) ? TDiffKind::Same : TDiffKind::Changed, path, oldSide, newSide);
+    }
+    TDiffCounts Counts;
+
+private:
+    const TDiffVisitor& FVisit;
+};
 
 }  // namespace
 
-TDiffCounts DiffViews(const TLayeredView& oldView, const TLayeredView& newView,
-                      const std::function<void(const TDiffRow&)>& visit) {
-    TDiffCounts counts;
-    const auto report = [&](TDiffKind kind, uint32_t oldNode, uint32_t newNode) {
-        switch (kind) {
-            case TDiffKind::Added: ++counts.Added; break;
-            case TDiffKind::Removed: ++counts.Removed; break;
-            case TDiffKind::Changed: ++counts.Changed; break;
-            case TDiffKind::Same: ++counts.Same; break;
-        }
-        visit({kind, oldNode, newNode});
-    };
-    // The old node of each new one: a parent is matched before its children.
-    std::vector<uint32_t> oldOf(newView.NodeCount(), None);
+TDiffCounts DiffViews(const TLayeredView& oldView, const TLayeredView& newView, const TDiffVisitor& visit) {
+    TReporter report(visit);
+    std::vector<uint32_t> start, list;
+    newView.BuildChildLists(start, list);
     std::vector<bool> matched(oldView.NodeCount(), false);
-    oldOf[TLayeredView::Root] = TLayeredView::Root;
-    matched[TLayeredView::Root] = true;
-    for (uint32_t node = 1; node < newView.NodeCount(); ++node) {
-        if (newView.Hidden(node)) continue;
-        const uint32_t oldParent = oldOf[newView.Parent(node)];
-        uint32_t old = oldParent == None ? None : oldView.Child(oldParent, newView.Name(node));
-        if (old != None && oldView.Hidden(old)) old = None;
-        if (old != None) {
-            matched[old] = true;
-            // Below a path that changed kind nothing matches.
-            if (oldView.IsDirectory(old) == newView.IsDirectory(node)) oldOf[node] = old;
+    // Depth-first over the new tree with the old folder of the same path
+    // (None below a path the old view lacks or has as a file).
+    struct TFrame {
+        uint32_t Next, End, OldFolder;
+        size_t PathEnd;
+    };
+    std::string path;
+    std::vector<TFrame> stack{{start[TLayeredView::Root], start[TLayeredView::Root + 1], TLayeredView::Root, 0}};
+    while (!stack.empty()) {
+        TFrame& top = stack.back();
+        if (top.Next == top.End) {
+            stack.pop_back();
+            continue;
         }
-        const bool isDir = newView.IsDirectory(node);
+        const uint32_t node = list[top.Next++];
+        const uint32_t oldFolder = top.OldFolder;
+        path.resize(top.PathEnd);
+        if (!path.empty()) path += '/';
+        path += newView.Name(node);
+        uint32_t old = oldFolder == None ? None : oldView.Child(oldFolder, newView.Name(node));
+        if (old != None && oldView.Hidden(old)) old = None;
+        const TDiffSide newSide = WinnerOf(newView, node);
         if (old == None) {
-            if (!isDir) report(TDiffKind::Added, None, node);
-        } else if (oldView.IsDirectory(old) != isDir) {
-            report(TDiffKind::Changed, old, node);
-        } else if (!isDir) {
-            report(SameStored(oldView, old, newView, node) ? TDiffKind::Same : TDiffKind::Changed, old, node);
+            if (!newView.IsDirectory(node)) report(TDiffKind::Added, path, {}, newSide);
+        } else {
+            matched[old] = true;
+            report.Pair(path, WinnerOf(oldView, old), newSide);
+        }
+        if (newView.IsDirectory(node)) {
+            const bool sameKind = old != None && oldView.IsDirectory(old);
+            stack.push_back({start[node], start[node + 1], sameKind ? old : None, path.size()});
         }
     }
     for (uint32_t node = 1; node < oldView.NodeCount(); ++node)
-        if (!matched[node] && !oldView.Hidden(node) && !oldView.IsDirectory(node))
-            report(TDiffKind::Removed, node, None);
-    return counts;
+        if (!matched[node] && !oldView.Hidden(node) && !oldView.IsDirectory(node)) {
+            path = oldView.PathOf(node);
+            report(TDiffKind::Removed, path, WinnerOf(oldView, node), {});
+        }
+    return report.Counts;
 }
 
-bool SameContents(const TLayeredView& oldView, uint32_t oldNode, const TLayeredView& newView, uint32_t newNode) {
+bool SameContents(const TDiffSide& oldSide, const TDiffSide& newSide) {
     TDataBuffer a, b;
-    const uint32_t va = oldView.FirstVersion(oldNode);
-    const uint32_t vb = newView.FirstVersion(newNode);
-    const uint32_t sizeA = oldView.VornOf(va).ReadFileData(oldView.OffsetOf(va), a);
-    const uint32_t sizeB = newView.VornOf(vb).ReadFileData(newView.OffsetOf(vb), b);
+    const uint32_t sizeA = oldSide.Vorn->ReadFileData(oldSide.Offset, a);
+    const uint32_t sizeB = newSide.Vorn->ReadFileData(newSide.Offset, b);
     return sizeA == sizeB && (sizeA == 0 || std::memcmp(a.Data.get(), b.Data.get(), sizeA) == 0);
 }
