@@ -10,7 +10,6 @@
 #include "cli/Output.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 
@@ -49,12 +48,49 @@ bool HeldByOthers(const TLayeredView& view, uint32_t node) {
     return false;
 }
 
+// Digits of `value`, at least `width` of them (leading zeros).
+void AppendNumber(std::string& out, uint64_t value, int width = 1) {
+    char digits[24];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0 || count < width);
+    while (count > 0) out += digits[--count];
+}
+
+// "YYYY-MM-DDTHH:MM:SS" as FileTimeToIsoStr writes it; nothing when the time
+// cannot be converted. Written by hand: a listing writes millions.
+bool AppendIsoTime(std::string& out, uint64_t fileTime) {
+    const auto t = FileTimeToDateTime(fileTime);
+    if (!t) return false;
+    AppendNumber(out, static_cast<uint64_t>(t->Year), 4);
+    const int parts[5] = {t->Month, t->Day, t->Hour, t->Minute, t->Second};
+    const char separators[5] = {'-', '-', 'T', ':', ':'};
+    for (int i = 0; i < 5; ++i) {
+        out += separators[i];
+        AppendNumber(out, static_cast<uint64_t>(parts[i]), 2);
+    }
+    return true;
+}
+
+void AppendHex8(std::string& out, uint32_t value) {
+    static const char digits[] = "0123456789ABCDEF";
+    for (int shift = 28; shift >= 0; shift -= 4) out += digits[(value >> shift) & 0xF];
+}
+
 class TFolderLister {
 public:
     TFolderLister(const TLayeredView& view, const std::string& folder, bool json)
         : FView(view), FFolder(folder), FJson(json) {
-        for (uint32_t i = 0; i < view.Layers().size(); ++i)
-            FArchiveWidth = std::max(FArchiveWidth, DisplayWidth(ArchiveText(i)));
+        for (uint32_t i = 0; i < view.Layers().size(); ++i) {
+            FArchiveTexts.push_back(DisplayText(LayerName(view, i, folder)));
+            std::string jsonName;
+            AppendJsonString(jsonName, DecodeToUtf8(LayerName(view, i, folder)));
+            FArchiveJson.push_back(jsonName);
+            FPriorityTexts.push_back(PriorityToStr(view.Layers()[i].Priority));
+            FArchiveWidth = std::max(FArchiveWidth, DisplayWidth(FArchiveTexts.back()));
+        }
     }
 
     void Start(bool conflicts) {
@@ -125,42 +161,70 @@ public:
     bool Damaged() const { return FDamaged; }
 
 private:
-    std::string ArchiveText(uint32_t layer) const { return DisplayText(LayerName(FView, layer, FFolder)); }
+    const std::string& ArchiveText(uint32_t layer) const { return FArchiveTexts[layer]; }
 
     void AppendWinnerFields(uint32_t node) {
         const uint32_t winner = FView.FirstVersion(node);
-        FOut += ",\"archive\":";
-        AppendJsonString(FOut, DecodeToUtf8(LayerName(FView, FView.LayerOf(winner), FFolder)));
+        FOut += ",\"archive\":" + FArchiveJson[FView.LayerOf(winner)];
         FOut += ",\"versions\":" + std::to_string(FView.VersionCount(node));
         FOut += std::string(",\"tied\":") + (FView.WinnerTied(node) ? "true" : "false");
     }
 
+    // One version: its fields are read before anything is written, so a
+    // damaged record leaves no half line.
     void Version(uint32_t v, int index) {
         const TVornFile& vorn = FView.VornOf(v);
         const uint32_t offset = FView.OffsetOf(v);
         const uint32_t layer = FView.LayerOf(v);
         const bool isDir = vorn.IsDirectory(offset);
-        const std::string mtime = FileTimeToIsoStr(vorn.GetFileTime(offset));
-        char crc[9] = "";
-        if (!isDir) std::snprintf(crc, sizeof crc, "%08X", vorn.GetCRC32(offset));
-        const std::string size = isDir ? "" : std::to_string(vorn.GetSize(offset));
+        const uint64_t fileTime = vorn.GetFileTime(offset);
+        const uint32_t size = isDir ? 0 : vorn.GetSize(offset);
+        const uint32_t crc = isDir ? 0 : vorn.GetCRC32(offset);
         const bool tied = FView.TiedWithNext(v);
         if (FJson) {
             FOut += index == 1 ? "{\"archive\":" : ",{\"archive\":";
-            AppendJsonString(FOut, DecodeToUtf8(LayerName(FView, layer, FFolder)));
-            FOut += ",\"priority\":";
-            AppendJsonString(FOut, PriorityToStr(FView.Layers()[layer].Priority));
+            FOut += FArchiveJson[layer];
+            FOut += ",\"priority\":\"" + FPriorityTexts[layer] + '"';
             FOut += isDir ? ",\"type\":\"dir\"" : ",\"type\":\"file\"";
-            if (!isDir) FOut += ",\"size\":" + size + ",\"crc\":\"" + crc + "\"";
-            FOut += ",\"mtime\":" + (mtime.empty() ? std::string("null") : "\"" + mtime + "\"");
-            FOut += std::string(",\"tied_with_next\":") + (tied ? "true" : "false") + "}";
+            if (!isDir) {
+                FOut += ",\"size\":";
+                AppendNumber(FOut, size);
+                FOut += ",\"crc\":\"";
+                AppendHex8(FOut, crc);
+                FOut += '"';
+            }
+            FOut += ",\"mtime\":";
+            const size_t before = FOut.size();
+            FOut += '"';
+            if (AppendIsoTime(FOut, fileTime))
+                FOut += '"';
+            else
+                FOut.replace(before, std::string::npos, "null");
+            FOut += tied ? ",\"tied_with_next\":true}" : ",\"tied_with_next\":false}";
             return;
         }
-        char line[128];
-        std::snprintf(line, sizeof line, "  %2d%s %-18s %-6s %10s %-8s %-19s  ", index, tied ? "=" : " ",
-                      PriorityToStr(FView.Layers()[layer].Priority).c_str(), isDir ? "folder" : "file",
-                      size.c_str(), crc, mtime.c_str());
-        FOut += line + ArchiveText(layer) + "\n";
+        // "  NN= PRIORITY KIND SIZE CRC TIME  ARCHIVE"
+        std::string number;
+        AppendNumber(number, static_cast<uint64_t>(index));
+        FOut += "  ";
+        AppendPadded(FOut, number, 2, true);
+        FOut += tied ? "= " : "  ";
+        AppendPadded(FOut, FPriorityTexts[layer], 18, false);
+        FOut += isDir ? " folder " : " file   ";
+        std::string sizeText, crcText, timeText;
+        if (!isDir) {
+            AppendNumber(sizeText, size);
+            AppendHex8(crcText, crc);
+        }
+        AppendIsoTime(timeText, fileTime);
+        AppendPadded(FOut, sizeText, 10, true);
+        FOut += ' ';
+        AppendPadded(FOut, crcText, 8, false);
+        FOut += ' ';
+        AppendPadded(FOut, timeText, 19, false);
+        FOut += "  ";
+        FOut += ArchiveText(layer);
+        FOut += '\n';
     }
 
     void Damage(const std::string& message) {
@@ -180,6 +244,9 @@ private:
     const std::string& FFolder;
     bool FJson;
     size_t FArchiveWidth = 7;  // "Archive"
+    std::vector<std::string> FArchiveTexts;   // per layer: its path below the folder, escaped
+    std::vector<std::string> FArchiveJson;    // the same as a JSON string
+    std::vector<std::string> FPriorityTexts;  // "Patch + 1"
     std::string FOut;
     bool FFirst = true;
     bool FDamaged = false;
