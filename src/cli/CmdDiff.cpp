@@ -103,7 +103,8 @@ public:
             }
         }
         if (kind == TDiffKind::Same) return;
-        const std::string path = DecodeToUtf8(row.Path);
+        std::string path;
+        AppendDecodedName(path, row.Path);
         if (FJson) {
             Out += FFirst ? "\n  {\"path\":" : ",\n  {\"path\":";
             AppendJsonString(Out, path);

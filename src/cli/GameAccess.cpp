@@ -75,13 +75,22 @@ uint32_t FindDisplayPath(const TLayeredView& view, const std::string& wanted) {
     }
 }
 
+void AppendDecodedName(std::string& out, std::string_view name) {
+    for (const char c : name)
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            out += DecodeToUtf8(std::string(name));
+            return;
+        }
+    out += name;
+}
+
 std::string DisplayPathOf(const TLayeredView& view, uint32_t node) {
     std::string path;
     std::vector<uint32_t> way;
     for (; node != TLayeredView::Root; node = view.Parent(node)) way.push_back(node);
     for (auto it = way.rbegin(); it != way.rend(); ++it) {
         if (!path.empty()) path += '/';
-        path += DecodeToUtf8(std::string(view.Name(*it)));
+        AppendDecodedName(path, view.Name(*it));
     }
     return path;
 }

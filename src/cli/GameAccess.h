@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 // True when `operand` names a folder.
 bool IsFolderOperand(const std::string& operand);
@@ -31,6 +32,9 @@ std::string LayerName(const TLayeredView& view, uint32_t layer, const std::strin
 // The node of a path as 'list' prints it (letters a-z in either case);
 // TLayeredView::None when there is none.
 uint32_t FindDisplayPath(const TLayeredView& view, const std::string& wanted);
+
+// Appends a stored name decoded to UTF-8 (DecodeToUtf8), ASCII taken as it is.
+void AppendDecodedName(std::string& out, std::string_view name);
 
 // The decoded path of a node, controls not escaped.
 std::string DisplayPathOf(const TLayeredView& view, uint32_t node);

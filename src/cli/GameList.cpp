@@ -34,7 +34,7 @@ void WalkMerged(const TLayeredView& view, TVisit&& visit) {
         const uint32_t node = list[top.Next++];
         path.resize(top.PathEnd);
         if (!path.empty()) path += '/';
-        path += DecodeToUtf8(std::string(view.Name(node)));
+        AppendDecodedName(path, view.Name(node));
         visit(node, path);
         if (view.IsDirectory(node)) stack.push_back({start[node], start[node + 1], path.size()});
     }

@@ -44,12 +44,13 @@ std::vector<TOpened> OpenAll(const std::vector<std::string>& files) {
 }
 
 // One entry of an archive's walk: its offset, its parent's place in the walk
-// (None for the root's children) and its folded name hash, which becomes the
-// node number once the entry is placed.
+// (None for the root's children), its folded name hash, which becomes the
+// node number once the entry is placed, and its name in the index.
 struct TWalked {
     uint32_t Offset;
     uint32_t Parent;
     uint32_t HashThenNode;
+    std::string_view Name;
 };
 
 // Walks the whole tree and reads every name, so that damage is found before
@@ -61,11 +62,11 @@ void WalkArchive(const TVornFile& vorn, std::vector<TWalked>& walked) {
         const size_t depth = ancestors.size();
         folders.resize(depth - 1);
         const uint32_t parent = depth == 1 ? TLayeredView::None : folders[depth - 2];
-        const uint32_t hash = FoldedHash(vorn.GetNameView(offset));
+        const std::string_view name = vorn.GetNameView(offset);
         if (!vorn.IsDirectory(offset)) vorn.GetCRC32(offset);  // the record is whole
         const uint32_t place = static_cast<uint32_t>(walked.size());
         if (place == TLayeredView::None) throw EVornError("Too many entries");
-        walked.push_back({offset, parent, hash});
+        walked.push_back({offset, parent, FoldedHash(name), name});
         if (vorn.IsDirectory(offset)) folders.push_back(place);
         return true;
     });
@@ -189,15 +190,36 @@ private:
         return node;
     }
 
+    // The parent node of a walked entry whose parent is placed already.
+    static uint32_t ParentNode(const std::vector<TWalked>& walked, const TWalked& entry) {
+        return entry.Parent == TLayeredView::None ? TLayeredView::Root : walked[entry.Parent].HashThenNode;
+    }
+
+    // Table look-ups miss the cache: the slot of the entry `Ahead` places on
+    // is fetched now, and the node it holds `Ahead / 2` places on, so both
+    // are at hand when the entry is placed.
+    static constexpr size_t Ahead = 16;
+    void PrefetchSlot(const std::vector<TWalked>& walked, size_t now, size_t index) const {
+        const TWalked& entry = walked[index];
+        if (entry.Parent != TLayeredView::None && entry.Parent >= now) return;  // parent not placed yet
+        __builtin_prefetch(&V.FTable[ChildKey(ParentNode(walked, entry), entry.HashThenNode) & FMask]);
+    }
+    void PrefetchNode(const std::vector<TWalked>& walked, size_t now, size_t index) const {
+        const TWalked& entry = walked[index];
+        if (entry.Parent != TLayeredView::None && entry.Parent >= now) return;
+        const uint32_t node = V.FTable[ChildKey(ParentNode(walked, entry), entry.HashThenNode) & FMask];
+        if (node == TLayeredView::None) return;
+        __builtin_prefetch(&V.FNodeKey[node]);
+        __builtin_prefetch(&V.FNodeParent[node]);
+        __builtin_prefetch(&V.FNodeFirst[node]);
+    }
+
     void Place(uint16_t layer, std::vector<TWalked>& walked) {
-        const TVornFile& vorn = *V.FLayers[layer].Vorn;
         for (size_t i = 0; i < walked.size(); ++i) {
-            // Names of the next entries are fetched while this one is placed.
-            if (i + 8 < walked.size()) vorn.PrefetchEntry(walked[i + 8].Offset);
+            if (i + Ahead < walked.size()) PrefetchSlot(walked, i, i + Ahead);
+            if (i + Ahead / 2 < walked.size()) PrefetchNode(walked, i, i + Ahead / 2);
             TWalked& entry = walked[i];
-            const uint32_t parent = entry.Parent == TLayeredView::None ? TLayeredView::Root
-                                                                       : walked[entry.Parent].HashThenNode;
-            const uint32_t node = NodeFor(parent, entry.HashThenNode, vorn.GetNameView(entry.Offset));
+            const uint32_t node = NodeFor(ParentNode(walked, entry), entry.HashThenNode, entry.Name);
             entry.HashThenNode = node;
             AddVersion(node, layer, entry.Offset);
         }
