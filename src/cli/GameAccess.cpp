@@ -6,6 +6,7 @@
 
 #include <exception>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 bool IsFolderOperand(const std::string& operand) {
@@ -14,6 +15,13 @@ bool IsFolderOperand(const std::string& operand) {
 }
 
 std::unique_ptr<TLayeredView> OpenGameFolder(const std::string& folder) {
+    // Every archive of the view stays open: as many files as the system lets
+    // this process have (one that cannot be opened is left out, named).
+    rlimit files {};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
     try {
         return TLayeredView::OfFolder(folder);
     } catch (const std::bad_alloc&) {

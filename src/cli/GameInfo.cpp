@@ -12,7 +12,7 @@
 namespace {
 
 // Paths of the merged tree: files, those held by more than one archive,
-// file/folder clashes and winners decided by a tie.
+// file/folder clashes, and files (or clashes) whose winner a tie decided.
 struct TPathCounts {
     uint64_t Files = 0, Conflicts = 0, Clashes = 0, Ties = 0;
 };
@@ -23,7 +23,7 @@ TPathCounts CountPaths(const TLayeredView& view) {
         if (view.Hidden(node)) continue;
         if (!view.IsDirectory(node)) ++counts.Files;
         if (view.Clash(node)) ++counts.Clashes;
-        if (view.WinnerTied(node)) ++counts.Ties;
+        if ((!view.IsDirectory(node) || view.Clash(node)) && view.WinnerTied(node)) ++counts.Ties;
         const uint32_t first = view.FirstVersion(node);
         const uint32_t next = view.NextVersion(first);
         if ((!view.IsDirectory(node) || view.Clash(node)) && next != TLayeredView::None &&
@@ -57,13 +57,19 @@ std::string TextReport(const TLayeredView& view, const std::string& folder, cons
                    std::to_string(layer.Counts.Shadowed), std::to_string(layer.Counts.Shadowing),
                    DisplayText(LayerName(view, static_cast<uint32_t>(i), folder)));
     }
-    for (size_t i = 0; i < view.Layers().size(); ++i)
-        if (TiedWithNextLayer(view, i))
-            out += "Equal priority: " + std::to_string(i + 1) + " and " + std::to_string(i + 2) +
-                   " are ordered by path; nothing in them says which the game takes.\n";
+    // One line per run of archives of equal priority.
+    for (size_t i = 0; i < view.Layers().size(); ++i) {
+        if (!TiedWithNextLayer(view, i)) continue;
+        size_t last = i + 1;
+        while (TiedWithNextLayer(view, last)) ++last;
+        out += "Equal priority (" + PriorityToStr(view.Layers()[i].Priority) + "): " + std::to_string(i + 1) +
+               " to " + std::to_string(last + 1) +
+               " are ordered by path; nothing in them says which the game takes.\n";
+        i = last;
+    }
     out += "Paths: " + std::to_string(paths.Files) + " files, " + std::to_string(paths.Conflicts) +
            " held by more than one archive, " + std::to_string(paths.Clashes) + " file/folder clashes, " +
-           std::to_string(paths.Ties) + " decided by equal priority\n";
+           std::to_string(paths.Ties) + " won by equal priority\n";
     out += "Left out: " + std::to_string(view.LeftOut().size()) + "\n";
     for (const TLeftOut& left : view.LeftOut())
         out += "  " + DisplayText(LayerPathBelow(left.Path, folder)) + ": " + DisplayText(left.Reason) + "\n";

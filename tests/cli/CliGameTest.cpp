@@ -69,7 +69,7 @@ TEST_F(CliGameTest, InfoListsArchivesInLayerOrderAndLeftOutFiles) {
     std::filesystem::remove(PathOf("game/fake.kvres"));
     const TCliResult text = RunCli({"info", Game()});
     EXPECT_EQ(text.ExitStatus, 0) << text.Err;
-    EXPECT_NE(text.Out.find("Equal priority: 1 and 2 are ordered by path"), std::string::npos) << text.Out;
+    EXPECT_NE(text.Out.find("Equal priority (User): 1 to 2 are ordered by path"), std::string::npos) << text.Out;
     EXPECT_NE(text.Out.find("\nLeft out: 0\n"), std::string::npos) << text.Out;
 }
 
