@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 
 namespace {
 
@@ -105,6 +107,29 @@ TEST_F(CliGameTest, ListConflictsGivesEveryVersionWithTiesAndClashes) {
     EXPECT_EQ(list.Out.find("inner.txt"), std::string::npos) << list.Out;
     EXPECT_EQ(RunCli({"cat", Game(), "Art/SPLASH.bmp"}).Out, "patched splash");
     EXPECT_EQ(RunCli({"cat", Game(), "data/x/inner.txt"}).ExitStatus, 2);
+}
+
+TEST_F(CliGameTest, ExtractWritesTheFilesTheGameUses) {
+    WriteInstallation();
+    const std::string dest = PathOf("out");
+    const TCliResult r = RunCli({"extract", Game(), dest});
+    EXPECT_EQ(r.ExitStatus, 0) << r.Err;
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dest))
+        if (entry.is_regular_file()) {
+            std::ifstream in(entry.path());
+            files[std::filesystem::relative(entry.path(), dest).string()] =
+                std::string(std::istreambuf_iterator<char>(in), {});
+        }
+    const std::map<std::string, std::string> expected = {
+        {"ART/Splash.BMP", "patched splash"},
+        {"data/x", "a file in the patch"},
+        {"only.txt", "base only"},
+        {"mod.txt", "mod mods/a.kvres"},
+    };
+    EXPECT_EQ(files, expected);
+    // A second run keeps what is there.
+    EXPECT_EQ(RunCli({"extract", Game(), dest}).ExitStatus, 0);
 }
 
 TEST_F(CliGameTest, TestNamesEachDamagedEntryByArchiveAndPath) {
