@@ -105,7 +105,7 @@ extern const TCommandDef InfoCommand = {
     "--json: {\"folder\", \"archives\": [{\"path\", \"priority\",\n"
     "\"priority_class\", \"priority_number\", \"entries\", \"winning\", \"shadowed\",\n"
     "\"shadowing\", \"tied_with_next\"}], \"left_out\": [{\"path\", \"reason\"}],\n"
-    "\"paths\": {\"files\", \"conflicts\", \"clashes\", \"ties\"}}.\n",
+    "\"paths\": {\"files\", \"conflicts\", \"clashes\", \"ties\", \"held_twice\"}}.\n",
     {
         {"--json", "", "print one JSON object instead of text lines"},
     },

@@ -123,7 +123,8 @@ extern const TCommandDef ListCommand = {
     "\n"
     "FOLDER: the merged tree of the archives below it, as 'info FOLDER' layers\n"
     "them (names compared with letters a-z in either case): each path once,\n"
-    "from the archive whose version wins, named in the column \"Archive\"; the\n"
+    "from the archive whose version wins, named in the column \"Archive\" (with\n"
+    "\"(tie)\" when equal priority left the choice to the paths); the\n"
     "objects of --json carry \"archive\", \"versions\" (how many entries hold the\n"
     "path) and \"tied\" (the winner has equal priority with the next version and\n"
     "was chosen by path). Below a path where a file wins over a folder nothing\n"
@@ -133,8 +134,10 @@ extern const TCommandDef ListCommand = {
     "paths that are a folder in one archive and a file in another), each with\n"
     "every version in layer order: priority, kind, size, CRC, time, archive;\n"
     "\"=\" marks a version of equal priority with the next, ordered by path.\n"
-    "--json: [{\"path\", \"clash\", \"versions\": [{\"archive\", \"priority\",\n"
-    "\"type\", \"size\", \"crc\", \"mtime\", \"tied_with_next\"}]}].\n",
+    "A path one archive holds twice (names differing in letter case) is listed\n"
+    "too: the first in stored order wins.\n"
+    "--json: [{\"path\", \"clash\", \"held_twice\", \"versions\": [{\"archive\",\n"
+    "\"priority\", \"type\", \"size\", \"crc\", \"mtime\", \"tied_with_next\"}]}].\n",
     {
         {"--conflicts", "", "FOLDER: only paths held by more than one archive"},
         {"--json", "", "print one JSON array instead of text lines"},

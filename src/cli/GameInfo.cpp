@@ -14,7 +14,7 @@ namespace {
 // Paths of the merged tree: files, those held by more than one archive,
 // file/folder clashes, and files (or clashes) whose winner a tie decided.
 struct TPathCounts {
-    uint64_t Files = 0, Conflicts = 0, Clashes = 0, Ties = 0;
+    uint64_t Files = 0, Conflicts = 0, Clashes = 0, Ties = 0, HeldTwice = 0;
 };
 
 TPathCounts CountPaths(const TLayeredView& view) {
@@ -23,6 +23,7 @@ TPathCounts CountPaths(const TLayeredView& view) {
         if (view.Hidden(node)) continue;
         if (!view.IsDirectory(node)) ++counts.Files;
         if (view.Clash(node)) ++counts.Clashes;
+        if (view.HeldTwice(node)) ++counts.HeldTwice;
         if ((!view.IsDirectory(node) || view.Clash(node)) && view.WinnerTied(node)) ++counts.Ties;
         const uint32_t first = view.FirstVersion(node);
         const uint32_t next = view.NextVersion(first);
@@ -69,7 +70,8 @@ std::string TextReport(const TLayeredView& view, const std::string& folder, cons
     }
     out += "Paths: " + std::to_string(paths.Files) + " files, " + std::to_string(paths.Conflicts) +
            " held by more than one archive, " + std::to_string(paths.Clashes) + " file/folder clashes, " +
-           std::to_string(paths.Ties) + " won by equal priority\n";
+           std::to_string(paths.Ties) + " won by equal priority, " + std::to_string(paths.HeldTwice) +
+           " held twice in one archive\n";
     out += "Left out: " + std::to_string(view.LeftOut().size()) + "\n";
     for (const TLeftOut& left : view.LeftOut())
         out += "  " + DisplayText(LayerPathBelow(left.Path, folder)) + ": " + DisplayText(left.Reason) + "\n";
@@ -105,7 +107,8 @@ std::string JsonReport(const TLayeredView& view, const std::string& folder, cons
     out += view.LeftOut().empty() ? "],\n" : "\n ],\n";
     out += " \"paths\":{\"files\":" + std::to_string(paths.Files) +
            ",\"conflicts\":" + std::to_string(paths.Conflicts) + ",\"clashes\":" + std::to_string(paths.Clashes) +
-           ",\"ties\":" + std::to_string(paths.Ties) + "}}\n";
+           ",\"ties\":" + std::to_string(paths.Ties) + ",\"held_twice\":" + std::to_string(paths.HeldTwice) +
+           "}}\n";
     return out;
 }
 

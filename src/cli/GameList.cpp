@@ -89,7 +89,7 @@ public:
             AppendJsonString(jsonName, DecodeToUtf8(LayerName(view, i, folder)));
             FArchiveJson.push_back(jsonName);
             FPriorityTexts.push_back(PriorityToStr(view.Layers()[i].Priority));
-            FArchiveWidth = std::max(FArchiveWidth, DisplayWidth(FArchiveTexts.back()));
+            FArchiveWidth = std::max(FArchiveWidth, DisplayWidth(FArchiveTexts.back()) + 6);
         }
     }
 
@@ -127,7 +127,9 @@ public:
             } catch (const EVornError& e) {
                 error = e.what();
             }
+            // "(tie)": chosen by path among archives of equal priority.
             std::string archive = ArchiveText(FView.LayerOf(winner));
+            if (FView.WinnerTied(node)) archive += " (tie)";
             AppendTextRow(FOut, columns, EscapeControls(path), archive, FArchiveWidth);
         }
         FFirst = false;
@@ -140,10 +142,13 @@ public:
         if (FJson) {
             FOut += FFirst ? "\n  {\"path\":" : ",\n  {\"path\":";
             AppendJsonString(FOut, path);
-            FOut += std::string(",\"clash\":") + (FView.Clash(node) ? "true" : "false") + ",\"versions\":[";
+            FOut += std::string(",\"clash\":") + (FView.Clash(node) ? "true" : "false") +
+                    ",\"held_twice\":" + (FView.HeldTwice(node) ? "true" : "false") + ",\"versions\":[";
         } else {
-            FOut += EscapeControls(path) + (FView.Clash(node) ? "  (a folder in one archive, a file in another)" : "") +
-                    "\n";
+            FOut += EscapeControls(path);
+            if (FView.Clash(node)) FOut += "  (a folder in one archive, a file in another)";
+            if (FView.HeldTwice(node)) FOut += "  (held twice in one archive: the first in stored order wins)";
+            FOut += '\n';
         }
         FFirst = false;
         int index = 0;
@@ -265,7 +270,7 @@ int RunFolderList(const TInvocation& invocation) {
     WalkMerged(*view, [&](uint32_t node, const std::string& path) {
         if (!conflicts)
             lister.Row(node, path);
-        else if ((!view->IsDirectory(node) || view->Clash(node)) && HeldByOthers(*view, node))
+        else if ((!view->IsDirectory(node) || view->Clash(node)) && (HeldByOthers(*view, node) || view->HeldTwice(node)))
             lister.Conflict(node, path);
     });
     lister.Finish();

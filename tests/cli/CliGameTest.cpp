@@ -66,7 +66,7 @@ TEST_F(CliGameTest, InfoListsArchivesInLayerOrderAndLeftOutFiles) {
               " \"left_out\":[\n"
               "  {\"path\":\"fake.kvres\",\"reason\":\"Unknown header!\"}\n"
               " ],\n"
-              " \"paths\":{\"files\":4,\"conflicts\":3,\"clashes\":1,\"ties\":1}}\n");
+              " \"paths\":{\"files\":4,\"conflicts\":3,\"clashes\":1,\"ties\":1,\"held_twice\":0}}\n");
 
     std::filesystem::remove(PathOf("game/fake.kvres"));
     const TCliResult text = RunCli({"info", Game()});
@@ -82,17 +82,17 @@ TEST_F(CliGameTest, ListConflictsGivesEveryVersionWithTiesAndClashes) {
     const std::string t = "\"mtime\":\"2004-05-26T12:00:00\"";
     EXPECT_EQ(r.Out,
               "[\n"
-              "  {\"path\":\"ART/Splash.BMP\",\"clash\":false,\"versions\":["
+              "  {\"path\":\"ART/Splash.BMP\",\"clash\":false,\"held_twice\":false,\"versions\":["
               "{\"archive\":\"patch.kvmap\",\"priority\":\"Patch + 1\",\"type\":\"file\",\"size\":14,"
               "\"crc\":\"42E9210A\"," + t + ",\"tied_with_next\":false},"
               "{\"archive\":\"base.kvres\",\"priority\":\"Factory\",\"type\":\"file\",\"size\":14,"
               "\"crc\":\"EE1793D0\"," + t + ",\"tied_with_next\":false}]},\n"
-              "  {\"path\":\"data/x\",\"clash\":true,\"versions\":["
+              "  {\"path\":\"data/x\",\"clash\":true,\"held_twice\":false,\"versions\":["
               "{\"archive\":\"patch.kvmap\",\"priority\":\"Patch + 1\",\"type\":\"file\",\"size\":19,"
               "\"crc\":\"1B6E882D\"," + t + ",\"tied_with_next\":false},"
               "{\"archive\":\"base.kvres\",\"priority\":\"Factory\",\"type\":\"dir\"," + t +
               ",\"tied_with_next\":false}]},\n"
-              "  {\"path\":\"mod.txt\",\"clash\":false,\"versions\":["
+              "  {\"path\":\"mod.txt\",\"clash\":false,\"held_twice\":false,\"versions\":["
               "{\"archive\":\"mods/a.kvres\",\"priority\":\"User\",\"type\":\"file\",\"size\":16,"
               "\"crc\":\"9E8EF49B\"," + t + ",\"tied_with_next\":true},"
               "{\"archive\":\"mods/b.kvres\",\"priority\":\"User\",\"type\":\"file\",\"size\":16,"
@@ -103,10 +103,24 @@ TEST_F(CliGameTest, ListConflictsGivesEveryVersionWithTiesAndClashes) {
     // winning archive; cat reads that version.
     const TCliResult list = RunCli({"list", Game()});
     EXPECT_EQ(list.ExitStatus, 0) << list.Err;
-    EXPECT_NE(list.Out.find("patch.kvmap   ART/Splash.BMP\n"), std::string::npos) << list.Out;
+    EXPECT_NE(list.Out.find("patch.kvmap         ART/Splash.BMP\n"), std::string::npos) << list.Out;
+    EXPECT_NE(list.Out.find("mods/a.kvres (tie)  mod.txt\n"), std::string::npos) << list.Out;
     EXPECT_EQ(list.Out.find("inner.txt"), std::string::npos) << list.Out;
     EXPECT_EQ(RunCli({"cat", Game(), "Art/SPLASH.bmp"}).Out, "patched splash");
     EXPECT_EQ(RunCli({"cat", Game(), "data/x/inner.txt"}).ExitStatus, 2);
+}
+
+TEST_F(CliGameTest, ConflictsNameAPathOneArchiveHoldsTwice) {
+    TVornPlan plan;
+    plan.Root.Add("Readme.txt", "first");
+    plan.Root.Add("README.TXT", "second");
+    SaveArchive(plan, "game/one.kvres");
+    const TCliResult r = RunCli({"list", "--conflicts", Game()});
+    EXPECT_EQ(r.ExitStatus, 0) << r.Err;
+    EXPECT_NE(r.Out.find("Readme.txt  (held twice in one archive: the first in stored order wins)\n"),
+              std::string::npos)
+        << r.Out;
+    EXPECT_EQ(RunCli({"cat", Game(), "readme.TXT"}).Out, "first");
 }
 
 TEST_F(CliGameTest, ExtractWritesTheFilesTheGameUses) {

@@ -52,6 +52,16 @@ TEST_F(GameFolderTest, BadFilesAreLeftOutWithTheArchiveMessageAndTheRestIsLayere
               Folder + "/deep/er/fix.KVMAP");
 }
 
+TEST_F(GameFolderTest, FileWithoutReadPermissionIsLeftOut) {
+    if (geteuid() == 0) GTEST_SKIP() << "root reads any file (the dangling link above covers it)";
+    const std::string locked = Write({"locked.kvres", Priority(User, 0), {"a.txt"}});
+    Write({"base.kvres", Priority(Factory, 0), {"a.txt"}});
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+    const auto view = TLayeredView::OfFolder(Folder);
+    EXPECT_EQ(view->Layers().size(), 1u);
+    EXPECT_EQ(ReasonsByName(*view), (std::map<std::string, std::string>{{"locked.kvres", "Cannot open file " + locked}}));
+}
+
 TEST_F(GameFolderTest, FolderThatCannotBeReadRaises) {
     EXPECT_THROW(TLayeredView::OfFolder(Folder + "/nothing"), std::runtime_error);
 }
