@@ -12,6 +12,7 @@
 #include <exception>
 #include <new>
 #include <thread>
+#include <unordered_map>
 
 namespace {
 
@@ -235,13 +236,15 @@ private:
             first = version;
             return;
         }
-        // The archive holds the path twice: the first in stored order stays in front.
+        // The archive holds the path twice: its versions follow one another
+        // in stored order, the first in front. The last of the run is
+        // remembered, so a name listed a million times costs no more.
         V.FNodeFlags[node] |= TLayeredView::FlagTwice;
-        uint32_t last = first;
-        while (V.FVersionNext[last] != TLayeredView::None && V.FVersionLayer[V.FVersionNext[last]] == layer)
-            last = V.FVersionNext[last];
+        const auto known = FRunEnd.find(node);
+        const uint32_t last = known != FRunEnd.end() && V.FVersionLayer[known->second] == layer ? known->second : first;
         V.FVersionNext.push_back(V.FVersionNext[last]);
         V.FVersionNext[last] = version;
+        FRunEnd[node] = version;
     }
 
     // Kinds, clashes, hidden paths and the counts of each archive. A parent
@@ -274,6 +277,8 @@ private:
 
     TLayeredView& V;
     size_t FMask = 0;
+    // Per path held twice by one archive: the last version of that archive's run.
+    std::unordered_map<uint32_t, uint32_t> FRunEnd;
 };
 
 std::unique_ptr<TLayeredView> TLayeredView::OfFiles(const std::vector<std::string>& files,
