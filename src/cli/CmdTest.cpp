@@ -20,11 +20,11 @@
 
 namespace {
 
-// The path of a failed entry; an entry whose name cannot be read is named
-// by its offset.
+// The path of a failed entry (UTF-8, not escaped); an entry whose name
+// cannot be read is named by its offset.
 std::string FailurePath(const TVornFile& vorn, const std::vector<uint32_t>& ancestors, uint32_t offset) {
     try {
-        return EscapeControls(EntryPath(vorn, ancestors, offset));
+        return EntryPath(vorn, ancestors, offset);
     } catch (const std::exception&) {
         return "<entry at offset " + std::to_string(offset) + ">";
     }
@@ -78,7 +78,7 @@ std::string SummaryLine(uint64_t tested, uint64_t failed) {
            std::to_string(failed) + " failed\n";
 }
 
-void TestArchiveEntries(const TVornFile& archive, const TInvocation& invocation, const std::string& prefix,
+void TestArchiveEntries(const TVornFile& archive, const TInvocation& invocation, const TTestReport& report,
                         uint64_t& tested, uint64_t& failed) {
     const TVornFile* vorn = &archive;
     // The walk comes first, so the workers know every entry ahead; a damaged
@@ -91,7 +91,7 @@ void TestArchiveEntries(const TVornFile& archive, const TInvocation& invocation,
             return true;
         });
     } catch (const EVornError& error) {
-        treeError = DisplayText(error.what());
+        treeError = DecodeToUtf8(error.what());
     }
     TDecodeAhead decoder(*vorn, JobsOf(invocation), false);
     decoder.Expect(walked.Files);
@@ -104,18 +104,42 @@ void TestArchiveEntries(const TVornFile& archive, const TInvocation& invocation,
             decoder.Decode(offset, [](const uint8_t*, size_t) {});
         } catch (const std::bad_alloc&) {
             ++failed;
-            WriteOut(prefix + FailurePath(*vorn, ancestors(), offset) + ": out of memory\n");
+            report(FailurePath(*vorn, ancestors(), offset), "out of memory");
         } catch (const EVornError& error) {
             ++failed;
-            WriteOut(prefix + FailurePath(*vorn, ancestors(), offset) + ": " + DisplayText(error.what()) + "\n");
+            report(FailurePath(*vorn, ancestors(), offset), DecodeToUtf8(error.what()));
         }
     }
     if (!treeError.empty()) {
         // The tree itself is damaged (a loop, a child list outside the index):
         // the entries below cannot be reached. Counted as one failure.
         ++failed;
-        PrintError(prefix + treeError);
+        report(std::string(), treeError);
     }
+}
+
+void TTestOutput::Failure(const std::string& prefix, const std::string& path, const std::string& message) {
+    if (Json) {
+        FFailures += FFailures.empty() ? "{\"path\":" : ",{\"path\":";
+        if (path.empty())
+            FFailures += "null";
+        else
+            AppendJsonString(FFailures, path);
+        FFailures += ",\"message\":";
+        AppendJsonString(FFailures, message);
+        FFailures += '}';
+    } else if (path.empty()) {
+        PrintError(prefix + EscapeControls(message));  // a damaged tree
+    } else {
+        WriteOut(prefix + EscapeControls(path) + ": " + EscapeControls(message) + "\n");
+    }
+}
+
+std::string TTestOutput::TakeJsonFields(uint64_t tested, uint64_t failed) {
+    std::string fields = "\"tested\":" + std::to_string(tested) + ",\"failed\":" + std::to_string(failed) +
+                         ",\"failures\":[" + FFailures + "]";
+    FFailures.clear();
+    return fields;
 }
 
 namespace {
@@ -126,8 +150,12 @@ int RunTest(const TInvocation& invocation) {
     const auto vorn = OpenArchive(invocation.Operands[0]);
     uint64_t tested = 0;
     uint64_t failed = 0;
-    TestArchiveEntries(*vorn, invocation, "", tested, failed);
-    WriteOut(SummaryLine(tested, failed));
+    TTestOutput output{invocation.Has("--json")};
+    TestArchiveEntries(
+        *vorn, invocation,
+        [&](const std::string& path, const std::string& message) { output.Failure("", path, message); }, tested,
+        failed);
+    WriteOut(output.Json ? "{" + output.TakeJsonFields(tested, failed) + "}\n" : SummaryLine(tested, failed));
     return failed == 0 ? ExitSuccess : ExitDamaged;
 }
 
@@ -157,10 +185,16 @@ extern const TCommandDef TestCommand = {
     "\n"
     "FOLDER: every archive 'info FOLDER' lists, each in full, each failure as\n"
     "\"ARCHIVE: PATH: message\"; each file left out is a failure \"FILE: reason\".\n"
-    "The summary line starts with the counts of archives and of files left out.\n",
+    "The summary line starts with the counts of archives and of files left out.\n"
+    "\n"
+    "--json: {\"tested\", \"failed\", \"failures\": [{\"path\", \"message\"}]} (\"path\"\n"
+    "null for a damaged tree); for a FOLDER {\"archives\": [{\"path\", \"tested\",\n"
+    "\"failed\", \"failures\"}], \"left_out\": [{\"path\", \"reason\"}], \"tested\",\n"
+    "\"failed\"}.\n",
     {
         ExactOptionDef(),
         {"--jobs", "N", "decode with N threads (default: one per core)"},
+        {"--json", "", "print one JSON object instead of text lines"},
     },
     1,
     1,

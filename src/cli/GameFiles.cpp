@@ -176,15 +176,42 @@ int RunFolderExtract(const TInvocation& invocation) {
 int RunFolderTest(const TInvocation& invocation) {
     const std::string& folder = invocation.Operands[0];
     const auto view = OpenGameFolder(folder);
+    TTestOutput output{invocation.Has("--json")};
     uint64_t tested = 0, failed = 0;
-    for (const TLeftOut& left : view->LeftOut()) {
-        WriteOut(DisplayText(LayerPathBelow(left.Path, folder)) + ": " + DisplayText(left.Reason) + "\n");
-        ++failed;
+    std::string json = "{\"archives\":[";
+    for (uint32_t layer = 0; layer < view->Layers().size(); ++layer) {
+        const std::string name = LayerName(*view, layer, folder);
+        uint64_t archiveTested = 0, archiveFailed = 0;
+        TestArchiveEntries(
+            *view->Layers()[layer].Vorn, invocation,
+            [&](const std::string& path, const std::string& message) {
+                output.Failure(DisplayText(name) + ": ", path, message);
+            },
+            archiveTested, archiveFailed);
+        tested += archiveTested;
+        failed += archiveFailed;
+        json += layer == 0 ? "\n  {\"path\":" : ",\n  {\"path\":";
+        AppendJsonString(json, DecodeToUtf8(name));
+        json += "," + output.TakeJsonFields(archiveTested, archiveFailed) + "}";
     }
-    for (uint32_t layer = 0; layer < view->Layers().size(); ++layer)
-        TestArchiveEntries(*view->Layers()[layer].Vorn, invocation,
-                           DisplayText(LayerName(*view, layer, folder)) + ": ", tested, failed);
-    WriteOut(std::to_string(view->Layers().size()) + " archives, " + std::to_string(view->LeftOut().size()) +
-             " left out; " + SummaryLine(tested, failed - view->LeftOut().size()));
-    return failed == 0 ? ExitSuccess : ExitDamaged;
+    json += view->Layers().empty() ? "],\n \"left_out\":[" : "\n ],\n \"left_out\":[";
+    std::string text;
+    for (size_t i = 0; i < view->LeftOut().size(); ++i) {
+        const TLeftOut& left = view->LeftOut()[i];
+        const std::string below = LayerPathBelow(left.Path, folder);
+        text += DisplayText(below) + ": " + DisplayText(left.Reason) + "\n";
+        json += i == 0 ? "\n  {\"path\":" : ",\n  {\"path\":";
+        AppendJsonString(json, DecodeToUtf8(below));
+        json += ",\"reason\":";
+        AppendJsonString(json, DecodeToUtf8(left.Reason));
+        json += '}';
+    }
+    json += view->LeftOut().empty() ? "],\n" : "\n ],\n";
+    json += " \"tested\":" + std::to_string(tested) + ",\"failed\":" + std::to_string(failed) + "}\n";
+    if (output.Json)
+        WriteOut(json);
+    else
+        WriteOut(text + std::to_string(view->Layers().size()) + " archives, " +
+                 std::to_string(view->LeftOut().size()) + " left out; " + SummaryLine(tested, failed));
+    return failed == 0 && view->LeftOut().empty() ? ExitSuccess : ExitDamaged;
 }

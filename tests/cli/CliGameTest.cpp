@@ -157,6 +157,13 @@ TEST_F(CliGameTest, TestNamesEachDamagedEntryByArchiveAndPath) {
     EXPECT_EQ(r.Out,
               "mods/broken.kvres: maps/valley.map: CRC-32 differs from header\n"
               "5 archives, 0 left out; 8 entries tested, 1 failed\n");
+    const TCliResult json = RunCli({"test", "--json", Game()});
+    EXPECT_EQ(json.ExitStatus, 1);
+    EXPECT_NE(json.Out.find("{\"path\":\"mods/broken.kvres\",\"tested\":1,\"failed\":1,\"failures\":["
+                            "{\"path\":\"maps/valley.map\",\"message\":\"CRC-32 differs from header\"}]}"),
+              std::string::npos)
+        << json.Out;
+    EXPECT_NE(json.Out.find("\"left_out\":[],\n \"tested\":8,\"failed\":1}\n"), std::string::npos) << json.Out;
 }
 
 struct TDiffCase {

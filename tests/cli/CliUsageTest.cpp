@@ -19,7 +19,7 @@ TEST_F(CliTest, HelpIsPrintedOnStandardOutput) {
     EXPECT_EQ(main.ExitStatus, 0);
     EXPECT_TRUE(main.Err.empty());
     for (const char* synopsis : {"info [--json] ARCHIVE|FOLDER", "list [--conflicts] [--json] [--match=PATTERN] ARCHIVE|FOLDER",
-                                 "cat [--png] ARCHIVE|FOLDER PATH", "test [--exact] [--jobs=N] ARCHIVE|FOLDER",
+                                 "cat [--png] ARCHIVE|FOLDER PATH", "test [--exact] [--jobs=N] [--json] ARCHIVE|FOLDER",
                                  "diff [--json] [--verify] OLD NEW"})
         EXPECT_NE(main.Out.find(synopsis), std::string::npos) << synopsis;
 
@@ -32,7 +32,7 @@ TEST_F(CliTest, HelpIsPrintedOnStandardOutput) {
                   "Usage: pellory-cli list [--conflicts] [--json] [--match=PATTERN] ARCHIVE|FOLDER\n"},
              Case{{"cat", "-h"}, "Usage: pellory-cli cat [--png] ARCHIVE|FOLDER PATH\n"},  // operands missing
              Case{{"test", archive, "--bogus", "--help"},
-                  "Usage: pellory-cli test [--exact] [--jobs=N] ARCHIVE|FOLDER\n"},
+                  "Usage: pellory-cli test [--exact] [--jobs=N] [--json] ARCHIVE|FOLDER\n"},
              Case{{"info", "--help", archive}, "Usage: pellory-cli info [--json] ARCHIVE|FOLDER\n"},
          }) {
         const TCliResult r = RunCli(c.args);
