@@ -1,7 +1,8 @@
 // The order in which the game layers its archives: a higher priority class
 // wins, then a higher priority number. The header's m_Priority holds the class
 // in bits 12-15 (0 Factory, 1 Language, 2 Expansion, 3 Patch, 4 User) and the
-// number in bits 16-31; bits 0-11 name nothing and do not take part.
+// number in bits 16-31; bits 0-11 name nothing and do not take part. A class
+// above 4 has no name ("?") and ranks by its value like the others.
 // Archives of exactly equal class and number are ordered by path (folded,
 // then byte for byte), the first path winning; nothing in the archives says
 // which one the game takes, so such a tie is marked wherever it decides.
