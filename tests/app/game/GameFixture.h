@@ -11,7 +11,7 @@
 #include <vector>
 
 // One archive: its file name, m_Priority and entries ("dir/" ends a folder).
-struct TArchiveSpec {
+struct TFixtureArchive {
     std::string FileName;
     uint32_t Priority;
     std::vector<std::string> Entries;
@@ -35,16 +35,16 @@ protected:
 
     // Writes the archive; a file's contents are its path and the archive's
     // name, so every version differs.
-    std::string Write(const TArchiveSpec& spec) {
+    std::string Write(const TFixtureArchive& fixture) {
         TVornPlan plan;
-        plan.Header.Priority = spec.Priority;
-        for (const std::string& entry : spec.Entries) {
+        plan.Header.Priority = fixture.Priority;
+        for (const std::string& entry : fixture.Entries) {
             if (!entry.empty() && entry.back() == '/')
                 plan.Root.Dir(entry.substr(0, entry.size() - 1));
             else
-                plan.Root.Add(entry, entry + " of " + spec.FileName);
+                plan.Root.Add(entry, entry + " of " + fixture.FileName);
         }
-        const std::string path = Folder + "/" + spec.FileName;
+        const std::string path = Folder + "/" + fixture.FileName;
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
         BuildVorn(plan).Save(path);
         return path;

@@ -8,7 +8,7 @@ namespace {
 
 struct TOrderCase {
     const char* Name;
-    std::vector<TArchiveSpec> Archives;
+    std::vector<TFixtureArchive> Archives;
     std::string Path;                     // looked up as given
     std::vector<std::string> Versions;    // archive file names, winner first
     bool Tied;                            // the winner is decided by path
@@ -26,7 +26,7 @@ class OrderTest : public GameFolderTest, public ::testing::WithParamInterface<TO
 
 TEST_P(OrderTest, WinnerVersionsTieAndClash) {
     const TOrderCase& c = GetParam();
-    for (const TArchiveSpec& spec : c.Archives) Write(spec);
+    for (const TFixtureArchive& fixture : c.Archives) Write(fixture);
     const auto view = TLayeredView::OfFolder(Folder);
     ASSERT_TRUE(view->LeftOut().empty()) << view->LeftOut()[0].Reason;
 
