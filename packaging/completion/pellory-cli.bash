@@ -124,7 +124,7 @@ _pellory_cli() {
         return
     fi
 
-    # Operands: ARCHIVE first, then per command.
+    # Operands: ARCHIVE (or a game folder) first, then per command.
     local n=${#operands[@]}
     if ((n == 0)); then
         _filedir '@(kvres|kvmap|kvsave|kvasave|kvqsave|kvparty)'
@@ -148,6 +148,10 @@ _pellory_cli() {
             ;;
         mount)
             ((n == 1)) && _filedir -d
+            return
+            ;;
+        diff)
+            ((n == 1)) && _filedir '@(kvres|kvmap|kvsave|kvasave|kvqsave|kvparty)'
             return
             ;;
         *)

@@ -6,6 +6,8 @@
 #include "cli/CliError.h"
 #include "cli/Commands.h"
 #include "cli/EntryPaths.h"
+#include "cli/GameAccess.h"
+#include "cli/GameCommands.h"
 #include "cli/Output.h"
 
 #include <cstdio>
@@ -20,6 +22,7 @@
 namespace {
 
 int RunCat(const TInvocation& invocation) {
+    if (IsFolderOperand(invocation.Operands[0])) return RunFolderCat(invocation);
     const auto vorn = OpenArchive(invocation.Operands[0]);
     const std::string& wanted = invocation.Operands[1];
     const std::optional<uint32_t> offset = FindEntryByPath(*vorn, wanted);
@@ -49,7 +52,7 @@ int RunCat(const TInvocation& invocation) {
 
 extern const TCommandDef CatCommand = {
     "cat",
-    "ARCHIVE PATH",
+    "ARCHIVE|FOLDER PATH",
     "Write one file entry's decoded bytes to standard output",
     "PATH is the entry's path as 'list' prints it: the names below the root\n"
     "joined by \"/\". The bytes are written as they are decoded and checked\n"
@@ -60,7 +63,10 @@ extern const TCommandDef CatCommand = {
     "--png writes a texture (or a \".bmp\" bitmap) as a PNG file instead: the\n"
     "picture the image viewer shows, keeping the texture's alpha unless it is\n"
     "all 0. An entry that is no picture gives the viewer's message and exit\n"
-    "status 1, with nothing written.\n",
+    "status 1, with nothing written.\n"
+    "\n"
+    "FOLDER: the version the game uses: the entry that wins PATH among the\n"
+    "archives 'info FOLDER' lists (letters a-z of PATH in either case).\n",
     {
         {"--png", "", "write the texture or bitmap as a PNG file"},
     },

@@ -8,93 +8,16 @@
 #include "cli/CliError.h"
 #include "cli/Commands.h"
 #include "cli/EntryPaths.h"
+#include "cli/GameAccess.h"
+#include "cli/GameCommands.h"
 #include "cli/MatchOption.h"
 #include "cli/ListColumns.h"
 #include "cli/Output.h"
 
-#include <cstdio>
 #include <optional>
 #include <string>
 
 namespace {
-
-// Output is collected in blocks of about this size before it is written.
-constexpr size_t FlushThreshold = 64 * 1024;
-
-// Counts code points, so names and type texts beyond ASCII line up.
-size_t DisplayWidth(const std::string& utf8) {
-    size_t width = 0;
-    for (const char c : utf8)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++width;
-    return width;
-}
-
-void AppendPadded(std::string& out, const std::string& text, size_t width, bool alignRight) {
-    const size_t used = DisplayWidth(text);
-    const size_t padding = used < width ? width - used : 0;
-    if (alignRight) out.append(padding, ' ');
-    out += text;
-    if (!alignRight) out.append(padding, ' ');
-}
-
-void AppendTextRow(std::string& out, const TListColumns& c, const std::string& path) {
-    AppendPadded(out, c.Type, 14, false);
-    out += ' ';
-    AppendPadded(out, c.Size, 10, true);
-    out += ' ';
-    AppendPadded(out, c.Ratio, 6, true);
-    out += "  ";
-    AppendPadded(out, c.Format, 6, false);
-    out += ' ';
-    AppendPadded(out, c.Crc, 8, false);
-    out += "  ";
-    AppendPadded(out, c.Modified, 19, false);
-    out += "  ";
-    out += path;
-    out += '\n';
-}
-
-// Appends one entry's JSON object. A detail that cannot be read ends the
-// object's fields early with "error"; its message is returned ("" if none).
-std::string AppendJsonEntry(std::string& out, const TVornFile& vorn, uint32_t offset,
-                            const TPathTracker& paths, const std::string& nameError) {
-    out += "{\"path\":";
-    AppendJsonString(out, paths.Path());
-    out += ",\"name\":";
-    AppendJsonString(out, paths.Name());
-    const bool isDir = vorn.IsDirectory(offset);
-    out += isDir ? ",\"type\":\"dir\"" : ",\"type\":\"file\"";
-    std::string error = nameError;
-    try {
-        // Each value is read before its key is written, so a failure leaves
-        // only whole fields behind.
-        const std::string mtime = FileTimeToIsoStr(vorn.GetFileTime(offset));
-        out += ",\"mtime\":";
-        out += mtime.empty() ? "null" : "\"" + mtime + "\"";
-        if (!isDir) {
-            const uint32_t size = vorn.GetSize(offset);
-            out += ",\"size\":" + std::to_string(size);
-            const uint16_t format = vorn.GetFormat(offset);
-            // A stored entry's stored size is its size, whatever word follows its name.
-            const uint32_t compressed = format == DATAFORMAT_RAW ? size : vorn.GetCompressedSize(offset);
-            out += ",\"compressed_size\":" + std::to_string(compressed);
-            out += ",\"format\":";
-            AppendJsonString(out, FormatToStr(format));
-            char crc[9];
-            std::snprintf(crc, sizeof crc, "%08X", vorn.GetCRC32(offset));
-            out += ",\"crc\":\"" + std::string(crc) + "\"";
-            out += ",\"flags\":" + std::to_string(vorn.GetFileFlags(offset));
-        }
-    } catch (const EVornError& e) {
-        if (error.empty()) error = e.what();
-    }
-    if (!error.empty()) {
-        out += ",\"error\":";
-        AppendJsonString(out, DecodeToUtf8(error));
-    }
-    out += '}';
-    return error;
-}
 
 // The message of a name that cannot be read, or "". Reads the name as a
 // view: the row reads it again, and this runs once per entry.
@@ -108,6 +31,8 @@ std::string NameError(const TVornFile& vorn, uint32_t offset) {
 }
 
 int RunList(const TInvocation& invocation) {
+    if (IsFolderOperand(invocation.Operands[0])) return RunFolderList(invocation);
+    if (invocation.Has("--conflicts")) throw ECliError("list: --conflicts is for a FOLDER", ExitTrouble);
     const auto vorn = OpenArchive(invocation.Operands[0]);
     const bool json = invocation.Has("--json");
 
@@ -141,7 +66,8 @@ int RunList(const TInvocation& invocation) {
         if (match && !match->Matches(*vorn, offset, ancestors)) return true;
         if (json) {
             out += first ? "\n  " : ",\n  ";
-            error = AppendJsonEntry(out, *vorn, offset, paths, error);
+            error = AppendJsonEntry(out, *vorn, offset, paths.Path(), paths.Name(), error);
+            out += '}';
         } else {
             TListColumns columns;
             try {
@@ -170,8 +96,8 @@ int RunList(const TInvocation& invocation) {
 
 extern const TCommandDef ListCommand = {
     "list",
-    "ARCHIVE",
-    "List every entry below the root",
+    "ARCHIVE|FOLDER",
+    "List every entry below the root (a folder: merged)",
     "Walks the tree depth-first, children in stored order, and prints one line\n"
     "per entry: type, size, ratio, format, CRC, last modified and path (names\n"
     "below the root joined by \"/\"). Sizes are kilobytes rounded up, as in the\n"
@@ -193,8 +119,27 @@ extern const TCommandDef ListCommand = {
     "damage is printed as \"pellory-cli: PATH: message\" on standard error, a\n"
     "damaged entry's object carries \"error\" with the message and only the\n"
     "fields read before it, and the exit status is 1. The JSON output is always\n"
-    "one whole document.\n",
+    "one whole document.\n"
+    "\n"
+    "FOLDER: the merged tree of the archives below it, as 'info FOLDER' layers\n"
+    "them (names compared with letters a-z in either case): each path once,\n"
+    "from the archive whose version wins, named in the column \"Archive\" (with\n"
+    "\"(tie)\" when equal priority left the choice to the paths); the\n"
+    "objects of --json carry \"archive\", \"versions\" (how many entries hold the\n"
+    "path) and \"tied\" (the winner has equal priority with the next version and\n"
+    "was chosen by path). Below a path where a file wins over a folder nothing\n"
+    "of that folder is listed. Files left out are named on standard error and\n"
+    "make the exit status 1.\n"
+    "--conflicts lists only the paths more than one archive holds (files, and\n"
+    "paths that are a folder in one archive and a file in another), each with\n"
+    "every version in layer order: priority, kind, size, CRC, time, archive;\n"
+    "\"=\" marks a version of equal priority with the next, ordered by path.\n"
+    "A path one archive holds twice (names differing in letter case) is listed\n"
+    "too: the first in stored order wins.\n"
+    "--json: [{\"path\", \"clash\", \"held_twice\", \"versions\": [{\"archive\",\n"
+    "\"priority\", \"type\", \"size\", \"crc\", \"mtime\", \"tied_with_next\"}]}].\n",
     {
+        {"--conflicts", "", "FOLDER: only paths held by more than one archive"},
         {"--json", "", "print one JSON array instead of text lines"},
         {"--match", "PATTERN", "only the entries the pattern matches"},
     },

@@ -6,6 +6,7 @@
 #include "app/mount/SpillStream.h"
 #include "cli/ArchiveAccess.h"
 #include "cli/CliError.h"
+#include "cli/GameAccess.h"
 #include "cli/Commands.h"
 #include "cli/Output.h"
 
@@ -79,6 +80,11 @@ int RunMount(const TInvocation& invocation) {
     if (invocation.Has("--owner")) request.Linger.Owner = OwnerOf(invocation.Value("--owner"));
     if (invocation.Has("--idle")) request.Linger.Idle = IdleOf(invocation.Value("--idle"));
     request.Linger.RemoveMountPoint = invocation.Has("--rmdir");
+    if (IsFolderOperand(invocation.Operands[0]))
+        throw ECliError("mount: " + EscapeControls(invocation.Operands[0]) +
+                            " is a folder: mount takes one archive (a game folder's files are read with "
+                            "list, cat and extract)",
+                        ExitTrouble);
     const auto vorn = OpenArchive(invocation.Operands[0]);
     // A tree extraction refuses is refused alike (EVornError: status 1).
     CheckTreeAsExtraction(*vorn);

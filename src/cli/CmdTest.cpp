@@ -8,6 +8,8 @@
 #include "cli/Commands.h"
 #include "cli/EntryPaths.h"
 #include "cli/ExactOption.h"
+#include "cli/GameAccess.h"
+#include "cli/GameCommands.h"
 #include "cli/JobsOption.h"
 #include "cli/Output.h"
 
@@ -18,19 +20,14 @@
 
 namespace {
 
-// The path of a failed entry; an entry whose name cannot be read is named
-// by its offset.
+// The path of a failed entry (UTF-8, not escaped); an entry whose name
+// cannot be read is named by its offset.
 std::string FailurePath(const TVornFile& vorn, const std::vector<uint32_t>& ancestors, uint32_t offset) {
     try {
-        return EscapeControls(EntryPath(vorn, ancestors, offset));
+        return EntryPath(vorn, ancestors, offset);
     } catch (const std::exception&) {
         return "<entry at offset " + std::to_string(offset) + ">";
     }
-}
-
-std::string SummaryLine(uint64_t tested, uint64_t failed) {
-    return std::to_string(tested) + (tested == 1 ? " entry" : " entries") + " tested, " +
-           std::to_string(failed) + " failed\n";
 }
 
 // The file entries in walk order, each with its way down kept as a folder
@@ -74,12 +71,16 @@ private:
     std::vector<uint32_t> FDepthFolders;  // folders on the current way down
 };
 
-int RunTest(const TInvocation& invocation) {
-    ApplyExactOption(invocation);
-    const auto vorn = OpenArchive(invocation.Operands[0]);
-    uint64_t tested = 0;
-    uint64_t failed = 0;
+}  // namespace
 
+std::string SummaryLine(uint64_t tested, uint64_t failed) {
+    return std::to_string(tested) + (tested == 1 ? " entry" : " entries") + " tested, " +
+           std::to_string(failed) + " failed\n";
+}
+
+void TestArchiveEntries(const TVornFile& archive, const TInvocation& invocation, const TTestReport& report,
+                        uint64_t& tested, uint64_t& failed) {
+    const TVornFile* vorn = &archive;
     // The walk comes first, so the workers know every entry ahead; a damaged
     // tree still has the entries met before it tested.
     TWalkedFiles walked(vorn->GetRootOffset());
@@ -90,7 +91,7 @@ int RunTest(const TInvocation& invocation) {
             return true;
         });
     } catch (const EVornError& error) {
-        treeError = DisplayText(error.what());
+        treeError = DecodeToUtf8(error.what());
     }
     TDecodeAhead decoder(*vorn, JobsOf(invocation), false);
     decoder.Expect(walked.Files);
@@ -103,19 +104,58 @@ int RunTest(const TInvocation& invocation) {
             decoder.Decode(offset, [](const uint8_t*, size_t) {});
         } catch (const std::bad_alloc&) {
             ++failed;
-            WriteOut(FailurePath(*vorn, ancestors(), offset) + ": out of memory\n");
+            report(FailurePath(*vorn, ancestors(), offset), "out of memory");
         } catch (const EVornError& error) {
             ++failed;
-            WriteOut(FailurePath(*vorn, ancestors(), offset) + ": " + DisplayText(error.what()) + "\n");
+            report(FailurePath(*vorn, ancestors(), offset), DecodeToUtf8(error.what()));
         }
     }
     if (!treeError.empty()) {
         // The tree itself is damaged (a loop, a child list outside the index):
         // the entries below cannot be reached. Counted as one failure.
         ++failed;
-        PrintError(treeError);
+        report(std::string(), treeError);
     }
-    WriteOut(SummaryLine(tested, failed));
+}
+
+void TTestOutput::Failure(const std::string& prefix, const std::string& path, const std::string& message) {
+    if (Json) {
+        FFailures += FFailures.empty() ? "{\"path\":" : ",{\"path\":";
+        if (path.empty())
+            FFailures += "null";
+        else
+            AppendJsonString(FFailures, path);
+        FFailures += ",\"message\":";
+        AppendJsonString(FFailures, message);
+        FFailures += '}';
+    } else if (path.empty()) {
+        PrintError(prefix + EscapeControls(message));  // a damaged tree
+    } else {
+        WriteOut(prefix + EscapeControls(path) + ": " + EscapeControls(message) + "\n");
+    }
+}
+
+std::string TTestOutput::TakeJsonFields(uint64_t tested, uint64_t failed) {
+    std::string fields = "\"tested\":" + std::to_string(tested) + ",\"failed\":" + std::to_string(failed) +
+                         ",\"failures\":[" + FFailures + "]";
+    FFailures.clear();
+    return fields;
+}
+
+namespace {
+
+int RunTest(const TInvocation& invocation) {
+    ApplyExactOption(invocation);
+    if (IsFolderOperand(invocation.Operands[0])) return RunFolderTest(invocation);
+    const auto vorn = OpenArchive(invocation.Operands[0]);
+    uint64_t tested = 0;
+    uint64_t failed = 0;
+    TTestOutput output{invocation.Has("--json")};
+    TestArchiveEntries(
+        *vorn, invocation,
+        [&](const std::string& path, const std::string& message) { output.Failure("", path, message); }, tested,
+        failed);
+    WriteOut(output.Json ? "{" + output.TakeJsonFields(tested, failed) + "}\n" : SummaryLine(tested, failed));
     return failed == 0 ? ExitSuccess : ExitDamaged;
 }
 
@@ -123,8 +163,8 @@ int RunTest(const TInvocation& invocation) {
 
 extern const TCommandDef TestCommand = {
     "test",
-    "ARCHIVE",
-    "Decode and check every file entry",
+    "ARCHIVE|FOLDER",
+    "Decode and check every file entry (a folder: every archive)",
     "Decodes every file entry below the root and checks its CRC-32 and size.\n"
     "Each failure is printed as \"PATH: message\", then one summary line\n"
     "\"N entries tested, M failed\". Exit status 0 when every entry is sound,\n"
@@ -141,10 +181,20 @@ extern const TCommandDef TestCommand = {
     "(287 or 288 literal codes, 31 or 32 distance codes, an incomplete code)\n"
     "can pass when its data matches the CRC. Use it before shipping an\n"
     "archive you made or changed; it costs 2 to 3.5 times the CPU time on\n"
-    "zlib entries.\n",
+    "zlib entries.\n"
+    "\n"
+    "FOLDER: every archive 'info FOLDER' lists, each in full, each failure as\n"
+    "\"ARCHIVE: PATH: message\"; each file left out is a failure \"FILE: reason\".\n"
+    "The summary line starts with the counts of archives and of files left out.\n"
+    "\n"
+    "--json: {\"tested\", \"failed\", \"failures\": [{\"path\", \"message\"}]} (\"path\"\n"
+    "null for a damaged tree); for a FOLDER {\"archives\": [{\"path\", \"tested\",\n"
+    "\"failed\", \"failures\"}], \"left_out\": [{\"path\", \"reason\"}], \"tested\",\n"
+    "\"failed\"}.\n",
     {
         ExactOptionDef(),
         {"--jobs", "N", "decode with N threads (default: one per core)"},
+        {"--json", "", "print one JSON object instead of text lines"},
     },
     1,
     1,

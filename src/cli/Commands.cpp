@@ -8,10 +8,11 @@ extern const TCommandDef CatCommand;
 extern const TCommandDef TestCommand;
 extern const TCommandDef ExtractCommand;
 extern const TCommandDef MountCommand;
+extern const TCommandDef DiffCommand;
 
 const std::vector<const TCommandDef*>& CommandTable() {
     static const std::vector<const TCommandDef*> table = {
-        &InfoCommand, &ListCommand, &CatCommand, &TestCommand, &ExtractCommand, &MountCommand,
+        &InfoCommand, &ListCommand, &CatCommand, &TestCommand, &ExtractCommand, &MountCommand, &DiffCommand,
     };
     return table;
 }

@@ -10,6 +10,8 @@
 #include "cli/Commands.h"
 #include "cli/EntryPaths.h"
 #include "cli/ExactOption.h"
+#include "cli/GameAccess.h"
+#include "cli/GameCommands.h"
 #include "cli/JobsOption.h"
 #include "cli/MatchOption.h"
 #include "cli/Output.h"
@@ -169,6 +171,7 @@ int RunExtract(const TInvocation& invocation) {
                             CommandSynopsis(ExtractCommand) + ")",
                         ExitTrouble);
     RefuseDestinationThatIsNoFolder(invocation.Operands[1]);
+    if (IsFolderOperand(invocation.Operands[0])) return RunFolderExtract(invocation);
     ApplyExactOption(invocation);
     const bool flat = invocation.Has("--flat");
     ExtractOptions options{flat ? fnNone : fnRelative, PolicyOf(invocation), esSelected};
@@ -220,7 +223,7 @@ int RunExtract(const TInvocation& invocation) {
 
 extern const TCommandDef ExtractCommand = {
     "extract",
-    "ARCHIVE DEST [PATH...]",
+    "ARCHIVE|FOLDER DEST [PATH...]",
     "Write entries to files below a folder",
     "DEST is the folder to write into; it is created when missing and may not\n"
     "be empty (\"\") or anything but a folder. Use \".\" for the current folder.\n"
@@ -255,7 +258,12 @@ extern const TCommandDef ExtractCommand = {
     "same as with --jobs 1.\n"
     "\n"
     "--exact decodes every zlib stream with zlib itself, so an entry is written\n"
-    "exactly when zlib accepts it (see 'pellory-cli test --help').\n",
+    "exactly when zlib accepts it (see 'pellory-cli test --help').\n"
+    "\n"
+    "FOLDER: the files the game uses, each path's winning entry among the\n"
+    "archives 'info FOLDER' lists, at its merged path. Existing files are kept\n"
+    "unless --overwrite=all; -v is taken, the other options are for an archive.\n"
+    "Files left out of the view are named on standard error (exit status 1).\n",
     {
         ExactOptionDef(),
         {"--flat", "", "write every file straight into DEST"},

@@ -6,8 +6,9 @@ namespace {
 
 const char ExitStatusText[] =
     "Exit status: 0 success; 1 damaged entries or a damaged tree in an archive\n"
-    "that opened; 2 bad usage, an archive that cannot be opened, or a PATH that\n"
-    "names no file entry.\n";
+    "that opened, or a file of a FOLDER left out; 2 bad usage, an archive that\n"
+    "cannot be opened, or a PATH that names no file entry. diff: 0 nothing\n"
+    "differs, 1 something does, 2 trouble.\n";
 
 std::string OptionLabel(const TOptionDef& option) {
     return option.ValueName.empty() ? option.Name : option.Name + "=" + option.ValueName;
@@ -53,6 +54,9 @@ std::string MainHelpText() {
         "Options:\n"
         "  --help     show this help\n"
         "  --version  show the program's version\n"
+        "\n"
+        "A FOLDER where an archive is expected means the game's archives below it,\n"
+        "layered by priority as the game layers them (see 'info --help').\n"
         "\n"
         "Names and texts are printed as UTF-8; control characters appear as \\xHH\n"
         "and a backslash as \\\\.\n"

@@ -2,6 +2,7 @@
 
 #include "app/browse/FileRows.h"
 #include "app/formats/NameDecoding.h"
+#include "archive/VornError.h"
 #include "archive/VornFunctions.h"
 #include "cli/Output.h"
 
@@ -38,3 +39,85 @@ TListColumns ListColumnsOf(const TVornFile& vorn, uint32_t offset) {
     columns.Modified = ModifiedText(row);
     return columns;
 }
+
+// Counts code points, so names and type texts beyond ASCII line up.
+size_t DisplayWidth(const std::string& utf8) {
+    size_t width = 0;
+    for (const char c : utf8)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++width;
+    return width;
+}
+
+void AppendPadded(std::string& out, const std::string& text, size_t width, bool alignRight) {
+    const size_t used = DisplayWidth(text);
+    const size_t padding = used < width ? width - used : 0;
+    if (alignRight) out.append(padding, ' ');
+    out += text;
+    if (!alignRight) out.append(padding, ' ');
+}
+
+void AppendTextRow(std::string& out, const TListColumns& c, const std::string& path) {
+    AppendTextRow(out, c, path, std::string(), 0);
+}
+
+void AppendTextRow(std::string& out, const TListColumns& c, const std::string& path, const std::string& extra,
+                   size_t extraWidth) {
+    AppendPadded(out, c.Type, 14, false);
+    out += ' ';
+    AppendPadded(out, c.Size, 10, true);
+    out += ' ';
+    AppendPadded(out, c.Ratio, 6, true);
+    out += "  ";
+    AppendPadded(out, c.Format, 6, false);
+    out += ' ';
+    AppendPadded(out, c.Crc, 8, false);
+    out += "  ";
+    AppendPadded(out, c.Modified, 19, false);
+    out += "  ";
+    if (extraWidth != 0) {
+        AppendPadded(out, extra, extraWidth, false);
+        out += "  ";
+    }
+    out += path;
+    out += '\n';
+}
+
+std::string AppendJsonEntry(std::string& out, const TVornFile& vorn, uint32_t offset, const std::string& path,
+                            const std::string& name, const std::string& nameError) {
+    out += "{\"path\":";
+    AppendJsonString(out, path);
+    out += ",\"name\":";
+    AppendJsonString(out, name);
+    const bool isDir = vorn.IsDirectory(offset);
+    out += isDir ? ",\"type\":\"dir\"" : ",\"type\":\"file\"";
+    std::string error = nameError;
+    try {
+        // Each value is read before its key is written, so a failure leaves
+        // only whole fields behind.
+        const std::string mtime = FileTimeToIsoStr(vorn.GetFileTime(offset));
+        out += ",\"mtime\":";
+        out += mtime.empty() ? "null" : "\"" + mtime + "\"";
+        if (!isDir) {
+            const uint32_t size = vorn.GetSize(offset);
+            out += ",\"size\":" + std::to_string(size);
+            const uint16_t format = vorn.GetFormat(offset);
+            // A stored entry's stored size is its size, whatever word follows its name.
+            const uint32_t compressed = format == DATAFORMAT_RAW ? size : vorn.GetCompressedSize(offset);
+            out += ",\"compressed_size\":" + std::to_string(compressed);
+            out += ",\"format\":";
+            AppendJsonString(out, FormatToStr(format));
+            char crc[9];
+            std::snprintf(crc, sizeof crc, "%08X", vorn.GetCRC32(offset));
+            out += ",\"crc\":\"" + std::string(crc) + "\"";
+            out += ",\"flags\":" + std::to_string(vorn.GetFileFlags(offset));
+        }
+    } catch (const EVornError& e) {
+        if (error.empty()) error = e.what();
+    }
+    if (!error.empty()) {
+        out += ",\"error\":";
+        AppendJsonString(out, DecodeToUtf8(error));
+    }
+    return error;
+}
+

@@ -18,8 +18,9 @@ TEST_F(CliTest, HelpIsPrintedOnStandardOutput) {
     const TCliResult main = RunCli({"--help"});
     EXPECT_EQ(main.ExitStatus, 0);
     EXPECT_TRUE(main.Err.empty());
-    for (const char* synopsis : {"info ARCHIVE", "list [--json] [--match=PATTERN] ARCHIVE",
-                                 "cat [--png] ARCHIVE PATH", "test [--exact] [--jobs=N] ARCHIVE"})
+    for (const char* synopsis : {"info [--json] ARCHIVE|FOLDER", "list [--conflicts] [--json] [--match=PATTERN] ARCHIVE|FOLDER",
+                                 "cat [--png] ARCHIVE|FOLDER PATH", "test [--exact] [--jobs=N] [--json] ARCHIVE|FOLDER",
+                                 "diff [--json] [--verify] OLD NEW"})
         EXPECT_NE(main.Out.find(synopsis), std::string::npos) << synopsis;
 
     struct Case {
@@ -27,11 +28,12 @@ TEST_F(CliTest, HelpIsPrintedOnStandardOutput) {
         std::string usage;
     };
     for (const Case& c : {
-             Case{{"list", "--help"}, "Usage: pellory-cli list [--json] [--match=PATTERN] ARCHIVE\n"},
-             Case{{"cat", "-h"}, "Usage: pellory-cli cat [--png] ARCHIVE PATH\n"},  // operands missing
+             Case{{"list", "--help"},
+                  "Usage: pellory-cli list [--conflicts] [--json] [--match=PATTERN] ARCHIVE|FOLDER\n"},
+             Case{{"cat", "-h"}, "Usage: pellory-cli cat [--png] ARCHIVE|FOLDER PATH\n"},  // operands missing
              Case{{"test", archive, "--bogus", "--help"},
-                  "Usage: pellory-cli test [--exact] [--jobs=N] ARCHIVE\n"},
-             Case{{"info", "--help", archive}, "Usage: pellory-cli info ARCHIVE\n"},
+                  "Usage: pellory-cli test [--exact] [--jobs=N] [--json] ARCHIVE|FOLDER\n"},
+             Case{{"info", "--help", archive}, "Usage: pellory-cli info [--json] ARCHIVE|FOLDER\n"},
          }) {
         const TCliResult r = RunCli(c.args);
         EXPECT_EQ(r.ExitStatus, 0) << c.args[0];
@@ -52,8 +54,9 @@ TEST_F(CliTest, BadUsageExitsWithTwoAndAMessage) {
              Case{{}, "no command given"},
              Case{{"unpack", archive}, "unknown command 'unpack'"},
              Case{{"--verbose"}, "unknown option '--verbose'"},
-             Case{{"list"}, "list: expects ARCHIVE"},
-             Case{{"cat", archive}, "cat: expects ARCHIVE PATH"},
+             Case{{"list"}, "list: expects ARCHIVE|FOLDER"},
+             Case{{"cat", archive}, "cat: expects ARCHIVE|FOLDER PATH"},
+             Case{{"diff", archive}, "diff: expects OLD NEW"},
              Case{{"info", archive, archive}, "info: too many arguments"},
              Case{{"list", "--bogus", archive}, "list: unknown option '--bogus'"},
              Case{{"list", "--json=yes", archive}, "list: option '--json' takes no value"},
