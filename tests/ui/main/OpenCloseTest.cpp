@@ -8,7 +8,7 @@
 #include "ui/browse/FolderTreeModel.h"
 #include "ui/main/MainWindow.h"
 #include "ui/browse/PathLabel.h"
-#include "ui/extract/DragOut.h"
+#include "ui/dragout/DragOut.h"
 
 #include <QAction>
 #include <QApplication>
