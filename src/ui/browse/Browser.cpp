@@ -40,11 +40,11 @@ TBrowser::TBrowser(TBrowseSession& session, THistory& history, TFolderPane& fold
       FWindow(window) {
     CreateCommands();
     FHistory.IfExistsPlaceFirst = true;
-    connect(&FHistory, &THistory::changed, this, &TBrowser::ShowHistory);
-    ShowHistory();
+    connect(&FHistory, &THistory::changed, this, &TBrowser::FileHistoryChange);
+    FileHistoryChange();
 }
 
-void TBrowser::Start(const TBrowserStart& start) {
+void TBrowser::FormCreate(const TBrowserStart& start) {
     FWindow.setWindowTitle(CaptionName);
     FSettingsFileName = start.SettingsFileName.isEmpty() ? SettingsFilePath() : start.SettingsFileName;
     lblVornPath.setText("(No vorn open)");
@@ -69,7 +69,7 @@ void TBrowser::Start(const TBrowserStart& start) {
         if (QFileInfo(argument).isFile()) OpenFile(ExpandLongPath(argument));
 }
 
-void TBrowser::Shutdown() {
+void TBrowser::FormClose() {
     FList.Model()->ClearListing();
     CloseAllArchives();
     try {

@@ -39,9 +39,10 @@ public:
 
     // Reads the history and the folder options, loads the plug-ins, cleans
     // the drag folders of ended runs and opens the command line's files.
-    void Start(const TBrowserStart& start);
+    // (The main form's FormCreate and FormClose steps, done for it.)
+    void FormCreate(const TBrowserStart& start);
     // Closes every archive and writes the history and the options.
-    void Shutdown();
+    void FormClose();
     // Find, told of listings it replaces and of folder changes.
     void SetFind(TFindBar& find) { FFind = &find; }
 
@@ -85,7 +86,9 @@ signals:
 private:
     void CreateCommands();
     void mniOpenVornClick();
-    void ShowHistory();
+    // The Reopen menu follows the history.
+    void FileHistoryChange();
+    void mniViewHideFolderViewClick(bool fromHeaderButton);
     void trvFoldersChange();
     void ArchiveOpened(TVornFile& vorn) override;
     void ArchiveNamedAgain(TVornFile& vorn) override;

@@ -115,9 +115,8 @@ void TBrowser::CreateCommands() {
     mniViewHideFolderView =
         MakeAction(this, "mniViewHideFolderView", "Folder tree", QKeySequence("F4"), "Show / Hide the folder tree");
     mniViewHideFolderView->setCheckable(true);
-    // The splitter handle hides with the pane it belongs to.
-    on(mniViewHideFolderView, [this] { FFolders.setVisible(FFolders.isHidden()); });
-    connect(&FFolders, &TFolderPane::hideRequested, this, Guarded([this] { FFolders.setVisible(false); }));
+    on(mniViewHideFolderView, [this] { mniViewHideFolderViewClick(false); });
+    connect(&FFolders, &TFolderPane::hideRequested, this, Guarded([this] { mniViewHideFolderViewClick(true); }));
     connect(trvFolders.selectionModel(), &QItemSelectionModel::selectionChanged, this,
             Guarded(this, &TBrowser::trvFoldersChange));
     connect(&FList, &TFileListPane::activateRequested, this, Guarded([this] { ActivateSelection(); }));
@@ -152,7 +151,12 @@ void TBrowser::UpdateCommands(const TCommandContext& context) {
     mniViewHideFolderView->setChecked(!FFolders.isHidden());
 }
 
-void TBrowser::ShowHistory() {
+void TBrowser::mniViewHideFolderViewClick(bool fromHeaderButton) {
+    // The splitter handle hides with the pane it belongs to.
+    FFolders.setVisible(fromHeaderButton ? false : FFolders.isHidden());
+}
+
+void TBrowser::FileHistoryChange() {
     mniReopen->clear();
     for (int i = 0; i < FHistory.Count(); ++i) {
         QString path = FHistory.GetItem(i);

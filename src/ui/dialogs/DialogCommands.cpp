@@ -28,7 +28,7 @@ TDialogCommands::TDialogCommands(TBrowseSession& session, TFileListPane& list, Q
     popmniProperties->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Enter), QKeySequence(Qt::CTRL | Qt::Key_Return)});
     on(popmniProperties, [this] { popmniPropertiesClick(); });
     mniPreferences = MakeAction(this, "mniPreferences", "Options", {}, "Change various options for this application");
-    on(mniPreferences, [this] { FOptionsDialog->Execute(); });
+    on(mniPreferences, [this] { mniPreferencesClick(); });
     mniAbout = MakeAction(this, "mniAbout", "About");
     on(mniAbout, [this] { mniAboutClick(); });
 }
@@ -72,6 +72,9 @@ void TDialogCommands::popmniPropertiesClick() {
     if (!FSession.Current() || FList.SelectedRowCountUpTo(2) != 1) return;
     FPropertiesDialog->Execute(*FSession.Current(), FList.Model()->Row(FList.SelectedRows().first()).Offset);
 }
+
+// Options dialog: write the "Folders" keys, then show the dialog.
+void TDialogCommands::mniPreferencesClick() { FOptionsDialog->Execute(); }
 
 void TDialogCommands::mniAboutClick() {
     TfrmAbout about(&FWindow);

@@ -29,6 +29,7 @@ private:
     void actSavePLCExecute();
     void actVornInfoExecute();
     void popmniPropertiesClick();
+    void mniPreferencesClick();
     void mniAboutClick();
 
     TBrowseSession& FSession;

@@ -44,7 +44,7 @@ TfrmMain::TfrmMain(const TMainWindowOptions& options, QWidget* parent) : QMainWi
     const double scale = DesignScale(fontMetrics());
     PlaceOnScreen(this, QSize(Scaled(696, scale), Scaled(480, scale)));
     try {
-        FBrowser->Start(options);
+        FBrowser->FormCreate(options);
     } catch (const std::exception& error) {
         // Start-up goes on; the steps after the failing one are skipped.
         ShowErrorBox(ExceptionText(error));
@@ -100,7 +100,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    FBrowser->Shutdown();
+    FBrowser->FormClose();
     event->accept();
 }
 
