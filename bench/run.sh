@@ -12,6 +12,8 @@ RUNS="${RUNS:-3}"
 data="$build/bench-data"
 cli="$build/bin/pellory-cli"
 
+# The benchmarks are built only when asked for.
+cmake -S "$root" -B "$build" -DPELLORY_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" -j2 --target vorn_bench vorn_direct_test make_bench_archives pellory-cli
 echo "== writing benchmark archives to $data (first run only)"
 "$build/bench/make_bench_archives" "$data"

@@ -15,7 +15,7 @@ if [ "${1:-}" = "--no-sanitize" ]; then
   shift
 fi
 bash scripts/install-deps.sh --tests
-cmake -S . -B build -G Ninja
+cmake -S . -B build -G Ninja -DPELLORY_BUILD_BENCH=ON
 cmake --build build
 ctest --test-dir build --output-on-failure -j2 "$@"
 if [ "$sanitize" -eq 1 ]; then

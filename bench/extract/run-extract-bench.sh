@@ -24,6 +24,8 @@ out="$build/bench-extract-out"
 cli="$build/bin/pellory-cli"
 tools="$build/bench/extract"
 
+# The benchmarks are built only when asked for.
+cmake -S "$root" -B "$build" -DPELLORY_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" -j2 --target make_extract_bench extract_baseline pellory-cli
 echo "== writing benchmark data to $data (first run only)"
 "$tools/make_extract_bench" "$data"

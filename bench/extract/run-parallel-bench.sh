@@ -25,6 +25,8 @@ data="$build/bench-extract-data"
 out="$build/bench-parallel-out"
 cli="$build/bin/pellory-cli"
 
+# The benchmarks are built only when asked for.
+cmake -S "$root" -B "$build" -DPELLORY_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" -j2 --target make_extract_bench pellory-cli
 "$build/bench/extract/make_extract_bench" "$data"
 for set in parts many big; do

@@ -21,6 +21,8 @@ archive="$build/bench-textures.kvres"
 out="$build/bench-textures-out"
 cli="$build/bin/pellory-cli"
 
+# The benchmarks are built only when asked for.
+cmake -S "$root" -B "$build" -DPELLORY_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" --target make_texture_bench pellory-cli
 [ -f "$archive" ] || "$build/bench/extract/make_texture_bench" "$archive"
 

@@ -5,6 +5,8 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="$(cd "${1:-$root/build}" && pwd)"
+# The benchmarks are built only when asked for.
+cmake -S "$root" -B "$build" -DPELLORY_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" -j2 --target make_bench_archives find_bench
 "$build/bench/make_bench_archives" "$build/bench-data"
 "$build/bench/find/find_bench" "$build/bench-data/index.kvres" "${RUNS:-7}"

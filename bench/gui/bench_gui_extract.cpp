@@ -11,7 +11,7 @@
 #include "app/browse/OpenArchives.h"
 #include "archive/VornFile.h"
 #include "ui/extract/ExtractCommand.h"
-#include "ui/extract/ExtractProgress.h"
+#include "ui/shared/ExtractProgress.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/PelloryApplication.h"
 #include "viewers/BuiltinViewers.h"

@@ -31,6 +31,8 @@ out="$build/bench-mount-out"
 for tool in fuse-zip archivemount fusermount3 zip; do
   command -v "$tool" >/dev/null || { echo "missing $tool (scripts/install-deps.sh --tests)" >&2; exit 2; }
 done
+# The benchmarks are built only when asked for.
+cmake -S "$root" -B "$build" -DPELLORY_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" --target pellory-cli make_bench_archives make_extract_bench
 "$build/bench/make_bench_archives" "$index_data" >/dev/null
 "$build/bench/extract/make_extract_bench" "$extract_data" >/dev/null

@@ -33,6 +33,8 @@ mnt="$build/bench-mount-read-point"
 spilldir="$build/bench-mount-read-tmp"
 
 command -v fusermount3 >/dev/null || { echo "missing fusermount3" >&2; exit 2; }
+# The benchmarks are built only when asked for.
+cmake -S "$root" -B "$build" -DPELLORY_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" --target pellory-cli make_mount_read_bench >/dev/null
 "$build/bench/mount/make_mount_read_bench" "$data" >/dev/null
 mkdir -p "$mnt" "$spilldir"

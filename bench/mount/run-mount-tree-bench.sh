@@ -26,6 +26,8 @@ mnt="$build/bench-mount-tree-point"
 out="$build/bench-mount-tree-out"
 
 command -v fusermount3 >/dev/null || { echo "missing fusermount3" >&2; exit 2; }
+# The benchmarks are built only when asked for.
+cmake -S "$root" -B "$build" -DPELLORY_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" --target pellory-cli make_mount_tree_bench
 "$build/bench/mount/make_mount_tree_bench" "$data" >/dev/null
 mkdir -p "$mnt"

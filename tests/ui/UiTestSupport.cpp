@@ -1,10 +1,10 @@
 #include "UiTestSupport.h"
 
 #include "app/formats/NameDecoding.h"
-#include "ui/main/ErrorBox.h"
+#include "ui/shared/ErrorBox.h"
 #include "ui/filelist/FileListModel.h"
 #include "ui/browse/FolderTreeModel.h"
-#include "ui/extract/DragOutControl.h"
+#include "ui/dragout/DragOutControl.h"
 #include "ui/main/MainWindow.h"
 
 #include <QDir>

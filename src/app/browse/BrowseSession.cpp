@@ -37,14 +37,19 @@ void TBrowseSession::Close(const TVornFile* vorn) {
     const int index = FArchives.IndexOf(vorn);
     if (index < 0) return;
     if (vorn == FFind.Searched()) FFind.Stop();
+    for (IArchiveObserver* observer : FObservers) observer->ArchiveClosing(*vorn, FArchives.PathAt(index));
     if (vorn == FCurrent) SetCurrent(nullptr);
     FArchives.Remove(index);
+    for (IArchiveObserver* observer : FObservers) observer->ArchivesClosed();
 }
 
 void TBrowseSession::CloseAll() {
+    if (FArchives.Count() == 0) return;
     FFind.Stop();
     SetCurrent(nullptr);
+    for (IArchiveObserver* observer : FObservers) observer->AllArchivesClosing(FArchives);
     FArchives.Clear();
+    for (IArchiveObserver* observer : FObservers) observer->ArchivesClosed();
 }
 
 TRows TBrowseSession::ListFolder(uint32_t folder, const TFileTypeLookup& types) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "app/browse/Collection.h"
+#include "app/browse/CommandContext.h"
 #include "app/browse/FileRows.h"
 #include "app/find/FindRun.h"
 #include "app/browse/OpenArchives.h"
@@ -15,27 +16,9 @@
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
 class THistory;
-
-// What runs on the archives: at most one run at a time.
-enum class TRunState {
-    Idle,
-    Extracting,   // the Extract command's run, or a drag's extraction
-    DraggingOut,  // rows are being dragged out of the window
-    OpeningWith,  // Open With's extraction
-};
-
-// The state of the browsing session the command rules depend on.
-struct TBrowseStatus {
-    bool HaveArchive = false;
-    TRunState Run = TRunState::Idle;
-};
-
-// A run may start: an archive is current and nothing runs.
-constexpr bool CanStartRun(const TBrowseStatus& status) {
-    return status.HaveArchive && status.Run == TRunState::Idle;
-}
 
 // The order of Find's results: a list column, or none (-1) while they come
 // in the order found.
@@ -48,10 +31,23 @@ struct TResultsOrder {
 class IBrowseView {
 public:
     virtual ~IBrowseView() = default;
-    // A new archive, already current: show it. Raising undoes the opening.
+    // A new archive, already current: show it. Raising undoes the opening:
+    // the session closes the archive, telling its observers.
     virtual void ArchiveOpened(TVornFile& vorn) = 0;
     // An archive that was open already was named again: make it current.
     virtual void ArchiveNamedAgain(TVornFile& vorn) = 0;
+};
+
+// The parts that hold something of an archive (a search, rows, a tree
+// node, thumbnails, a mount) and let go of it when it closes. The session
+// tells them in the order they were added, before the archive goes.
+class IArchiveObserver {
+public:
+    virtual ~IArchiveObserver() = default;
+    virtual void ArchiveClosing(const TVornFile& vorn, const QString& path) = 0;
+    virtual void AllArchivesClosing(const TOpenArchives& archives) = 0;
+    // The close is complete: show what is left (the current archive is none).
+    virtual void ArchivesClosed() {}
 };
 
 class TBrowseSession {
@@ -70,10 +66,12 @@ public:
     // Makes an open archive current (null: none). A search of the archive
     // that was current is stopped.
     void SetCurrent(const TVornFile* vorn);
-    // Closes an open archive, stopping a search of it first; the current one
-    // becomes none when it goes.
+    // Closes an open archive, stopping a search of it first and telling the
+    // observers; the current one becomes none when it goes.
     void Close(const TVornFile* vorn);
     void CloseAll();
+    // Told of every close, in the order added; not owned.
+    void AddObserver(IArchiveObserver& observer) { FObservers.push_back(&observer); }
 
     // The listed folder of the current archive.
     uint32_t CurrentFolder() const { return FCurrentFolder; }
@@ -106,6 +104,7 @@ public:
 
 private:
     THistory& FHistory;
+    std::vector<IArchiveObserver*> FObservers;
     TCollectionReader FCollectionReader;
     TOpenArchives FArchives;
     TVornFile* FCurrent = nullptr;

@@ -1,6 +1,6 @@
 #include "app/game/GameFolder.h"
 
-#include "app/formats/FileTypes.h"
+#include "app/formats/DesktopRegistration.h"
 #include "app/game/FoldedNames.h"
 
 #include <algorithm>

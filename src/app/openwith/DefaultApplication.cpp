@@ -1,6 +1,6 @@
 #include "app/openwith/DefaultApplication.h"
 
-#include "app/formats/FileTypes.h"
+#include "app/formats/DesktopRegistration.h"
 #include "app/pictures/RawTextureDecode.h"
 
 #include <QFile>

@@ -3,8 +3,8 @@
 #include "ui/browse/FolderTreeModel.h"
 #include "ui/browse/FolderTreeView.h"
 #include "ui/browse/PathLabel.h"
-#include "ui/filelist/ImageLists.h"
-#include "ui/main/PopupBanner.h"
+#include "ui/shared/ImageLists.h"
+#include "ui/shared/PopupBanner.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

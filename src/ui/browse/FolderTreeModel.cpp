@@ -1,7 +1,7 @@
 #include "ui/browse/FolderTreeModel.h"
 
 #include "app/formats/NameDecoding.h"
-#include "ui/filelist/ImageLists.h"
+#include "ui/shared/ImageLists.h"
 
 // A model index points at a TNodeRef: the archive's tree and the node's
 // position in it. The records never move once the tree is inserted.

@@ -2,8 +2,8 @@
 
 #include "app/settings/GenFunctions.h"
 #include "app/settings/ProgramNames.h"
-#include "ui/dialogs/DialogButtons.h"
-#include "ui/filelist/ImageLists.h"
+#include "ui/shared/DialogButtons.h"
+#include "ui/shared/ImageLists.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

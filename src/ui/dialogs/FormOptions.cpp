@@ -3,9 +3,9 @@
 #include "app/settings/FolderOptions.h"
 #include "app/settings/ProgramNames.h"
 #include "app/settings/SettingsFile.h"
-#include "ui/dialogs/DialogButtons.h"
-#include "ui/main/ErrorBox.h"
-#include "ui/filelist/ImageLists.h"
+#include "ui/shared/DialogButtons.h"
+#include "ui/shared/ErrorBox.h"
+#include "ui/shared/ImageLists.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

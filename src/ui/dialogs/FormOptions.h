@@ -5,7 +5,7 @@
 // settings file is read and written only at the moments the window names.
 #pragma once
 
-#include "app/formats/FileTypes.h"
+#include "app/formats/DesktopRegistration.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
 #include "ui/dialogs/FormSavePLC.h"
 
 #include "app/browse/Collection.h"
-#include "ui/dialogs/DialogButtons.h"
+#include "ui/shared/DialogButtons.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>

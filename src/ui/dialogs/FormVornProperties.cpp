@@ -1,7 +1,7 @@
 #include "ui/dialogs/FormVornProperties.h"
 
 #include "app/browse/InfoRows.h"
-#include "ui/dialogs/DialogButtons.h"
+#include "ui/shared/DialogButtons.h"
 #include "ui/dialogs/KeyValueGrid.h"
 
 #include <QGuiApplication>

@@ -1,13 +1,18 @@
 #include "ui/extract/ExtractCommand.h"
 
+#include "app/extract/ExtractRules.h"
 #include "app/settings/FolderOptions.h"
 #include "app/settings/GenFunctions.h"
-#include "ui/extract/ExtractHost.h"
-#include "ui/extract/ExtractProgress.h"
+#include "ui/shared/ExtractHost.h"
+#include "ui/shared/ExtractProgress.h"
 #include "ui/extract/ExtractRun.h"
 #include "ui/extract/FormExtractDialog.h"
 #include "ui/extract/FormOverwriteDlg.h"
-#include "ui/main/ErrorBox.h"
+#include "ui/shared/CommandGuard.h"
+#include "ui/shared/ErrorBox.h"
+#include "ui/shared/ImageLists.h"
+
+#include <QAction>
 
 #include <QCheckBox>
 #include <QDir>
@@ -24,7 +29,26 @@ QString NotConvertedText(const TExtractFailure& notice) {
 }
 
 TExtractCommand::TExtractCommand(IExtractHost& host, QObject* parent)
-    : QObject(parent), FHost(host), FDialog(new TfrmExtractDialog(host.HostWindow())) {}
+    : QObject(parent), FHost(host), FDialog(new TfrmExtractDialog(host.HostWindow())) {
+    actExtract = MakeAction(this, "actExtract", "Extract", QKeySequence("Shift+E"), "Extract file(s)");
+    actExtract->setIcon(ToolbarIcon("extract"));
+    popmniExtract = MakeAction(this, "popmniExtract", "Extract", QKeySequence("Ctrl+E"));
+    for (QAction* action : {actExtract, popmniExtract})
+        connect(action, &QAction::triggered, this, Guarded([this] { actExtractExecute(); }));
+}
+
+std::vector<TPlacedCommand> TExtractCommand::Commands() const {
+    return {{{TCommandMenu::Actions, 0, 0}, actExtract},
+            {{TCommandMenu::Toolbar, 1, 0}, actExtract},
+            {{TCommandMenu::ListPopup, 0, 2}, popmniExtract},
+            {{TCommandMenu::ListKeys}, popmniExtract}};
+}
+
+void TExtractCommand::UpdateCommands(const TCommandContext& context) {
+    const TExtractCommandStates states = ExtractCommandRules(context);
+    actExtract->setEnabled(states.Extract);
+    popmniExtract->setEnabled(states.PopupExtract);
+}
 
 TExtractCommand::~TExtractCommand() { delete FRun; }
 

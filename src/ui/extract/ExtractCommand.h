@@ -4,6 +4,7 @@
 
 #include "app/browse/BrowseSession.h"
 #include "app/extract/ExtractEngine.h"
+#include "ui/shared/Commands.h"
 
 #include <QObject>
 
@@ -20,7 +21,7 @@ QString CantExtractEntryText(const TExtractFailure& failure);
 // run's final report.
 QString NotConvertedText(const TExtractFailure& notice);
 
-class TExtractCommand : public QObject {
+class TExtractCommand : public QObject, public ICommandOwner {
     Q_OBJECT
 public:
     TExtractCommand(IExtractHost& host, QObject* parent);
@@ -41,6 +42,10 @@ public:
                                  TRunState state = TRunState::Extracting,
                                  const std::function<void(TExtractRun&)>& beforeStart = {});
 
+    // Extract in the Actions menu and on the toolbar, and in the list's pop-up.
+    std::vector<TPlacedCommand> Commands() const override;
+    void UpdateCommands(const TCommandContext& context) override;
+
 signals:
     // A run has ended, whatever way.
     void extractionFinished();
@@ -49,4 +54,6 @@ private:
     IExtractHost& FHost;
     TfrmExtractDialog* FDialog;
     TExtractRun* FRun = nullptr;
+    QAction* actExtract;
+    QAction* popmniExtract;
 };

@@ -2,7 +2,7 @@
 
 #include "app/extract/ThrottledProgress.h"
 #include "archive/VornFile.h"
-#include "ui/main/ErrorBox.h"
+#include "ui/shared/ErrorBox.h"
 
 #include <QThread>
 

@@ -1,6 +1,6 @@
 #include "ui/extract/FormExtractDialog.h"
 
-#include "ui/dialogs/DialogButtons.h"
+#include "ui/shared/DialogButtons.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "ui/extract/FormOverwriteDlg.h"
 
 #include "app/extract/ExtractOptions.h"
-#include "ui/dialogs/DialogButtons.h"
+#include "ui/shared/DialogButtons.h"
 #include "app/browse/FileRows.h"
 #include "archive/VornFunctions.h"
 

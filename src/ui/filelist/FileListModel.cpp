@@ -1,6 +1,6 @@
 #include "ui/filelist/FileListModel.h"
 
-#include "ui/filelist/ImageLists.h"
+#include "ui/shared/ImageLists.h"
 #include "ui/pictures/Thumbnails.h"
 #include "viewers/FixedFont.h"
 #include "viewers/Thumbnail.h"

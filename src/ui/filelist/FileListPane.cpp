@@ -117,6 +117,8 @@ bool TFileListPane::SelectedFileRowExists() const {
     return false;
 }
 
+void TFileListPane::ForgetArchive(const TVornFile* archive) { FThumbnails->ForgetArchive(archive); }
+
 TSelectionSummary TFileListPane::Summary(bool findShown) const {
     return {FModel->rowCount(), SelectedRowCountUpTo(2), SelectedFileRowExists(), FModel->ShowsResults(),
             findShown};

@@ -4,7 +4,7 @@
 // and lays out the columns of the listing and of Find's results.
 #pragma once
 
-#include "app/browse/ActionRules.h"
+#include "app/browse/CommandContext.h"
 #include "app/extract/ExtractEngine.h"
 
 #include <QList>
@@ -18,6 +18,7 @@ class TFileDetailsView;
 class TFileIconView;
 class TFileListModel;
 class TThumbnails;
+class TVornFile;
 
 enum TViewStyle { vsBigIcons = 0, vsSmallIcons = 1, vsList = 2, vsDetails = 3, vsThumbnails = 4 };
 
@@ -38,6 +39,8 @@ public:
     void CycleViewStyle() { SetViewStyle(FViewStyle >= vsDetails ? vsBigIcons : FViewStyle + 1); }
     // Makes the Thumbnails style's pictures.
     TThumbnails& Thumbnails() const { return *FThumbnails; }
+    // No thumbnail worker reads `archive` once this returns.
+    void ForgetArchive(const TVornFile* archive);
 
     // The selected rows, in ascending order.
     QList<int> SelectedRows() const;

@@ -1,6 +1,6 @@
 #include "ui/filelist/FileViews.h"
 
-#include "ui/extract/DragOut.h"
+#include "ui/dragout/DragOut.h"
 #include "ui/filelist/FileListModel.h"
 
 #include <QApplication>

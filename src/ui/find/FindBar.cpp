@@ -1,10 +1,12 @@
 #include "ui/find/FindBar.h"
 
 #include "app/browse/BrowseSession.h"
+#include "app/find/FindRules.h"
 #include "ui/filelist/FileListModel.h"
 #include "ui/filelist/FileListPane.h"
-#include "ui/main/CommandGuard.h"
+#include "ui/shared/CommandGuard.h"
 
+#include <QAction>
 #include <QAbstractItemView>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
@@ -33,6 +35,22 @@ TFindBar::TFindBar(TBrowseSession& session, TFileListPane& list, const TFileType
             Guarded([this](const QString& text) { SetFindText(text); }));
     connect(&FSession.Find(), &TFindRun::batchFound, this, &TFindBar::FindBatchFound);
     connect(&FSession.Find(), &TFindRun::finished, this, &TFindBar::FindFinished);
+
+    actFind = MakeAction(this, "actFind", "&Find...", QKeySequence::Find,
+                         "Find entries by name in every folder of the active vorn");
+    actCloseFind = MakeAction(this, "actCloseFind", "Close Find", QKeySequence(Qt::Key_Escape));
+    actCloseFind->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    parent->addAction(actCloseFind);  // Escape leaves Find from the field and from the results
+    connect(actFind, &QAction::triggered, this, Guarded([this] { ShowFind(); }));
+    connect(actCloseFind, &QAction::triggered, this, Guarded([this] { CloseFind(); }));
+}
+
+std::vector<TPlacedCommand> TFindBar::Commands() const { return {{{TCommandMenu::Actions, 1, 0}, actFind}}; }
+
+void TFindBar::UpdateCommands(const TCommandContext& context) {
+    const TFindCommandStates states = FindCommandRules(context);
+    actFind->setEnabled(states.Find);
+    actCloseFind->setEnabled(states.CloseFind);
 }
 
 bool TFindBar::Running() const { return FSession.Find().Running(); }

@@ -5,6 +5,8 @@
 // it was: folder, selection, focus mark and scroll position.
 #pragma once
 
+#include "app/browse/BrowseSession.h"
+#include "ui/shared/Commands.h"
 #include <QWidget>
 
 #include <cstdint>
@@ -19,7 +21,7 @@ struct TFileTypeLookup;
 struct TFindBatch;
 struct TFindSummary;
 
-class TFindBar : public QWidget {
+class TFindBar : public QWidget, public ICommandOwner, public IArchiveObserver {
     Q_OBJECT
 public:
     // `types` names and pictures the results' rows; `listFolder` lists a
@@ -40,6 +42,14 @@ public:
     void DropFind();
     // "n entries matched", with " so far..." while the search runs.
     void ShowFindStatus();
+
+    // Find in the Actions menu; Close Find (Escape) from the field and the
+    // results, which are in the field's parent.
+    std::vector<TPlacedCommand> Commands() const override;
+    void UpdateCommands(const TCommandContext& context) override;
+    // No search may read an archive being closed.
+    void ArchiveClosing(const TVornFile&, const QString&) override { DropFind(); }
+    void AllArchivesClosing(const TOpenArchives&) override { DropFind(); }
 
 signals:
     void statusChanged(const QString& text);
@@ -69,4 +79,6 @@ private:
     std::function<void(uint32_t)> FListFolder;
     QLineEdit* edtFind;
     std::optional<TListingMark> FListingBeforeFind;
+    QAction* actFind;
+    QAction* actCloseFind;
 };

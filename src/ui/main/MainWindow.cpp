@@ -1,47 +1,35 @@
-// Start-up, shutdown, the wiring of the parts, the enabling of the commands
-// and the status bar of the main window.
+// The parts of the main window and their connections, the enabling of the
+// commands, the status bar, closing the window and dropped files.
 #include "ui/main/MainWindow.h"
 
-#include "app/browse/ActionRules.h"
 #include "app/browse/History.h"
-#include "app/browse/OpenDialogFilter.h"
-#include "app/settings/FolderOptions.h"
-#include "app/settings/GenFunctions.h"
-#include "app/settings/ProgramNames.h"
-#include "app/settings/SettingsFile.h"
-#include "ui/dialogs/AboutBox.h"
-#include "ui/dialogs/FormOptions.h"
-#include "ui/dialogs/FormProperties.h"
-#include "ui/dialogs/FormSavePLC.h"
-#include "ui/extract/DragOut.h"
-#include "ui/extract/DragOutControl.h"
+#include "app/mount/MountManager.h"
+#include "ui/dialogs/DialogCommands.h"
+#include "ui/dragout/DragOut.h"
+#include "ui/dragout/DragOutControl.h"
 #include "ui/extract/ExtractCommand.h"
-#include "ui/extract/ExtractProgress.h"
-#include "ui/extract/OpenWithControl.h"
-#include "ui/mount/MountControl.h"
 #include "ui/filelist/FileListModel.h"
-#include "ui/filelist/FileListPane.h"
-#include "ui/pictures/Thumbnails.h"
-#include "viewers/ImageFormatForm.h"
-#include "ui/filelist/ImageLists.h"
+#include "ui/filelist/ListCommands.h"
 #include "ui/find/FindBar.h"
-#include "ui/main/CommandGuard.h"
-#include "ui/main/ErrorBox.h"
-#include "ui/main/MainActions.h"
-#include "ui/main/ScreenFit.h"
-#include "ui/browse/BrowsePanes.h"
-#include "ui/browse/PathLabel.h"
-#include "viewers/ViewDispatch.h"
+#include "ui/mount/MountControl.h"
+#include "ui/openwith/OpenWithControl.h"
+#include "ui/pictures/Thumbnails.h"
+#include "ui/shared/CommandGuard.h"
+#include "ui/shared/ErrorBox.h"
+#include "ui/shared/ExtractProgress.h"
+#include "ui/shared/ImageLists.h"
+#include "ui/shared/ScreenFit.h"
+#include "viewers/ImageFormatForm.h"
 
-#include <QTreeView>
 #include <QCloseEvent>
-#include <QDir>
-#include <QFileInfo>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
+#include <QMimeData>
 #include <QStatusBar>
-#include <QToolBar>
+#include <QUrl>
 
 TfrmMain::TfrmMain(const TMainWindowOptions& options, QWidget* parent) : QMainWindow(parent) {
     setObjectName("frmMain");
@@ -51,25 +39,17 @@ TfrmMain::TfrmMain(const TMainWindowOptions& options, QWidget* parent) : QMainWi
     FSession = std::make_unique<TBrowseSession>(*FFileHistory);
     CreateLayout();
     CreateParts();
-    WireActions();
+    PlaceCommands();
+    ConnectParts();
     const double scale = DesignScale(fontMetrics());
     PlaceOnScreen(this, QSize(Scaled(696, scale), Scaled(480, scale)));
-
-    FFileHistory->IfExistsPlaceFirst = true;
-    connect(FFileHistory, &THistory::changed, this, &TfrmMain::FileHistoryChange);
-    FileHistoryChange();
-
     try {
-        FormCreate(options);
+        FBrowser->FormCreate(options);
     } catch (const std::exception& error) {
         // Start-up goes on; the steps after the failing one are skipped.
         ShowErrorBox(ExceptionText(error));
     }
-    // The dialogs, once each; the options dialog reads the "Folders" keys
-    // and looks up the game folder.
-    FOptionsDialog = new TfrmOptions(FFolderOptions, FSettingsFileName, GetAppFolder(), GetGamePath(), this);
-    FSavePLCDialog = new TfrmSavePLC(this);
-    FPropertiesDialog = new TfrmProperties(this);
+    FDialogs->CreateDialogs(FBrowser->FolderOptions(), FBrowser->SettingsFileName());
     UpdateActions();
 }
 
@@ -81,29 +61,38 @@ TfrmMain::~TfrmMain() {
     TForm1::SetSaveFolderSource({});
 }
 
-void TfrmMain::FormCreate(const TMainWindowOptions& options) {
-    setWindowTitle(CaptionName);
-    FSettingsFileName = options.SettingsFileName.isEmpty() ? SettingsFilePath() : options.SettingsFileName;
-    lblVornPath->setText("(No vorn open)");
-    FOpenFilter = QString::fromLatin1(OpenDialogFilter);
-    FFileHistory->SetMaxItems(8);
-    FFileHistory->LoadFromFile(FSettingsFileName, "history");
-    {
-        // Until the options dialog exists, its "Folders" keys are read here.
-        const TSettingsFile settings(FSettingsFileName);
-        FFolderOptions.Load(settings, GetAppFolder());
-    }
-    // Save Picture As proposes where the Extract dialog would start.
-    TForm1::SetSaveFolderSource([this] {
-        return ProposedExtractFolder(FFolderOptions.GetExtractFolder(), GetAppFolder(), QDir::homePath());
-    });
-    LoadPlugins(options.PluginFolder.isEmpty() ? GetAppFolder() + "plugins/" : options.PluginFolder);
-    setAcceptDrops(true);
-    FTempFolder = GetTempFolder();
-    // Drag folders of runs that died are removed; those of running ones stay.
-    RemoveStaleDragFolders(FTempFolder);
-    for (const QString& argument : options.Arguments)
-        if (QFileInfo(argument).isFile()) OpenFile(ExpandLongPath(argument));
+void TfrmMain::CreateParts() {
+    FBrowser = new TBrowser(*FSession, *FFileHistory, *pnlFolders, *lblVornPath, *FList, *this);
+    FBrowser->SetFind(*FFind);
+    FListCommands = new TListCommands(*FList, this);
+    FExtract = new TExtractCommand(*this, this);
+    FDragOut = new TDragOutControl(*this, this);
+    FOpenWith = new TOpenWithControl(*this, *FExtract, this);
+    FMount = new TMountControl(*this, TMountControl::DefaultMounts(), this);
+    FDialogs = new TDialogCommands(*FSession, *FList, *this);
+    FDragOut->SetMountLookup([this](const QString& archivePath) { return FMount->MountPointOf(archivePath); });
+    FCommandOwners = {FBrowser, FListCommands, FFind, FExtract, FOpenWith, FMount, FDialogs};
+    // Told of a close in this order: no search reads the closing archive,
+    // then its rows, tree node and thumbnails go, then its mount.
+    FSession->AddObserver(*FFind);
+    FSession->AddObserver(*FBrowser);
+    FSession->AddObserver(*FMount);
+}
+
+void TfrmMain::ConnectParts() {
+    connect(FBrowser, &TBrowser::currentChanged, this, &TfrmMain::UpdateActions);
+    connect(FList, &TFileListPane::dragOutRequested, this, Guarded([this] { FDragOut->StartDrag(); }));
+    connect(FList, &TFileListPane::contextMenuRequested, mnuPopupMain,
+            [this](const QPoint& at) { mnuPopupMain->popup(at); });
+    connect(FList, &TFileListPane::selectionChanged, this, &TfrmMain::UpdateActions);
+    connect(FFind, &TFindBar::statusChanged, this, &TfrmMain::SetStatusText);
+    connect(FFind, &TFindBar::shownChanged, this, &TfrmMain::UpdateActions);
+    connect(FExtract, &TExtractCommand::extractionFinished, this, &TfrmMain::extractionFinished);
+}
+
+void TfrmMain::UpdateActions() {
+    const TCommandContext context{FSession->Status(), FList->Summary(FFind->Shown())};
+    for (ICommandOwner* owner : FCommandOwners) owner->UpdateCommands(context);
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
@@ -111,81 +100,16 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    FormClose();
+    FBrowser->FormClose();
     event->accept();
 }
-
-void TfrmMain::FormClose() {
-    FList->Model()->ClearListing();
-    CloseAllArchives();
-    try {
-        FFileHistory->SaveToFile(FSettingsFileName, "history");
-        TSettingsFile settings(FSettingsFileName);
-        FFolderOptions.Save(settings);
-    } catch (const std::exception& error) {
-        // The archives are closed already: report the failed write and let
-        // the window finish closing rather than leave it half shut down.
-        ShowErrorBox(ExceptionText(error));
-    }
-}
-
-void TfrmMain::WireActions() {
-    TMainActions& a = *FActions;
-    const auto on = [this](QAction* action, auto command) {
-        connect(action, &QAction::triggered, this, Guarded(command));
-    };
-    on(a.mniOpenVorn, [this] { mniOpenVornClick(); });
-    on(a.actSavePLC, [this] { actSavePLCExecute(); });
-    on(a.actClose, [this] { CloseCurrentArchive(); });
-    on(a.actCloseAll, [this] { CloseAllArchives(); });
-    on(a.mniExit, [this] { close(); });
-    on(a.actExtract, [this] { FExtract->actExtractExecute(); });
-    on(a.popmniExtract, [this] { FExtract->actExtractExecute(); });
-    on(a.actView, [this] { ActivateSelection(); });
-    on(a.popmniView, [this] { ActivateSelection(); });
-    on(a.actOpenWith, [this] { FOpenWith->OpenWithDefaultApplication(); });
-    on(a.actOpenAsFolder, [this] { FMount->OpenAsFolder(); });
-    // An archive node's pop-up menu, for the archive it belongs to.
-    trvFolders->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(trvFolders, &QWidget::customContextMenuRequested, this, Guarded([this](const QPoint& at) {
-                const QModelIndex node = trvFolders->indexAt(at);
-                if (!node.isValid() || node.parent().isValid()) return;
-                trvFolders->setCurrentIndex(node);
-                FActions->mnuPopupArchive->popup(trvFolders->viewport()->mapToGlobal(at));
-            }));
-    on(a.mniVornInfo, [this] { actVornInfoExecute(); });
-    on(a.popmniProperties, [this] { popmniPropertiesClick(); });
-    on(a.popmniOpenContainingFolder, [this] { OpenContainingFolder(); });
-    on(a.mniSelectAll, [this] { FList->SelectAll(); });
-    on(a.mniInvertSelection, [this] { FList->InvertSelection(); });
-    on(a.actFind, [this] { FFind->ShowFind(); });
-    on(a.actCloseFind, [this] { FFind->CloseFind(); });
-    on(a.mniViewHideFolderView, [this] { mniViewHideFolderViewClick(false); });
-    on(a.mniPreferences, [this] { mniPreferencesClick(); });
-    on(a.mniAbout, [this] { mniAboutClick(); });
-    connect(a.mnuPopupMain, &QMenu::aboutToShow, this, &TfrmMain::UpdateActions);
-
-    connect(FList, &TFileListPane::activateRequested, this, Guarded([this] { ActivateSelection(); }));
-    connect(FList, &TFileListPane::parentRequested, this, Guarded([this] { GoToParentFolder(); }));
-    connect(FList, &TFileListPane::dragOutRequested, this, Guarded([this] { FDragOut->StartDrag(); }));
-    connect(FList, &TFileListPane::columnClicked, this, Guarded([this](int column) { ColumnClick(column); }));
-    connect(FList, &TFileListPane::contextMenuRequested, FActions, &TMainActions::PopupAt);
-    connect(FList, &TFileListPane::selectionChanged, this, &TfrmMain::UpdateActions);
-    connect(FFind, &TFindBar::statusChanged, this, &TfrmMain::SetStatusText);
-    connect(FFind, &TFindBar::shownChanged, this, &TfrmMain::UpdateActions);
-    connect(FExtract, &TExtractCommand::extractionFinished, this, &TfrmMain::extractionFinished);
-}
-
-void TfrmMain::UpdateActions() { FActions->Apply(ComputeActions(*FSession, FList->Summary(FFind->Shown()))); }
 
 void TfrmMain::SetRunState(TRunState state) {
     FSession->SetRunState(state);
     UpdateActions();
 }
 
-void TfrmMain::SetExtracting(bool extracting) {
-    SetRunState(extracting ? TRunState::Extracting : TRunState::Idle);
-}
+void TfrmMain::SetExtracting(bool extracting) { SetRunState(extracting ? TRunState::Extracting : TRunState::Idle); }
 
 TExtractSource TfrmMain::ExtractSourceNow() const { return FList->ExtractSource(FSession->CurrentFolder()); }
 
@@ -209,21 +133,21 @@ void TfrmMain::ShowExtractProgress(const QString& status, const TExtractProgress
     statusBar()->repaint();
 }
 
-void TfrmMain::FileHistoryChange() {
-    FActions->ShowHistory(*FFileHistory, [this](int i) { OpenFile(FFileHistory->GetItem(i)); });
-}
-
-void TfrmMain::mniViewHideFolderViewClick(bool fromHeaderButton) {
-    // The splitter handle hides with the pane it belongs to.
-    pnlFolders->setVisible(fromHeaderButton ? false : pnlFolders->isHidden());
-}
-
-void TfrmMain::mniAboutClick() {
-    TfrmAbout about(this);
-    about.exec();
-}
-
-QString TfrmMain::PathLabel() const { return lblVornPath->text(); }
-QMenu* TfrmMain::PopupMenu() const { return FActions->mnuPopupMain; }
-QMenu* TfrmMain::ReopenMenu() const { return FActions->mniReopen; }
 bool TfrmMain::ShowsResults() const { return FList->Model()->ShowsResults(); }
+
+void TfrmMain::dragEnterEvent(QDragEnterEvent* event) {
+    // Rows dragged out of this program are no archives to open.
+    if (event->mimeData()->hasUrls() && !IsDragOutData(event->mimeData())) event->acceptProposedAction();
+}
+
+void TfrmMain::dropEvent(QDropEvent* event) {
+    if (IsDragOutData(event->mimeData())) return;
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile()) paths << url.toLocalFile();
+    event->acceptProposedAction();
+    // Opened once the drop has been delivered: the source is not kept
+    // waiting, and no box opens inside the drop.
+    QMetaObject::invokeMethod(
+        this, [this, paths] { RunCommand([&] { FBrowser->DropFiles(paths); }); }, Qt::QueuedConnection);
+}

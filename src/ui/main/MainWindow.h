@@ -1,41 +1,41 @@
 // TfrmMain, the main window: the folder tree of the open archives, the file
 // list of the selected directory, menus, toolbar and status bar. The window
-// assembles the parts and wires their signals; the browsing session (the
-// archive set, current folder, sort orders, run state and the open routine:
-// TBrowseSession) and the enabling rules (ComputeActions) live in src/app.
-// The parts:
-//   TMainActions      actions, menus, toolbar, pop-up menu (ui/main)
+// creates the rooms' parts, lays them out and puts each room's commands at
+// the place the room states (ICommandOwner); it holds no rule. The parts:
+//   TBrowser          opening, the folder tree, navigation, closing (ui/browse)
 //   TFileListPane     the two list views, view style, selection (ui/filelist)
+//   TListCommands     Select All, Invert Selection, the view style (ui/filelist)
 //   TFindBar          Find's field and the listing it replaces (ui/find)
 //   TExtractCommand   the Extract command and its runs (ui/extract)
-//   TDragOutControl   dragging rows out (ui/extract)
-//   TOpenWithControl  Open With (ui/extract)
+//   TDragOutControl   dragging rows out (ui/dragout)
+//   TOpenWithControl  Open With (ui/openwith)
 //   TMountControl     Open as Folder and the archives' mounts (ui/mount)
+//   TDialogCommands   the dialogs' commands (ui/dialogs)
+// The browsing session (src/app/browse) tells the parts of every close.
 // The window's own code:
-//   MainWindow.cpp         start-up, shutdown, wiring, enabling, status bar
-//   MainWindowLayout.cpp   the widgets of the window
-//   MainWindowOpen.cpp     opening, the folder tree, closing, dropped files
-//   MainWindowList.cpp     listing, activation, sorting, dialog commands
+//   MainWindow.cpp         the parts, enabling, the status bar, closing, drops
+//   MainWindowLayout.cpp   the widgets of the window and the commands' places
 #pragma once
 
 #include "app/browse/BrowseSession.h"
-#include "app/settings/FolderOptions.h"
-#include "ui/extract/ExtractHost.h"
+#include "ui/browse/Browser.h"
 #include "ui/filelist/FileListPane.h"
+#include "ui/shared/ExtractHost.h"
 
 #include <QMainWindow>
-#include <QPersistentModelIndex>
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 class QAbstractItemView;
 class QLabel;
-class QLineEdit;
 class QMenu;
 class QSplitter;
-class QToolButton;
+class QToolBar;
 class QTreeView;
+class ICommandOwner;
+class TDialogCommands;
 class TDragOutControl;
 class TExtractCommand;
 class TExtractProgressPanel;
@@ -44,14 +44,10 @@ class TFindBar;
 class TFolderPane;
 class TFolderTreeModel;
 class THistory;
-class TMainActions;
+class TListCommands;
 class TOpenWithControl;
 class TMountControl;
 class TPathLabel;
-class TfrmExtractDialog;
-class TfrmOptions;
-class TfrmProperties;
-class TfrmSavePLC;
 class QFontMetrics;
 
 // Pixel widths of the window's design grow with the desktop font: the factor
@@ -59,48 +55,41 @@ class QFontMetrics;
 double DesignScale(const QFontMetrics& metrics);
 int Scaled(int designPixels, double scale);
 
-struct TMainWindowOptions {
-    QString SettingsFileName;  // empty: the settings file's usual place
-    QStringList Arguments;     // command-line paths
-    QString PluginFolder;      // empty: "plugins/" beside the program
-};
+using TMainWindowOptions = TBrowserStart;
 
-class TfrmMain : public QMainWindow, private IBrowseView, public IExtractHost {
+class TfrmMain : public QMainWindow, public IExtractHost {
     Q_OBJECT
 public:
     explicit TfrmMain(const TMainWindowOptions& options = {}, QWidget* parent = nullptr);
     ~TfrmMain() override;
 
-    // Opening and closing archives.
-    void OpenFile(const QString& path);
-    void OpenFiles(const QStringList& paths);
-    bool FindOpenArchive(const QString& path, bool select);
-    void CloseCurrentArchive();
-    void CloseAllArchives();
-    void SelectFolder(uint32_t offset, const QModelIndex& startNode);
-    void DropFiles(const QStringList& paths);
-
-    // The file list.
-    void FillFileList(uint32_t folder);
-    void ActivateSelection();
-    void GoToParentFolder();
-    void ColumnClick(int column);
-    void ViewEntry(uint32_t offset);
-    // Lists the folder of the selected result with the result selected.
-    void OpenContainingFolder();
+    // Browsing (TBrowser), for the tests and the benchmarks.
+    TBrowser& Browser() const { return *FBrowser; }
+    void OpenFile(const QString& path) { FBrowser->OpenFile(path); }
+    void OpenFiles(const QStringList& paths) { FBrowser->OpenFiles(paths); }
+    bool FindOpenArchive(const QString& path, bool select) { return FBrowser->FindOpenArchive(path, select); }
+    void CloseCurrentArchive() { FBrowser->CloseCurrentArchive(); }
+    void CloseAllArchives() { FBrowser->CloseAllArchives(); }
+    void SelectFolder(uint32_t offset, const QModelIndex& startNode) { FBrowser->SelectFolder(offset, startNode); }
+    void DropFiles(const QStringList& paths) { FBrowser->DropFiles(paths); }
+    void FillFileList(uint32_t folder) { FBrowser->FillFileList(folder); }
+    void ActivateSelection() { FBrowser->ActivateSelection(); }
+    void GoToParentFolder() { FBrowser->GoToParentFolder(); }
+    void ColumnClick(int column) { FBrowser->ColumnClick(column); }
+    void ViewEntry(uint32_t offset) { FBrowser->ViewEntry(offset); }
+    void OpenContainingFolder() { FBrowser->OpenContainingFolder(); }
 
     // The parts.
     TFileListPane& List() const { return *FList; }
     TFindBar& Find() const { return *FFind; }
-    TMainActions& Actions() const { return *FActions; }
     TExtractCommand& Extraction() const { return *FExtract; }
     TDragOutControl& DragOut() const { return *FDragOut; }
     TOpenWithControl& OpenWith() const { return *FOpenWith; }
 
-    // State, for the later commands and for tests.
+    // State, for the tests.
     TBrowseSession& Session() const override { return *FSession; }
     TVornFile* CurrentArchive() const { return FSession->Current(); }
-    QModelIndex CurrentRootNode() const { return FCurrentRootNode; }
+    QModelIndex CurrentRootNode() const { return FBrowser->CurrentRootNode(); }
     uint32_t CurrentFolder() const { return FSession->CurrentFolder(); }
     const TOpenArchives& OpenArchives() const { return FSession->Archives(); }
     TFileListModel* FileModel() const { return FList->Model(); }
@@ -110,13 +99,13 @@ public:
     TFolderTreeModel* FolderModel() const { return FFolderModel; }
     QTreeView* FolderView() const { return trvFolders; }
     THistory* FileHistory() const { return FFileHistory; }
-    TFolderOptions& FolderOptions() override { return FFolderOptions; }
-    const QString& SettingsFileName() const { return FSettingsFileName; }
-    const QString& TempFolder() const override { return FTempFolder; }
+    TFolderOptions& FolderOptions() override { return FBrowser->FolderOptions(); }
+    const QString& SettingsFileName() const { return FBrowser->SettingsFileName(); }
+    const QString& TempFolder() const override { return FBrowser->TempFolder(); }
     QString PathLabel() const;
     QString StatusText() const;
-    QMenu* PopupMenu() const;
-    QMenu* ReopenMenu() const;
+    QMenu* PopupMenu() const { return mnuPopupMain; }
+    QMenu* ReopenMenu() const { return FBrowser->ReopenMenu(); }
     TExtractProgressPanel* ExtractProgressPanel() const { return FProgressPanel; }
     // An extraction is under way: the window does not close.
     bool Extracting() const { return FSession->Extracting(); }
@@ -142,57 +131,31 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private slots:
-    void mniOpenVornClick();
-    void trvFoldersChange();
-    void FileHistoryChange();
     void UpdateActions();
-    void mniAboutClick();
-    void actSavePLCExecute();
-    void actVornInfoExecute();
-    void popmniPropertiesClick();
-    void mniPreferencesClick();
 
 private:
-    // Start-up and shutdown.
-    void FormCreate(const TMainWindowOptions& options);
-    void FormClose();
-    // Building the window and wiring its parts.
     void CreateLayout();
     void CreateParts();
-    void WireActions();
-    // IBrowseView: the session opened an archive, or was given one again.
-    void ArchiveOpened(TVornFile& vorn) override;
-    void ArchiveNamedAgain(TVornFile& vorn) override;
-    void AddArchiveNode();
-    void SetCurrentArchive(const QModelIndex& rootNode);
-    void ShowNoArchive();
-    void mniViewHideFolderViewClick(bool fromHeaderButton);
-    // Lists `folder` of the current archive, selecting the row of `entry` when given.
-    void ListFolderOf(uint32_t folder, uint32_t entry);
+    void ConnectParts();
+    // The menus, the toolbar and the pop-up menus, filled from the commands' places.
+    void PlaceCommands();
 
     // State: the archives, the current one, its listed folder, the sort
     // orders and the run under way; the window shows them.
     std::unique_ptr<TBrowseSession> FSession;
-    QPersistentModelIndex FCurrentRootNode;
-    bool FTreeChangesIgnored = false;
-    QString FTempFolder;
-    QString FSettingsFileName;
-    QString FOpenFilter;
     THistory* FFileHistory = nullptr;
-    TFolderOptions FFolderOptions;
-    // Dialogs created once at start-up (children of the window).
-    TfrmOptions* FOptionsDialog = nullptr;
-    TfrmSavePLC* FSavePLCDialog = nullptr;
-    TfrmProperties* FPropertiesDialog = nullptr;
 
-    // The parts.
-    TMainActions* FActions = nullptr;
+    // The parts, and the ones that own commands in the order they are enabled.
+    TBrowser* FBrowser = nullptr;
     TFileListPane* FList = nullptr;
+    TListCommands* FListCommands = nullptr;
     TFindBar* FFind = nullptr;
     TExtractCommand* FExtract = nullptr;
     TDragOutControl* FDragOut = nullptr;
     TOpenWithControl* FOpenWith = nullptr;
     TMountControl* FMount = nullptr;
+    TDialogCommands* FDialogs = nullptr;
+    std::vector<ICommandOwner*> FCommandOwners;
 
     // Widgets.
     TFolderTreeModel* FFolderModel = nullptr;
@@ -203,4 +166,9 @@ private:
     QWidget* pnlList = nullptr;
     QLabel* stbPanel = nullptr;
     TExtractProgressPanel* FProgressPanel = nullptr;
+    QToolBar* tbrMain = nullptr;
+    QAction* mniExit = nullptr;
+    QAction* mniToolbar = nullptr;
+    QMenu* mnuPopupMain = nullptr;
+    QMenu* mnuPopupArchive = nullptr;
 };

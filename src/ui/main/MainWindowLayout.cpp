@@ -1,23 +1,23 @@
 // The widgets of the main window, top to bottom: toolbar, path bar, folder
-// pane beside the file list, status bar.
+// pane beside the file list, status bar; and the menus, the toolbar and the
+// pop-up menus, filled with the rooms' commands at the places they state.
 #include "ui/main/MainWindow.h"
 
 #include "ui/browse/BrowsePanes.h"
-#include "ui/extract/DragOutControl.h"
-#include "ui/extract/ElidingLabel.h"
-#include "ui/extract/ExtractCommand.h"
-#include "ui/extract/ExtractProgress.h"
-#include "ui/extract/OpenWithControl.h"
+#include "ui/browse/PathLabel.h"
 #include "ui/find/FindBar.h"
-#include "ui/main/CommandGuard.h"
-#include "ui/main/MainActions.h"
-#include "app/mount/MountManager.h"
-#include "ui/mount/MountControl.h"
+#include "ui/shared/CommandGuard.h"
+#include "ui/shared/ElidingLabel.h"
+#include "ui/shared/ExtractProgress.h"
+#include "ui/shared/PopupBanner.h"
 
+#include <QAbstractItemView>
 #include <QFontMetrics>
-#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QToolBar>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -54,10 +54,6 @@ void TfrmMain::CreateLayout() {
     pnlFolders = new TFolderPane(sptMain);
     FFolderModel = pnlFolders->Model();
     trvFolders = pnlFolders->Tree();
-    connect(pnlFolders, &TFolderPane::hideRequested, this,
-            Guarded([this] { mniViewHideFolderViewClick(true); }));
-    connect(trvFolders->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            Guarded(this, &TfrmMain::trvFoldersChange));
     // The file list with Find's field above it.
     pnlList = new QWidget(sptMain);
     pnlList->setObjectName("pnlList");
@@ -66,7 +62,7 @@ void TfrmMain::CreateLayout() {
     listColumn->setSpacing(0);
     FList = new TFileListPane(DesignScale(fontMetrics()), pnlList);
     FFind = new TFindBar(
-        *FSession, *FList, RegistryTypes(), [this](uint32_t folder) { FillFileList(folder); }, pnlList);
+        *FSession, *FList, RegistryTypes(), [this](uint32_t folder) { FBrowser->FillFileList(folder); }, pnlList);
     listColumn->addWidget(FFind);
     listColumn->addWidget(FList, 1);
     sptMain->addWidget(pnlFolders);
@@ -85,12 +81,65 @@ void TfrmMain::CreateLayout() {
     statusBar()->addPermanentWidget(FProgressPanel);
 }
 
-void TfrmMain::CreateParts() {
-    FActions = new TMainActions(*this, *FList, pnlFolders, pnlList);
-    FExtract = new TExtractCommand(*this, this);
-    FDragOut = new TDragOutControl(*this, this);
-    FOpenWith = new TOpenWithControl(*this, *FExtract, this);
-    FMount = new TMountControl(*this, TMountControl::DefaultMounts(), this);
-    FDragOut->SetMountLookup(
-        [this](const QString& archivePath) { return FMount->MountPointOf(archivePath); });
+void TfrmMain::PlaceCommands() {
+    // The window's own commands: leaving it and showing its toolbar.
+    mniExit = MakeAction(this, "mniExit", "&Exit", QKeySequence("Alt+F4"), "Exit this application");
+    connect(mniExit, &QAction::triggered, this, Guarded([this] { close(); }));
+    mniToolbar = MakeAction(this, "mniToolbar", "Toolbar", {}, "Show / Hide the toolbar");
+    mniToolbar->setCheckable(true);
+    connect(mniToolbar, &QAction::triggered, this, Guarded([this] { tbrMain->setVisible(tbrMain->isHidden()); }));
+    std::vector<TPlacedCommand> commands = {{{TCommandMenu::File, 3, 0}, mniExit},
+                                            {{TCommandMenu::View, 0, 1}, mniToolbar}};
+    for (const ICommandOwner* owner : FCommandOwners)
+        for (const TPlacedCommand& command : owner->Commands()) commands.push_back(command);
+    SortByPlace(commands);
+
+    const std::pair<const char*, TCommandMenu> menus[] = {{"&File", TCommandMenu::File},
+                                                          {"Actions", TCommandMenu::Actions},
+                                                          {"&View", TCommandMenu::View},
+                                                          {"&Help", TCommandMenu::Help}};
+    for (const auto& [caption, place] : menus) {
+        QMenu* menu = menuBar()->addMenu(caption);
+        FillWithCommands(menu, place, commands);
+        if (place == TCommandMenu::View)
+            connect(menu, &QMenu::aboutToShow, this, [this] {
+                mniToolbar->setChecked(!tbrMain->isHidden());
+                UpdateActions();
+            });
+    }
+
+    tbrMain = addToolBar("Toolbar");
+    tbrMain->setObjectName("tbrMain");
+    tbrMain->setMovable(false);
+    tbrMain->setFloatable(false);
+    tbrMain->setFixedHeight(52);
+    tbrMain->setIconSize(QSize(24, 24));
+    tbrMain->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    tbrMain->setContextMenuPolicy(Qt::PreventContextMenu);
+    FillWithCommands(tbrMain, TCommandMenu::Toolbar, commands);
+
+    mnuPopupMain = new QMenu(this);
+    mnuPopupMain->setObjectName("mnuPopupMain");
+    mnuPopupMain->addAction(new TPopupBannerAction("Actions", mnuPopupMain));
+    FillWithCommands(mnuPopupMain, TCommandMenu::ListPopup, commands);
+    connect(mnuPopupMain, &QMenu::aboutToShow, this, &TfrmMain::UpdateActions);
+    mnuPopupArchive = new QMenu(this);
+    mnuPopupArchive->setObjectName("mnuPopupArchive");
+    FillWithCommands(mnuPopupArchive, TCommandMenu::ArchivePopup, commands);
+    // An archive node's pop-up menu, for the archive it belongs to.
+    trvFolders->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(trvFolders, &QWidget::customContextMenuRequested, this, Guarded([this](const QPoint& at) {
+                const QModelIndex node = trvFolders->indexAt(at);
+                if (!node.isValid() || node.parent().isValid()) return;
+                trvFolders->setCurrentIndex(node);
+                mnuPopupArchive->popup(trvFolders->viewport()->mapToGlobal(at));
+            }));
+    // The pop-up's shortcuts work while the list has the focus.
+    for (const TPlacedCommand& command : commands) {
+        if (command.Place.Menu != TCommandMenu::ListKeys) continue;
+        command.Action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        for (QAbstractItemView* view : FList->Views()) view->addAction(command.Action);
+    }
 }
+
+QString TfrmMain::PathLabel() const { return lblVornPath->text(); }

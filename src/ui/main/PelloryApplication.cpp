@@ -1,7 +1,7 @@
 #include "ui/main/PelloryApplication.h"
 
 #include "app/settings/ProgramNames.h"
-#include "ui/main/CommandGuard.h"
+#include "ui/shared/CommandGuard.h"
 
 TPelloryApplication::TPelloryApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(ApplicationTitle);

@@ -1,5 +1,5 @@
 // pellory2: the main window on the archives named on the command line.
-#include "ui/filelist/ImageLists.h"
+#include "ui/shared/ImageLists.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/PelloryApplication.h"
 #include "viewers/BuiltinViewers.h"

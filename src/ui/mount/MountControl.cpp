@@ -1,17 +1,23 @@
 #include "ui/mount/MountControl.h"
 
 #include "app/mount/MountManager.h"
+#include "app/mount/MountRules.h"
 #include "app/settings/GenFunctions.h"
 #include "archive/VornFile.h"
-#include "ui/extract/ExtractHost.h"
-#include "ui/main/ErrorBox.h"
+#include "ui/shared/ExtractHost.h"
+#include "ui/shared/CommandGuard.h"
+#include "ui/shared/ErrorBox.h"
 
+#include <QAction>
 #include <QDesktopServices>
 #include <QUrl>
 
 TMountControl::TMountControl(IExtractHost& host, std::unique_ptr<TMountManager> mounts, QObject* parent)
     : QObject(parent), FHost(host), FMounts(std::move(mounts)) {
     FMounts->CleanStale();
+    actOpenAsFolder = MakeAction(this, "actOpenAsFolder", "Open as &Folder", {},
+                                 "Show the active vorn as a read-only folder in the file manager");
+    connect(actOpenAsFolder, &QAction::triggered, this, Guarded([this] { OpenAsFolder(); }));
 }
 
 TMountControl::~TMountControl() = default;
@@ -45,6 +51,16 @@ void TMountControl::OpenAsFolder() {
         ShowErrorBox(QStringLiteral("No file manager is set up to open %1").arg(mountPoint));
 }
 
-void TMountControl::ArchiveClosed(const QString& archivePath) { FMounts->Unmount(archivePath); }
+void TMountControl::ArchiveClosing(const TVornFile& vorn, const QString&) {
+    FMounts->Unmount(QString::fromStdString(vorn.FileName()));
+}
 
-void TMountControl::AllArchivesClosed() { FMounts->UnmountAll(); }
+void TMountControl::AllArchivesClosing(const TOpenArchives&) { FMounts->UnmountAll(); }
+
+std::vector<TPlacedCommand> TMountControl::Commands() const {
+    return {{{TCommandMenu::Actions, 0, 3}, actOpenAsFolder}, {{TCommandMenu::ArchivePopup, 0, 0}, actOpenAsFolder}};
+}
+
+void TMountControl::UpdateCommands(const TCommandContext& context) {
+    actOpenAsFolder->setEnabled(OpenAsFolderEnabled(context));
+}

@@ -5,6 +5,9 @@
 // Mounts of ended runs are cleaned when the control is made.
 #pragma once
 
+#include "app/browse/BrowseSession.h"
+#include "ui/shared/Commands.h"
+
 #include <QObject>
 #include <QString>
 
@@ -13,7 +16,7 @@
 class IExtractHost;
 class TMountManager;
 
-class TMountControl : public QObject {
+class TMountControl : public QObject, public ICommandOwner, public IArchiveObserver {
     Q_OBJECT
 public:
     TMountControl(IExtractHost& host, std::unique_ptr<TMountManager> mounts, QObject* parent);
@@ -27,10 +30,16 @@ public:
     // Where `archivePath` is mounted, mounting it now (the mount answers
     // within a moment); empty, with the reason in `why`, when it can't be.
     QString MountPointOf(const QString& archivePath, QString* why = nullptr);
-    void ArchiveClosed(const QString& archivePath);
-    void AllArchivesClosed();
+    // An archive's mount goes once nothing is copied from it any more.
+    void ArchiveClosing(const TVornFile& vorn, const QString& path) override;
+    void AllArchivesClosing(const TOpenArchives& archives) override;
+
+    // Open as Folder in the Actions menu and the archive node's pop-up.
+    std::vector<TPlacedCommand> Commands() const override;
+    void UpdateCommands(const TCommandContext& context) override;
 
 private:
     IExtractHost& FHost;
     std::unique_ptr<TMountManager> FMounts;
+    QAction* actOpenAsFolder;
 };

@@ -29,6 +29,16 @@ struct TRecordingView : IBrowseView {
     void ArchiveNamedAgain(TVornFile&) override { Shown << "again " + Session->CurrentPath(); }
 };
 
+// Notes every close it is told of.
+struct TRecordingObserver : IArchiveObserver {
+    QStringList Told;
+    void ArchiveClosing(const TVornFile&, const QString& path) override { Told << "closing " + path; }
+    void AllArchivesClosing(const TOpenArchives& archives) override {
+        Told << "closing all " + QString::number(archives.Count());
+    }
+    void ArchivesClosed() override { Told << "closed"; }
+};
+
 std::vector<std::string> Names(const TRows& rows) {
     std::vector<std::string> names;
     for (const TVornChildItem& row : rows) names.push_back(row.Name);
@@ -88,14 +98,41 @@ TEST(BrowseSession, AFailedOpeningLeavesTheSetAndTheHistoryAsTheyWere) {
     TBrowseSession session(history);
     TRecordingView view;
     view.Session = &session;
+    TRecordingObserver observer;
+    session.AddObserver(observer);
 
     EXPECT_ANY_THROW(session.OpenFile(damaged, view));
+    EXPECT_TRUE(observer.Told.isEmpty());  // nothing was open to undo
     view.FailNext = true;  // the window cannot show it
     EXPECT_THROW(session.OpenFile(good, view), std::runtime_error);
     EXPECT_EQ(session.Archives().Count(), 0);
     EXPECT_EQ(session.Current(), nullptr);
     EXPECT_EQ(history.Count(), 0);
     EXPECT_TRUE(view.Shown.isEmpty());
+    // The opening is undone once, and the parts are told of it once.
+    EXPECT_EQ(observer.Told, QStringList({"closing " + good, "closed"}));
+}
+
+TEST(BrowseSession, ObserversAreToldOfEveryClose) {
+    TTempFolder temp;
+    const QString first = temp.Save("one.kvres", SmallTree());
+    const QString second = temp.Save("two.kvres", SmallTree());
+    THistory history;
+    TBrowseSession session(history);
+    TRecordingView view;
+    view.Session = &session;
+    TRecordingObserver a, b;
+    session.AddObserver(a);
+    session.AddObserver(b);
+    session.OpenFile(first, view);
+    session.OpenFile(second, view);
+
+    session.Close(session.Current());
+    session.CloseAll();
+    session.CloseAll();  // nothing open: nobody is told
+    const QStringList expected{"closing " + second, "closed", "closing all 1", "closed"};
+    EXPECT_EQ(a.Told, expected);
+    EXPECT_EQ(b.Told, expected);
 }
 
 TEST(BrowseSession, FindSearchesTheCurrentArchiveAndStopsBeforeItClosesOrAnotherIsCurrent) {

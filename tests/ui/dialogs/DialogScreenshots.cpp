@@ -3,7 +3,7 @@
 // the argument. Run it on a real display (xvfb-run) to look at the dialogs.
 #include "ui/extract/FormExtractDialog.h"
 #include "ui/extract/FormOverwriteDlg.h"
-#include "ui/filelist/ImageLists.h"
+#include "ui/shared/ImageLists.h"
 
 #include <QApplication>
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "app/settings/FolderOptions.h"
 #include "archive/VornFile.h"
 #include "app/settings/SettingsFile.h"
-#include "ui/main/ErrorBox.h"
+#include "ui/shared/ErrorBox.h"
 #include "ui/dialogs/FormOptions.h"
 #include "ui/dialogs/FormProperties.h"
 #include "ui/dialogs/FormSavePLC.h"

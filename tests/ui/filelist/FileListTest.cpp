@@ -8,6 +8,8 @@
 #include "ui/main/MainWindow.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QColor>
 #include <QFont>
 #include <QFontMetrics>
@@ -183,6 +185,27 @@ private slots:
         for (const char* name : {"actClose", "actExtract", "actOpenWith"}) QVERIFY2(!enabled(name), name);
         w.SetRunState(TRunState::Idle);
         QVERIFY(enabled("actExtract"));
+    }
+
+    void copyPathPutsThePathsBelowTheArchiveOnTheClipboard() {
+        TfrmMain& w = F->NewWindow();
+        TVornPlan plan;
+        plan.Root.Add("art/ui/splash.bmp", "s");
+        plan.Root.Add("art/ui/x.txt", "x");
+        w.OpenFile(F->Save("paths.kvres", plan));
+        QAction* copyPath = w.findChild<QAction*>("popmniCopyPath");
+        QVERIFY(!copyPath->isEnabled());  // nothing selected
+        SelectRows(w, {0});
+        QVERIFY(copyPath->isEnabled());
+        copyPath->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("art"));
+        w.SelectFolder(w.FileModel()->Row(0).Offset, w.CurrentRootNode());
+        w.SelectFolder(w.FileModel()->Row(0).Offset, w.CurrentRootNode());
+        QCOMPARE(ListedNames(w), QStringList({"splash.bmp", "x.txt"}));
+        SelectRows(w, {0, 1});
+        copyPath->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("art\\ui\\splash.bmp\nart\\ui\\x.txt"));
+        QVERIFY(w.PopupMenu()->actions().contains(copyPath));
     }
 
     void popupMenuEnablesItsItemsByTheSelection() {

@@ -6,7 +6,7 @@
 #include "app/extract/ExtractOptions.h"
 #include "ui/filelist/FileListModel.h"
 #include "ui/find/FindBar.h"
-#include "ui/extract/OpenWithControl.h"
+#include "ui/openwith/OpenWithControl.h"
 #include "ui/extract/ExtractCommand.h"
 #include "ui/main/MainWindow.h"
 
@@ -122,7 +122,10 @@ private slots:
         w.OpenFile(F->Save("g.kvres", GameArchive()));
         Search(w, "*.bmp");
         SelectRows(w, {0});
-        auto* item = w.PopupMenu()->findChild<QAction*>("popmniOpenContainingFolder");
+        QAction* item = nullptr;
+        for (QAction* action : w.PopupMenu()->actions())
+            if (action->objectName() == "popmniOpenContainingFolder") item = action;
+        QVERIFY(item);
         emit w.PopupMenu()->aboutToShow();
         QVERIFY(item->isVisible() && item->isEnabled());
         item->trigger();

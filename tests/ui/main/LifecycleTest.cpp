@@ -8,10 +8,10 @@
 #include "app/browse/History.h"
 #include "archive/VornFile.h"
 #include "ui/dialogs/AboutBox.h"
-#include "ui/main/ErrorBox.h"
+#include "ui/shared/ErrorBox.h"
 #include "ui/main/MainWindow.h"
-#include "ui/main/PopupBanner.h"
-#include "ui/main/ScreenFit.h"
+#include "ui/shared/PopupBanner.h"
+#include "ui/shared/ScreenFit.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,7 +2,7 @@
 // picture of it once it is on screen with the list filled:
 //   ui_program_screenshot <picture.png> <archive>
 #include "ui/filelist/FileListModel.h"
-#include "ui/filelist/ImageLists.h"
+#include "ui/shared/ImageLists.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/PelloryApplication.h"
 #include "viewers/BuiltinViewers.h"

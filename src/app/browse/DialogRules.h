@@ -1,0 +1,16 @@
+// When the dialog commands are enabled: the archives' dialogs wait for the
+// run under way; an entry's properties need one selected row.
+#pragma once
+
+#include "app/browse/CommandContext.h"
+
+struct TDialogCommandStates {
+    bool SavePLC = false;
+    bool VornInfo = false;
+    bool PopupProperties = false;
+};
+
+constexpr TDialogCommandStates DialogCommandRules(const TCommandContext& context) {
+    const bool canRun = CanStartRun(context.Status);
+    return {canRun, canRun, context.Selection.SelectedCount == 1};
+}

@@ -1,0 +1,15 @@
+// When Extract is enabled: one run at a time, so it waits until the run
+// under way has ended; the pop-up's item also needs rows to extract.
+#pragma once
+
+#include "app/browse/CommandContext.h"
+
+struct TExtractCommandStates {
+    bool Extract = false;
+    bool PopupExtract = false;
+};
+
+constexpr TExtractCommandStates ExtractCommandRules(const TCommandContext& context) {
+    const bool canRun = CanStartRun(context.Status);
+    return {canRun, canRun && context.Selection.RowCount > 0};
+}
