@@ -1,7 +1,8 @@
-// mount ARCHIVE MOUNTPOINT: the archive as a read-only folder through FUSE,
-// served in the background unless --foreground.
+// mount ARCHIVE MOUNTPOINT: the archive (or a game folder's layered view) as
+// a read-only folder through FUSE, served in the background unless --foreground.
 #include "app/mount/FuseMount.h"
 #include "app/mount/MountTree.h"
+#include "app/mount/UnionTree.h"
 #include "archive/EntryReader.h"
 #include "app/mount/SpillStream.h"
 #include "cli/ArchiveAccess.h"
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 namespace {
@@ -80,18 +82,28 @@ int RunMount(const TInvocation& invocation) {
     if (invocation.Has("--owner")) request.Linger.Owner = OwnerOf(invocation.Value("--owner"));
     if (invocation.Has("--idle")) request.Linger.Idle = IdleOf(invocation.Value("--idle"));
     request.Linger.RemoveMountPoint = invocation.Has("--rmdir");
-    if (IsFolderOperand(invocation.Operands[0]))
-        throw ECliError("mount: " + EscapeControls(invocation.Operands[0]) +
-                            " is a folder: mount takes one archive (a game folder's files are read with "
-                            "list, cat and extract)",
-                        ExitTrouble);
-    const auto vorn = OpenArchive(invocation.Operands[0]);
-    // A tree extraction refuses is refused alike (EVornError: status 1).
-    CheckTreeAsExtraction(*vorn);
+    std::unique_ptr<TVornFile> vorn;
+    std::unique_ptr<TLayeredView> view;
+    if (IsFolderOperand(invocation.Operands[0])) {
+        // A game folder: the files the game uses; archives left out are named.
+        view = OpenGameFolder(invocation.Operands[0]);
+        ReportLeftOut(*view);
+    } else {
+        vorn = OpenArchive(invocation.Operands[0]);
+        // A tree extraction refuses is refused alike (EVornError: status 1).
+        CheckTreeAsExtraction(*vorn);
+    }
     pid_t server = 0;
     try {
         request.MountPoint = CheckMountPoint(invocation.Operands[1]);
-        server = ServeMount(*vorn, request);
+        if (view)
+            server = ServeMount(
+                [&view](mode_t umask, int64_t now, TMountReport report) -> std::unique_ptr<TMountSource> {
+                    return std::make_unique<TUnionTree>(*view, umask, now, std::move(report));
+                },
+                request);
+        else
+            server = ServeMount(*vorn, request);
     } catch (const EMountSetupError& error) {
         throw ECliError("mount: " + EscapeControls(error.what()), ExitTrouble);
     }
