@@ -84,10 +84,11 @@ int RunMount(const TInvocation& invocation) {
     request.Linger.RemoveMountPoint = invocation.Has("--rmdir");
     std::unique_ptr<TVornFile> vorn;
     std::unique_ptr<TLayeredView> view;
+    bool leftOut = false;
     if (IsFolderOperand(invocation.Operands[0])) {
         // A game folder: the files the game uses; archives left out are named.
         view = OpenGameFolder(invocation.Operands[0]);
-        ReportLeftOut(*view);
+        leftOut = ReportLeftOut(*view);
     } else {
         vorn = OpenArchive(invocation.Operands[0]);
         // A tree extraction refuses is refused alike (EVornError: status 1).
@@ -109,7 +110,8 @@ int RunMount(const TInvocation& invocation) {
     }
     // The program that owns the mount signals this process to let it go.
     if (!request.Foreground && request.Linger.Owner > 0) WriteOut(std::to_string(server) + "\n");
-    return ExitSuccess;
+    // Mounted, but without the archives named above.
+    return leftOut ? ExitDamaged : ExitSuccess;
 }
 
 }  // namespace
