@@ -118,7 +118,7 @@ int RunMount(const TInvocation& invocation) {
 
 extern const TCommandDef MountCommand = {
     "mount",
-    "ARCHIVE MOUNTPOINT",
+    "ARCHIVE|FOLDER MOUNTPOINT",
     "Show the archive as a read-only folder (FUSE)",
     "MOUNTPOINT must be an empty folder. The folder shows the files and folders\n"
     "extraction would write: the same names, modes (owned by and writable for\n"
@@ -127,6 +127,11 @@ extern const TCommandDef MountCommand = {
     "out and reported once. An archive whose tree extraction refuses (a folder\n"
     "loop, a folder listed twice) is refused with extraction's message and exit\n"
     "status 1. The mount is read-only: every write fails with EROFS.\n"
+    "A FOLDER shows the files the game uses: each path's winning entry of the\n"
+    "layered view (see 'pellory-cli info --help'), read from its archive, named\n"
+    "as 'extract FOLDER' names them, with all the checks below. Archives left\n"
+    "out are named on standard error; the mount is made without them (exit\n"
+    "status 1).\n"
     "An entry that fits --cache is decoded and checked when opened: a damaged\n"
     "one fails to open (EIO). A larger one is checked as it is read, in any\n"
     "order: the read that reaches its end gives the verdict (decoding first\n"
