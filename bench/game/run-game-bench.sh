@@ -98,7 +98,8 @@ one=$(best clocked "$cli" info "$data/diff/old.kvres")
 printf "%-44s %6s (cpu %5s)   goal <= 1 s, %s kB\n" "diff of the two 1,000,000-file archives" \
   "$(field "$diffed" 1)" "$(field "$diffed" 2)" "$(field "$diffed" 3)"
 printf "%-44s %6s (cpu %5s)\n" "info on one of them (opening it)" "$(field "$one" 1)" "$(field "$one" 2)"
-"$cli" diff "$data/diff/old.kvres" "$data/diff/new.kvres" | tail -1 | sed 's/^/  diff says: /'
+# diff exits 1 when something differs: not a failure of this script.
+{ "$cli" diff "$data/diff/old.kvres" "$data/diff/new.kvres" || true; } | tail -1 | sed 's/^/  diff says: /'
 "$cli" info "$layers" | grep '^Paths' | sed 's/^/  info says: /'
 echo "== mount"
 if [ ! -w /dev/fuse ] || ! command -v fusermount3 >/dev/null; then
