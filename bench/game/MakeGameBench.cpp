@@ -8,6 +8,11 @@
 //                     paths are held by more than one archive. Priorities
 //                     run through the five classes, numbers 0-7; the last two
 //                     archives have equal priority.
+//   union/all.kvres   one archive of the 1,000,000 paths the layers give, each
+//                     with the contents and name of the highest-numbered
+//                     holder (of the tied pair 38 and 39 the layered view
+//                     takes one by path: names and sizes are the same):
+//                     the one-archive equivalent of a mount of layers/
 //   diff/old.kvres, diff/new.kvres
 //                     1,000,000 files in 1,000 folders each; every tenth
 //                     file of new has other contents.
@@ -21,7 +26,7 @@
 
 namespace {
 
-const char* const kStamp = "game-data-v1";
+const char* const kStamp = "game-data-v2";
 constexpr int Archives = 40;
 constexpr int OwnFiles = 12500;
 constexpr int SharedPaths = 500000;
@@ -67,6 +72,31 @@ void WriteLayer(const std::string& dir, int archive) {
     BuildVorn(plan).Save(dir + "/layers/" + Numbered("%02d.kvres", archive));
 }
 
+void WriteOneArchiveUnion(const std::string& dir) {
+    TVornPlan plan;
+    for (int archive = 0; archive < Archives; ++archive) {
+        TEntryPlan& own = plan.Root.AddDir(Numbered("a%02d", archive));
+        TEntryPlan* folder = nullptr;
+        for (int i = 0; i < OwnFiles; ++i) {
+            if (i % 125 == 0) folder = &own.AddDir(Numbered("d%02d", i / 125));
+            folder->AddFile(Numbered("f%03d.txt", i % 125), Numbered("own file %d\n", i) + own.Name);
+        }
+    }
+    TEntryPlan& shared = plan.Root.AddDir("shared");
+    TEntryPlan* folder = nullptr;
+    for (int path = 0; path < SharedPaths; ++path) {
+        if (path % SharedFolderSize == 0) folder = &shared.AddDir(Numbered("d%03d", path / SharedFolderSize));
+        int winner = -1, holder = 0;
+        for (int h = 0; h < 3; ++h) {
+            const int archive = (path + Holders[h]) % Archives;
+            if (archive > winner) winner = archive, holder = h;
+        }
+        const std::string name = Numbered(holder == 2 ? "F%03d.TXT" : "f%03d.txt", path % SharedFolderSize);
+        folder->AddFile(name, Numbered("shared file %d of ", path) + Numbered("a%02d", winner) + "\n");
+    }
+    BuildVorn(plan).Save(dir + "/union/all.kvres");
+}
+
 void WriteDiffPair(const std::string& dir) {
     for (const bool changed : {false, true}) {
         TVornPlan plan;
@@ -88,7 +118,9 @@ int main(int argc, char** argv) {
     return RunBenchDataMaker(argc, argv, "make_game_bench", kStamp, [](const std::string& dir) {
         ::mkdir((dir + "/layers").c_str(), 0755);
         ::mkdir((dir + "/diff").c_str(), 0755);
+        ::mkdir((dir + "/union").c_str(), 0755);
         for (int archive = 0; archive < Archives; ++archive) WriteLayer(dir, archive);
+        WriteOneArchiveUnion(dir);
         WriteDiffPair(dir);
     });
 }

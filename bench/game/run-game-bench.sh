@@ -11,6 +11,13 @@
 #   conflicts 'pellory-cli list --conflicts FOLDER' to /dev/null
 #   diff      'pellory-cli diff' of two 1,000,000-file archives, 10 % changed,
 #             against 'info' on one of them
+#   mount     'pellory-cli mount FOLDER' (the union of the 40) ready, against
+#             'info FOLDER'; then 'find' over the whole mount and 'cp -r' of
+#             a slice of it (a00 and shared/d000-d039: 32,500 files; the
+#             whole would be 1,000,000 files of 4 KiB blocks on disk)
+#             through the union mount, against the same through a mount of
+#             union/all.kvres, one archive of the same paths and sizes.
+#             Each on a fresh mount, the best of $RUNS.
 #
 # Wall-clock seconds, the best of $RUNS runs, with the CPU seconds of that run:
 # on a shared machine the wall time also counts waits for a core.
@@ -23,9 +30,11 @@ RUNS="${RUNS:-3}"
 cli="$build/bin/pellory-cli"
 data="$build/bench-game-data"
 tmp="$(mktemp -d)"
-trap 'rm -rf "$tmp"' EXIT
 
 cmake --build "$build" --target pellory-cli make_game_bench sample_archive
+mnt="$tmp/mnt"
+mkdir -p "$mnt"
+trap 'fusermount3 -u "$mnt" 2>/dev/null || true; rm -rf "$tmp"' EXIT
 "$build/bench/game/make_game_bench" "$data" >/dev/null
 layers="$data/layers"
 
@@ -89,6 +98,59 @@ one=$(best clocked "$cli" info "$data/diff/old.kvres")
 printf "%-44s %6s (cpu %5s)   goal <= 1 s, %s kB\n" "diff of the two 1,000,000-file archives" \
   "$(field "$diffed" 1)" "$(field "$diffed" 2)" "$(field "$diffed" 3)"
 printf "%-44s %6s (cpu %5s)\n" "info on one of them (opening it)" "$(field "$one" 1)" "$(field "$one" 2)"
-"$cli" diff "$data/diff/old.kvres" "$data/diff/new.kvres" | tail -1 | sed 's/^/  diff says: /'
+# diff exits 1 when something differs: not a failure of this script.
+{ "$cli" diff "$data/diff/old.kvres" "$data/diff/new.kvres" || true; } | tail -1 | sed 's/^/  diff says: /'
 "$cli" info "$layers" | grep '^Paths' | sed 's/^/  info says: /'
+echo "== mount"
+if [ ! -w /dev/fuse ] || ! command -v fusermount3 >/dev/null; then
+  echo "  skipped: this system cannot mount FUSE file systems"
+else
+  now() { date +%s.%N; }
+  # mounted SOURCE STEP: the best wall seconds of STEP (a shell snippet using
+  # $mnt and $tmp) over $RUNS fresh mounts of SOURCE; "ready" times the
+  # mount command itself (it returns once the mount answers).
+  mounted() {
+    local source="$1" step="$2" best="" t0 t1 took server
+    for _ in $(seq "$RUNS"); do
+      rm -rf "$tmp/copy"
+      t0=$(now)
+      server=$("$cli" mount --owner $$ "$source" "$mnt")
+      if [ "$step" != ready ]; then
+        t0=$(now)
+        mnt="$mnt" tmp="$tmp" bash -c "$step" >/dev/null
+      fi
+      t1=$(now)
+      fusermount3 -u "$mnt"
+      while [ -d "/proc/$server" ]; do sleep 0.05; done
+      took=$(awk -v a="$t0" -v b="$t1" 'BEGIN{printf "%.3f", b - a}')
+      if [ -z "$best" ] || awk -v a="$took" -v b="$best" 'BEGIN{exit !(a < b)}'; then best=$took; fi
+    done
+    rm -rf "$tmp/copy"
+    echo "$best"
+  }
+  union="$layers"
+  single="$data/union/all.kvres"
+  find_step='find "$mnt" | wc -l'
+  copy_step='mkdir "$tmp/copy" && cp -r "$mnt/a00" "$mnt"/shared/d0[0-3]? "$tmp/copy"'
+  union_ready=$(mounted "$union" ready)
+  single_ready=$(mounted "$single" ready)
+  printf "%-44s %6s\n" "mount FOLDER (union of the 40) ready" "$union_ready"
+  printf "%-44s %6s (of the run above)\n" "info FOLDER (layered view ready)" "$(field "$ready" 1)"
+  printf "%-44s %6s   goal <= 1.5\n" "ratio" "$(ratio "$union_ready" "$(field "$ready" 1)")"
+  printf "%-44s %6s\n" "mount of union/all.kvres ready" "$single_ready"
+  union_find=$(mounted "$union" "$find_step")
+  single_find=$(mounted "$single" "$find_step")
+  union_copy=$(mounted "$union" "$copy_step")
+  single_copy=$(mounted "$single" "$copy_step")
+  printf "%-44s %6s\n" "find through the union mount" "$union_find"
+  printf "%-44s %6s\n" "find through the mount of all.kvres" "$single_find"
+  printf "%-44s %6s   goal <= 1 (as fast)\n" "ratio" "$(ratio "$union_find" "$single_find")"
+  printf "%-44s %6s\n" "cp -r of the slice, union mount" "$union_copy"
+  printf "%-44s %6s\n" "cp -r of the slice, mount of all.kvres" "$single_copy"
+  printf "%-44s %6s   goal <= 1 (as fast)\n" "ratio" "$(ratio "$union_copy" "$single_copy")"
+  server=$("$cli" mount --owner $$ "$union" "$mnt")
+  echo "  the union mount holds $(find "$mnt" -type f | wc -l) files"
+  fusermount3 -u "$mnt"
+  while [ -d "/proc/$server" ]; do sleep 0.05; done
+fi
 echo "== done; $(uptime | sed 's/.*load/load/')"

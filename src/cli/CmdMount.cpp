@@ -1,7 +1,8 @@
-// mount ARCHIVE MOUNTPOINT: the archive as a read-only folder through FUSE,
-// served in the background unless --foreground.
+// mount ARCHIVE MOUNTPOINT: the archive (or a game folder's layered view) as
+// a read-only folder through FUSE, served in the background unless --foreground.
 #include "app/mount/FuseMount.h"
 #include "app/mount/MountTree.h"
+#include "app/mount/UnionTree.h"
 #include "archive/EntryReader.h"
 #include "app/mount/SpillStream.h"
 #include "cli/ArchiveAccess.h"
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 namespace {
@@ -80,31 +82,43 @@ int RunMount(const TInvocation& invocation) {
     if (invocation.Has("--owner")) request.Linger.Owner = OwnerOf(invocation.Value("--owner"));
     if (invocation.Has("--idle")) request.Linger.Idle = IdleOf(invocation.Value("--idle"));
     request.Linger.RemoveMountPoint = invocation.Has("--rmdir");
-    if (IsFolderOperand(invocation.Operands[0]))
-        throw ECliError("mount: " + EscapeControls(invocation.Operands[0]) +
-                            " is a folder: mount takes one archive (a game folder's files are read with "
-                            "list, cat and extract)",
-                        ExitTrouble);
-    const auto vorn = OpenArchive(invocation.Operands[0]);
-    // A tree extraction refuses is refused alike (EVornError: status 1).
-    CheckTreeAsExtraction(*vorn);
+    std::unique_ptr<TVornFile> vorn;
+    std::unique_ptr<TLayeredView> view;
+    bool leftOut = false;
+    if (IsFolderOperand(invocation.Operands[0])) {
+        // A game folder: the files the game uses; archives left out are named.
+        view = OpenGameFolder(invocation.Operands[0]);
+        leftOut = ReportLeftOut(*view);
+    } else {
+        vorn = OpenArchive(invocation.Operands[0]);
+        // A tree extraction refuses is refused alike (EVornError: status 1).
+        CheckTreeAsExtraction(*vorn);
+    }
     pid_t server = 0;
     try {
         request.MountPoint = CheckMountPoint(invocation.Operands[1]);
-        server = ServeMount(*vorn, request);
+        if (view)
+            server = ServeMount(
+                [&view](mode_t umask, int64_t now, TMountReport report) -> std::unique_ptr<TMountSource> {
+                    return std::make_unique<TUnionTree>(*view, umask, now, std::move(report));
+                },
+                request);
+        else
+            server = ServeMount(*vorn, request);
     } catch (const EMountSetupError& error) {
         throw ECliError("mount: " + EscapeControls(error.what()), ExitTrouble);
     }
     // The program that owns the mount signals this process to let it go.
     if (!request.Foreground && request.Linger.Owner > 0) WriteOut(std::to_string(server) + "\n");
-    return ExitSuccess;
+    // Mounted, but without the archives named above.
+    return leftOut ? ExitDamaged : ExitSuccess;
 }
 
 }  // namespace
 
 extern const TCommandDef MountCommand = {
     "mount",
-    "ARCHIVE MOUNTPOINT",
+    "ARCHIVE|FOLDER MOUNTPOINT",
     "Show the archive as a read-only folder (FUSE)",
     "MOUNTPOINT must be an empty folder. The folder shows the files and folders\n"
     "extraction would write: the same names, modes (owned by and writable for\n"
@@ -113,6 +127,11 @@ extern const TCommandDef MountCommand = {
     "out and reported once. An archive whose tree extraction refuses (a folder\n"
     "loop, a folder listed twice) is refused with extraction's message and exit\n"
     "status 1. The mount is read-only: every write fails with EROFS.\n"
+    "A FOLDER shows the files the game uses: each path's winning entry of the\n"
+    "layered view (see 'pellory-cli info --help'), read from its archive, named\n"
+    "as 'extract FOLDER' names them, with all the checks below. Archives left\n"
+    "out are named on standard error; the mount is made without them (exit\n"
+    "status 1).\n"
     "An entry that fits --cache is decoded and checked when opened: a damaged\n"
     "one fails to open (EIO). A larger one is checked as it is read, in any\n"
     "order: the read that reaches its end gives the verdict (decoding first\n"

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -469,6 +470,48 @@ TEST_F(CliMount, ArchiveTruncatedOrReplacedWhileMountedGivesOldBytesOrEio) {
     EXPECT_EQ(ReadWhole(point + "/second.txt"), EIO);
     EXPECT_TRUE(IsMounted(point));
     EXPECT_EQ(Stop(SIGTERM), 0) << Messages();
+}
+
+TEST_F(CliMount, GameFolderShowsEachPathsWinnerWithItsChecks) {
+    TVornPlan base;
+    base.Header.Priority = 0x00000000;  // Factory
+    base.Root.Add("art/splash.bmp", PatternText(300000, 5)).Zlib(6).Chunked(65536);
+    base.Root.Add("data/x/inner.txt", "under the patch's file");
+    base.Root.Add("only/base.txt", "only the base holds this");
+    TVornPlan patch;
+    patch.Header.Priority = 0x00013000;  // Patch + 1
+    patch.Root.Add("ART/Splash.BMP", PatternText(300000, 6)).Zlib(6).Chunked(65536);
+    patch.Root.Add("data/x", "a file in the patch");
+    patch.Root.Add("bad.txt", PatternText(1000, 7)).Zlib().ForceCrc = 0x12345678;
+    fs::create_directories(PathOf("game"));
+    SaveArchive(base, "game/base.kvres");
+    SaveArchive(patch, "game/patch.kvres");
+    // Two archives of one shape: their entries lie at the same offsets, and
+    // each file's bytes must still come from its own archive.
+    for (const char* name : {"aaa", "bbb"}) {
+        TVornPlan twin;
+        twin.Root.Add(std::string(name) + ".txt", std::string("twin ") + name);
+        SaveArchive(twin, std::string("game/") + name + ".kvres");
+    }
+
+    MOUNT_OR_SKIP(point, MountForeground(PathOf("game")));
+    EXPECT_EQ(ReadFile(point + "/aaa.txt"), "twin aaa");
+    EXPECT_EQ(ReadFile(point + "/bbb.txt"), "twin bbb");
+    EXPECT_EQ(ReadFile(point + "/ART/Splash.BMP"), PatternText(300000, 6));
+    EXPECT_EQ(ReadFile(point + "/only/base.txt"), "only the base holds this");
+    EXPECT_EQ(ReadFile(point + "/data/x"), "a file in the patch");
+    struct stat st;
+    EXPECT_NE(stat((point + "/art/splash.bmp").c_str(), &st), 0);  // the winner's name, as extraction's
+    std::vector<std::string> top;
+    for (const auto& entry : fs::directory_iterator(point)) top.push_back(entry.path().filename().string());
+    std::sort(top.begin(), top.end());
+    EXPECT_EQ(top, (std::vector<std::string>{"ART", "aaa.txt", "bad.txt", "bbb.txt", "data", "only"}));
+    // The checks of a one-archive mount: the CRC verdict, and no writes.
+    EXPECT_EQ(ReadWhole(point + "/bad.txt"), EIO);
+    EXPECT_EQ(open((point + "/aaa.txt").c_str(), O_WRONLY), -1);
+    EXPECT_EQ(errno, EROFS);
+    EXPECT_EQ(Stop(SIGTERM), 0);
+    EXPECT_NE(Messages().find("pellory-cli: bad.txt: "), std::string::npos) << Messages();
 }
 
 TEST_F(CliMount, RefusalsGiveAMessageAndStatusTwo) {

@@ -44,12 +44,12 @@ struct THandle {
 };
 
 struct TServer {
-    TServer(const TVornFile& archive, const TMountRequest& request, TMountReport report)
-        : Tree(archive, CurrentUmask(), std::time(nullptr), report),
-          Files(archive, request.CacheBytes, request.SpillBytes),
+    TServer(const TMountSourceMaker& makeSource, const TMountRequest& request, TMountReport report)
+        : Tree(makeSource(CurrentUmask(), std::time(nullptr), report)),
+          Files(request.CacheBytes, request.SpillBytes),
           Linger(request.Linger),
           Report(std::move(report)),
-          FileSize(archive.FileSize()),
+          FileSize(Tree->StoredBytes()),
           Uid(getuid()),
           Gid(getgid()) {}
 
@@ -66,7 +66,7 @@ struct TServer {
     TServer(const TServer&) = delete;
     TServer& operator=(const TServer&) = delete;
 
-    TMountTree Tree;
+    std::unique_ptr<TMountSource> Tree;
     TOpenEntries Files;
     TListingAttributes Listings;
     TMountLinger Linger;
@@ -104,9 +104,9 @@ struct stat StatOf(const TServer& server, uint64_t inode, const TMountAttributes
 bool EntryOf(TServer& server, uint64_t inode, fuse_entry_param& e) {
     std::memset(&e, 0, sizeof e);
     try {
-        e.attr = StatOf(server, inode, server.Tree.Attributes(inode));
+        e.attr = StatOf(server, inode, server.Tree->Attributes(inode));
     } catch (const std::exception& error) {
-        server.Report(server.Tree.PathOf(inode), error.what());
+        server.Report(server.Tree->PathOf(inode), error.what());
         return false;
     }
     e.ino = inode;
@@ -135,7 +135,7 @@ void OnInit(void* userdata, fuse_conn_info* conn) {
 
 void OnLookup(fuse_req_t req, fuse_ino_t parent, const char* name) {
     TServer& server = ServerOf(req);
-    const std::optional<TMountChild> child = server.Tree.Lookup(parent, name);
+    const std::optional<TMountChild> child = server.Tree->Lookup(parent, name);
     fuse_entry_param e;
     if (!child) {
         std::memset(&e, 0, sizeof e);
@@ -166,7 +166,7 @@ void OnOpendir(fuse_req_t req, fuse_ino_t ino, fuse_file_info* fi) {
         fuse_reply_err(req, ENOSYS);  // the kernel stops asking from now on
         return;
     }
-    if (!ServerOf(req).Tree.Folder(ino)) {
+    if (!ServerOf(req).Tree->Folder(ino)) {
         fuse_reply_err(req, ENOTDIR);
         return;
     }
@@ -189,7 +189,7 @@ void OnReleasedir(fuse_req_t req, fuse_ino_t, fuse_file_info*) {
 // folders, and so saves their lookups.
 void ReplyListing(fuse_req_t req, fuse_ino_t ino, size_t size, off_t offset, bool plus, bool attributes) {
     TServer& server = ServerOf(req);
-    const TMountFolder* folder = server.Tree.Folder(ino);
+    const TMountFolder* folder = server.Tree->Folder(ino);
     if (!folder) {
         fuse_reply_err(req, ENOTDIR);
         return;
@@ -243,9 +243,9 @@ void DropHandle(TServer& server, fuse_file_info* fi) {
         std::lock_guard<std::mutex> hold(server.HandlesLock);
         server.Handles.erase(handle.get());
     }
-    const uint32_t offset = handle->Entry->Offset;
+    const uint32_t key = handle->Entry->Key;
     handle.reset();
-    server.Files.Release(offset);
+    server.Files.Release(key);
     server.Linger.Released();
 }
 
@@ -258,7 +258,7 @@ void OnOpen(fuse_req_t req, fuse_ino_t ino, fuse_file_info* fi) {
     bool verified = false;
     try {
         auto handle = std::make_unique<THandle>();
-        handle->Entry = server.Files.Open(server.Tree.OffsetOf(ino));
+        handle->Entry = server.Files.Open(server.Tree->FileOf(ino));
         handle->Inode = ino;
         verified = handle->Entry->Reader.Verified();
         std::lock_guard<std::mutex> hold(server.HandlesLock);
@@ -271,7 +271,7 @@ void OnOpen(fuse_req_t req, fuse_ino_t ino, fuse_file_info* fi) {
         fuse_reply_err(req, EIO);
         return;
     } catch (const std::exception& error) {
-        server.Report(server.Tree.PathOf(ino), error.what());
+        server.Report(server.Tree->PathOf(ino), error.what());
         fuse_reply_err(req, EIO);
         return;
     }
@@ -293,15 +293,15 @@ void OnRead(fuse_req_t req, fuse_ino_t, size_t size, off_t offset, fuse_file_inf
         if (buffer.size() < size) buffer.resize(size);
         const size_t got = entry.Reader.Read(static_cast<uint64_t>(offset), buffer.data(), size);
         if (entry.Reader.Verified() && !entry.VerifiedNoted.exchange(true))
-            server.Files.NoteVerified(entry.Offset);
+            server.Files.NoteVerified(entry.Key);
         fuse_reply_buf(req, reinterpret_cast<const char*>(buffer.data()), got);
     } catch (const std::bad_alloc&) {
         fuse_reply_err(req, ENOMEM);
     } catch (const std::exception& error) {
         // A bad verdict is reported once for the entry, and its later opens fail.
         const std::string damage = entry.Reader.Damage();
-        if (!damage.empty() ? server.Files.NoteDamaged(entry.Offset, damage) : !entry.Reported.exchange(true))
-            server.Report(server.Tree.PathOf(handle.Inode), error.what());
+        if (!damage.empty() ? server.Files.NoteDamaged(entry.Key, damage) : !entry.Reported.exchange(true))
+            server.Report(server.Tree->PathOf(handle.Inode), error.what());
         fuse_reply_err(req, EIO);
     }
 }
@@ -458,12 +458,12 @@ std::string ReadAll(int fd) {
 
 // The background child: mounts, tells the parent "ok" or why not through
 // `ready`, then serves with its standard streams on /dev/null.
-[[noreturn]] void ServeInChild(const TVornFile& archive, const TMountRequest& request, int ready) {
+[[noreturn]] void ServeInChild(const TMountSourceMaker& makeSource, const TMountRequest& request, int ready) {
     ::setsid();
     UseOneHeap();
     const std::string program = request.ProgramName;
     openlog(program.c_str(), LOG_PID, LOG_USER);
-    TServer server(archive, request, [](const std::string& path, const std::string& message) {
+    TServer server(makeSource, request, [](const std::string& path, const std::string& message) {
         syslog(LOG_ERR, "%s: %s", path.c_str(), message.c_str());
     });
     int status = 0;
@@ -517,11 +517,11 @@ std::string CheckMountPoint(const std::string& mountPoint) {
     return absolute;
 }
 
-pid_t ServeMount(const TVornFile& archive, const TMountRequest& request) {
+pid_t ServeMount(const TMountSourceMaker& makeSource, const TMountRequest& request) {
     if (request.Foreground) {
         UseOneHeap();
         const std::string program = request.ProgramName;
-        TServer server(archive, request, [program](const std::string& path, const std::string& message) {
+        TServer server(makeSource, request, [program](const std::string& path, const std::string& message) {
             std::fprintf(stderr, "%s: %s: %s\n", program.c_str(), path.c_str(), message.c_str());
         });
         {
@@ -539,7 +539,7 @@ pid_t ServeMount(const TVornFile& archive, const TMountRequest& request) {
     if (child < 0) throw EMountSetupError(std::string("fork: ") + std::strerror(errno));
     if (child == 0) {
         ::close(pipeFds[0]);
-        ServeInChild(archive, request, pipeFds[1]);
+        ServeInChild(makeSource, request, pipeFds[1]);
     }
     ::close(pipeFds[1]);
     const std::string answer = ReadAll(pipeFds[0]);
@@ -551,4 +551,12 @@ pid_t ServeMount(const TVornFile& archive, const TMountRequest& request) {
     if (::stat(request.MountPoint.c_str(), &st) != 0)
         throw EMountSetupError("the mount does not answer: " + std::string(std::strerror(errno)));
     return child;
+}
+
+pid_t ServeMount(const TVornFile& archive, const TMountRequest& request) {
+    return ServeMount(
+        [&archive](mode_t umask, int64_t now, TMountReport report) -> std::unique_ptr<TMountSource> {
+            return std::make_unique<TMountTree>(archive, umask, now, std::move(report));
+        },
+        request);
 }

@@ -4,9 +4,12 @@
 #pragma once
 
 #include "app/mount/MountLinger.h"
+#include "app/mount/MountSource.h"
 #include "archive/VornFile.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -38,3 +41,12 @@ std::string CheckMountPoint(const std::string& mountPoint);
 // answers. Returns the id of the serving process. Raises EMountSetupError
 // when the mount cannot be made.
 pid_t ServeMount(const TVornFile& archive, const TMountRequest& request);
+
+// Makes what a mount serves, in the process that serves it: `umask` gives
+// the modes, `now` the time that stands in for one that cannot be read, and
+// `report` receives its reports.
+using TMountSourceMaker =
+    std::function<std::unique_ptr<TMountSource>(mode_t umask, int64_t now, TMountReport report)>;
+
+// The same for any source (a game folder's layered view: TUnionTree).
+pid_t ServeMount(const TMountSourceMaker& makeSource, const TMountRequest& request);

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-TMountEntry::TMountEntry(const TVornFile& archive, uint32_t offset, TDecodedCache& cache, TSpillBudget& spill,
-                         bool verified)
+TMountEntry::TMountEntry(const TVornFile& archive, uint32_t offset, uint32_t key, TDecodedCache& cache,
+                         TSpillBudget& spill, bool verified)
     : FDecoder(archive, offset),
-      FOffset(offset),
+      FKey(key),
       FCache(cache),
       FSpill(spill),
       FLayout(FDecoder.IsStored()        ? TLayout::Stored
@@ -95,7 +95,7 @@ void TMountEntry::CheckOnOpen() {
 }
 
 TBlockPtr TMountEntry::WholeBlock() {
-    return FCache.Get({FOffset, TDecodedCache::Whole}, FWholeCharge, [this](TDecodedBlock& block) {
+    return FCache.Get({FKey, TDecodedCache::Whole}, FWholeCharge, [this](TDecodedBlock& block) {
         ++FDecodes;
         TDataBuffer bytes = FDecoder.DecodeWhole();
         block.Owned = std::move(bytes.Data);
@@ -214,7 +214,7 @@ size_t TMountEntry::ReadChunk(uint32_t index, uint64_t inChunk, uint8_t* out, si
     }
     TBlockPtr block;
     try {
-        block = FCache.Get({FOffset, index}, charge, [&](TDecodedBlock& decoded) {
+        block = FCache.Get({FKey, index}, charge, [&](TDecodedBlock& decoded) {
             ++FDecodes;
             decoded.Bytes = FDecoder.DecodeChunk(index);
             decoded.Data = decoded.Bytes.data();

@@ -36,7 +36,12 @@ public:
     // Checks the entry's layout (raises EVornError). `verified`: its CRC has
     // matched before, so no verdict is kept.
     TMountEntry(const TVornFile& archive, uint32_t offset, TDecodedCache& cache, TSpillBudget& spill,
-                bool verified);
+                bool verified)
+        : TMountEntry(archive, offset, offset, cache, spill, verified) {}
+    // The same, its decoded bytes kept in `cache` under `key` (unique among
+    // the entries sharing the cache).
+    TMountEntry(const TVornFile& archive, uint32_t offset, uint32_t key, TDecodedCache& cache,
+                TSpillBudget& spill, bool verified);
     ~TMountEntry();
     TMountEntry(const TMountEntry&) = delete;
     TMountEntry& operator=(const TMountEntry&) = delete;
@@ -76,7 +81,7 @@ private:
     void ThrowIfDamaged() const;
 
     TEntryDecoder FDecoder;
-    const uint32_t FOffset;
+    const uint32_t FKey;  // in the cache
     TDecodedCache& FCache;
     TSpillBudget& FSpill;
     TLayout FLayout;

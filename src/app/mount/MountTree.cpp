@@ -4,6 +4,7 @@
 #include "app/extract/ExtractNames.h"
 #include "app/extract/ExtractTime.h"
 #include "app/formats/NameDecoding.h"
+#include "app/mount/ListingReports.h"
 
 #include "archive/TreeWalk.h"
 #include "archive/VornError.h"
@@ -12,61 +13,6 @@ namespace {
 
 // Inodes 0 and 1 are taken (none, root): entries are offset + 2.
 constexpr uint64_t InodeBase = 2;
-
-std::string ShownName(std::string_view stored) {
-    return ToUtf8String(PrintableName(DecodeArchiveText(std::string(stored))));
-}
-
-// The reports of one listing: the first ShownInFull go out as they come,
-// later ones are counted by message and summed up when the listing ends, so
-// that a folder of a million refused entries gives a few lines.
-class TListingReports {
-public:
-    static constexpr size_t ShownInFull = 10;
-    static constexpr size_t SummedKinds = 10;
-
-    TListingReports(const TMountReport& report, std::function<std::string()> folderPath)
-        : FReport(report), FFolderPath(std::move(folderPath)) {}
-
-    void Add(const std::string& name, const std::string& message) {
-        if (FShown < ShownInFull) {
-            ++FShown;
-            const std::string& folder = Folder();
-            FReport(folder.empty() ? name : folder + "/" + name, message);
-            return;
-        }
-        const auto counted = FCounts.emplace(message, 0);
-        if (counted.second) FKinds.push_back(message);
-        ++counted.first->second;
-    }
-
-    void Finish() {
-        if (FKinds.empty()) return;
-        const std::string label = Folder().empty() ? "." : Folder();
-        size_t others = 0;
-        for (size_t i = 0; i < FKinds.size(); ++i) {
-            const size_t count = FCounts[FKinds[i]];
-            if (i < SummedKinds)
-                FReport(label, std::to_string(count) + " more left out: " + FKinds[i]);
-            else
-                others += count;
-        }
-        if (others) FReport(label, std::to_string(others) + " more left out for other reasons");
-    }
-
-private:
-    const std::string& Folder() {
-        if (!FFolder) FFolder = FFolderPath();
-        return *FFolder;
-    }
-
-    const TMountReport& FReport;
-    std::function<std::string()> FFolderPath;
-    std::optional<std::string> FFolder;  // made at the first report
-    size_t FShown = 0;
-    std::unordered_map<std::string, size_t> FCounts;
-    std::vector<std::string> FKinds;  // in the order first met
-};
 
 }  // namespace
 
@@ -86,8 +32,8 @@ void CheckTreeAsExtraction(const TVornFile& archive) {
 
 TMountTree::TMountTree(const TVornFile& archive, mode_t umask, int64_t now, TMountReport report)
     : FArchive(archive),
-      FFileMode((0666 & ~umask) | 0200),
-      FDirMode((0777 & ~umask) | 0700),
+      FFileMode(MountFileMode(umask)),
+      FDirMode(MountDirMode(umask)),
       FNow(now),
       FReport(std::move(report)) {
     FPlaces.emplace(RootInode, TPlace{0, std::string()});
@@ -112,12 +58,9 @@ const TMountFolder* TMountTree::Folder(uint64_t inode) {
     return FFolders.emplace(inode, std::move(folder)).first->second.get();
 }
 
-std::optional<TMountChild> TMountTree::Lookup(uint64_t parent, const std::string& name) {
-    const TMountFolder* folder = Folder(parent);
-    if (!folder) return std::nullopt;
-    const auto found = folder->ByName.find(name);
-    if (found == folder->ByName.end()) return std::nullopt;
-    return folder->Children[found->second];
+TMountFile TMountTree::FileOf(uint64_t inode) const {
+    const uint32_t offset = OffsetOf(inode);
+    return {&FArchive, offset, offset};
 }
 
 std::optional<std::string> TMountTree::Claim(uint32_t dir, uint64_t parent) {
@@ -184,24 +127,28 @@ void TMountTree::List(uint64_t inode, TMountFolder& folder) {
     reports.Finish();
 }
 
-TMountAttributes TMountTree::Attributes(uint64_t inode) const {
-    const uint32_t offset = OffsetOf(inode);
+TMountAttributes EntryAttributes(const TVornFile& archive, uint32_t offset, mode_t fileMode, mode_t dirMode,
+                                 int64_t now) {
     TMountAttributes attributes;
-    attributes.IsDir = FArchive.IsDirectory(offset);
-    attributes.Mode = attributes.IsDir ? FDirMode : FFileMode;
-    attributes.Size = attributes.IsDir ? 0 : FArchive.GetSize(offset);
+    attributes.IsDir = archive.IsDirectory(offset);
+    attributes.Mode = attributes.IsDir ? dirMode : fileMode;
+    attributes.Size = attributes.IsDir ? 0 : archive.GetSize(offset);
     // Entries share few times: the last conversion of each thread is kept.
-    thread_local const TMountTree* lastTree = nullptr;
     thread_local uint64_t lastTime = 0;
-    thread_local int64_t lastSeconds = 0;
-    const uint64_t fileTime = FArchive.GetFileTime(offset);
-    if (lastTree != this || fileTime != lastTime) {
-        lastSeconds = StoredTimeToEpoch(fileTime).value_or(FNow);
-        lastTree = this;
+    thread_local int64_t lastNow = 0;
+    thread_local std::optional<int64_t> lastSeconds;
+    const uint64_t fileTime = archive.GetFileTime(offset);
+    if (!lastSeconds || fileTime != lastTime || now != lastNow) {
+        lastSeconds = StoredTimeToEpoch(fileTime).value_or(now);
         lastTime = fileTime;
+        lastNow = now;
     }
-    attributes.ModifiedSeconds = lastSeconds;
+    attributes.ModifiedSeconds = *lastSeconds;
     return attributes;
+}
+
+TMountAttributes TMountTree::Attributes(uint64_t inode) const {
+    return EntryAttributes(FArchive, OffsetOf(inode), FFileMode, FDirMode, FNow);
 }
 
 std::string TMountTree::PathOf(uint64_t inode) {

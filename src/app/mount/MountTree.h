@@ -7,51 +7,23 @@
 // in a folder are summed up. Inode numbers are entry offsets (the root is inode 1).
 #pragma once
 
+#include "app/mount/MountSource.h"
 #include "archive/VornFile.h"
 
-#include <sys/types.h>
-
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
-#include <vector>
-
-// Receives "what, why" for every entry left out and every failed read.
-using TMountReport = std::function<void(const std::string& path, const std::string& message)>;
-
-struct TMountChild {
-    std::string Name;  // as extraction names it on disk (UTF-8)
-    uint64_t Inode = 0;
-    bool IsDir = false;
-};
-
-// One listed folder; never changes once listed.
-struct TMountFolder {
-    uint64_t ParentInode = 0;
-    std::vector<TMountChild> Children;  // stored order, refused entries left out
-    std::unordered_map<std::string, size_t> ByName;
-};
-
-struct TMountAttributes {
-    bool IsDir = false;
-    mode_t Mode = 0;  // permission bits only
-    uint64_t Size = 0;
-    int64_t ModifiedSeconds = 0;
-};
 
 // Raises EVornError with extraction's message where extraction of the whole
 // archive refuses its tree: a folder loop, a folder listed twice, a child
 // list that cannot be read.
 void CheckTreeAsExtraction(const TVornFile& archive);
 
-class TMountTree {
+class TMountTree : public TMountSource {
 public:
-    static constexpr uint64_t RootInode = 1;
-
     // `umask` gives the modes extraction would give (files 0666, folders
     // 0777, less the mask); the owner may always write, so that copies come
     // out as ordinary files. `now` stands in for a time that cannot be converted.
@@ -61,15 +33,12 @@ public:
     uint32_t OffsetOf(uint64_t inode) const;
     uint64_t InodeOf(uint32_t offset) const;
 
-    // The folder, listed on first use; null when the inode is no folder of
-    // this tree. Safe from several threads.
-    const TMountFolder* Folder(uint64_t inode);
-    // The child called `name`, or nothing.
-    std::optional<TMountChild> Lookup(uint64_t parent, const std::string& name);
-    // Raises EVornError for a record that cannot be read.
-    TMountAttributes Attributes(uint64_t inode) const;
-    // The path below the mount point, for messages ("maps/a.dat").
-    std::string PathOf(uint64_t inode);
+    const TMountFolder* Folder(uint64_t inode) override;
+    TMountAttributes Attributes(uint64_t inode) const override;
+    std::string PathOf(uint64_t inode) override;
+    // The entry at the inode's offset, keyed by that offset.
+    TMountFile FileOf(uint64_t inode) const override;
+    uint64_t StoredBytes() const override { return FArchive.FileSize(); }
 
 private:
     void List(uint64_t inode, TMountFolder& folder);

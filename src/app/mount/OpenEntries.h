@@ -5,6 +5,7 @@
 
 #include "app/mount/DecodedCache.h"
 #include "app/mount/MountEntry.h"
+#include "app/mount/MountSource.h"
 #include "app/mount/SpillStream.h"
 
 #include <atomic>
@@ -16,11 +17,10 @@
 #include <unordered_set>
 
 struct TOpenEntry {
-    TOpenEntry(const TVornFile& archive, uint32_t offset, TDecodedCache& cache, TSpillBudget& spill,
-               bool verified)
-        : Reader(archive, offset, cache, spill, verified), Offset(offset) {}
+    TOpenEntry(const TMountFile& file, TDecodedCache& cache, TSpillBudget& spill, bool verified)
+        : Reader(*file.Archive, file.Offset, file.Key, cache, spill, verified), Key(file.Key) {}
     TMountEntry Reader;
-    const uint32_t Offset;
+    const uint32_t Key;  // TMountFile::Key
     // A failure of this entry is reported once while it stays open.
     std::atomic<bool> Reported{false};
     // Its verified state has been passed on to TOpenEntries.
@@ -29,23 +29,22 @@ struct TOpenEntry {
 
 class TOpenEntries {
 public:
-    TOpenEntries(const TVornFile& archive, uint64_t cacheLimit, uint64_t spillLimit)
-        : FArchive(archive), FCache(cacheLimit), FSpill(spillLimit) {}
+    TOpenEntries(uint64_t cacheLimit, uint64_t spillLimit) : FCache(cacheLimit), FSpill(spillLimit) {}
 
     // The entry's reader, made and checked (TMountEntry::CheckOnOpen) for the
     // first handle. Raises EVornError, or EReportedDamage for an entry whose
     // damage has been reported before.
-    std::shared_ptr<TOpenEntry> Open(uint32_t offset);
+    std::shared_ptr<TOpenEntry> Open(const TMountFile& file);
     // Gives back a handle of Open; the last one drops the reader.
-    void Release(uint32_t offset);
+    void Release(uint32_t key);
 
     // Entries whose CRC matched: their bytes may stay in the kernel's page
     // cache across opens. Entries whose CRC did not: they fail to open.
-    // The most recent are remembered.
-    void NoteVerified(uint32_t offset);
-    bool IsVerified(uint32_t offset) const;
+    // The most recent are remembered. Entries are named by their keys.
+    void NoteVerified(uint32_t key);
+    bool IsVerified(uint32_t key) const;
     // Whether this note of the damage is the first.
-    bool NoteDamaged(uint32_t offset, const std::string& message);
+    bool NoteDamaged(uint32_t key, const std::string& message);
     static constexpr size_t RememberedLimit = 4096;
 
     const TDecodedCache& Cache() const { return FCache; }
@@ -56,7 +55,6 @@ private:
         std::shared_ptr<TOpenEntry> Entry;
         size_t Handles = 0;
     };
-    const TVornFile& FArchive;
     TDecodedCache FCache;
     TSpillBudget FSpill;
     mutable std::mutex FLock;
