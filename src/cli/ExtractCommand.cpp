@@ -164,6 +164,24 @@ std::vector<uint32_t> FindEntries(const TVornFile& vorn, const std::vector<std::
     return entries;
 }
 
+// A FOLDER: each winning file read from its archive by that archive's
+// extractor, archive by archive in layer order, with one overwrite policy.
+int RunFolderExtract(const TInvocation& invocation, const QString& destination, ExtractOptions& options) {
+    const auto view = OpenGameFolder(invocation.Operands[0]);
+    const bool leftOut = ReportLeftOut(*view);
+    const std::vector<TExtractPlan> plans =
+        PlanFolderExtraction(*view, destination, FolderExtractNodes(*view, invocation), invocation.Has("--flat"));
+    TCliClient client(invocation.Has("-v"));
+    uint64_t failed = 0;
+    for (size_t layer = 0; layer < plans.size(); ++layer) {
+        if (plans[layer].Jobs.empty() && plans[layer].Refused.empty()) continue;
+        TExtractor extractor(*view->Layers()[layer].Vorn, client);
+        extractor.SetWorkers(JobsOf(invocation));
+        failed += extractor.Run(plans[layer], options).Failed;
+    }
+    return leftOut || failed != 0 ? ExitDamaged : ExitSuccess;
+}
+
 int RunExtract(const TInvocation& invocation) {
     // An empty DEST would make the root folder the destination.
     if (invocation.Operands[1].empty())
@@ -171,13 +189,13 @@ int RunExtract(const TInvocation& invocation) {
                             CommandSynopsis(ExtractCommand) + ")",
                         ExitTrouble);
     RefuseDestinationThatIsNoFolder(invocation.Operands[1]);
-    if (IsFolderOperand(invocation.Operands[0])) return RunFolderExtract(invocation);
     ApplyExactOption(invocation);
     const bool flat = invocation.Has("--flat");
     ExtractOptions options{flat ? fnNone : fnRelative, PolicyOf(invocation), esSelected};
     options.TexturesAsPng = TexturesAsPngOf(invocation);
-    const auto vorn = OpenArchive(invocation.Operands[0]);
     const QString destination = QString::fromLocal8Bit(invocation.Operands[1].c_str());
+    if (IsFolderOperand(invocation.Operands[0])) return RunFolderExtract(invocation, destination, options);
+    const auto vorn = OpenArchive(invocation.Operands[0]);
 
     std::vector<uint32_t> entries;
     if (invocation.Has("--match")) {
@@ -261,9 +279,10 @@ extern const TCommandDef ExtractCommand = {
     "exactly when zlib accepts it (see 'pellory-cli test --help').\n"
     "\n"
     "FOLDER: the files the game uses, each path's winning entry among the\n"
-    "archives 'info FOLDER' lists, at its merged path. Existing files are kept\n"
-    "unless --overwrite=all; -v is taken, the other options are for an archive.\n"
-    "Files left out of the view are named on standard error (exit status 1).\n",
+    "archives 'info FOLDER' lists, at its merged path (PATH and --match as\n"
+    "'list FOLDER' prints the paths), with every option as for an archive;\n"
+    "files are written archive by archive, the winning archive first. Files\n"
+    "left out of the view are named on standard error (exit status 1).\n",
     {
         ExactOptionDef(),
         {"--flat", "", "write every file straight into DEST"},

@@ -7,38 +7,14 @@
 #include "cli/GameAccess.h"
 #include "cli/GameCommands.h"
 #include "cli/ListColumns.h"
+#include "cli/MatchOption.h"
+#include "cli/MergedWalk.h"
 #include "cli/Output.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
-
-// Calls `visit(node, path)` for every path of the merged tree that is not
-// hidden, depth-first, children in the order the view made them.
-template <class TVisit>
-void WalkMerged(const TLayeredView& view, TVisit&& visit) {
-    std::vector<uint32_t> start, list;
-    view.BuildChildLists(start, list);
-    struct TFrame {
-        uint32_t Next, End;
-        size_t PathEnd;
-    };
-    std::string path;
-    std::vector<TFrame> stack{{start[TLayeredView::Root], start[TLayeredView::Root + 1], 0}};
-    while (!stack.empty()) {
-        TFrame& top = stack.back();
-        if (top.Next == top.End) {
-            stack.pop_back();
-            continue;
-        }
-        const uint32_t node = list[top.Next++];
-        path.resize(top.PathEnd);
-        if (!path.empty()) path += '/';
-        AppendDecodedName(path, view.Name(node));
-        visit(node, path);
-        if (view.IsDirectory(node)) stack.push_back({start[node], start[node + 1], path.size()});
-    }
-}
 
 // Held by more than one archive (one archive holding a name twice is not).
 bool HeldByOthers(const TLayeredView& view, uint32_t node) {
@@ -260,18 +236,21 @@ private:
 }  // namespace
 
 int RunFolderList(const TInvocation& invocation) {
-    if (invocation.Has("--match")) throw ECliError("list: --match is for an archive, not a folder", ExitTrouble);
     const std::string& folder = invocation.Operands[0];
     const auto view = OpenGameFolder(folder);
     const bool leftOut = ReportLeftOut(*view);
     const bool conflicts = invocation.Has("--conflicts");
     TFolderLister lister(*view, folder, invocation.Has("--json"));
     lister.Start(conflicts);
-    WalkMerged(*view, [&](uint32_t node, const std::string& path) {
+    std::optional<TFindMatcher> match;
+    if (invocation.Has("--match")) match.emplace(MatchPattern(invocation));
+    WalkMerged(*view, [&](uint32_t node, const std::string& path, const TFolderText& folderText) {
+        if (match && !match->Matches(folderText, view->Name(node))) return true;
         if (!conflicts)
             lister.Row(node, path);
         else if ((!view->IsDirectory(node) || view->Clash(node)) && (HeldByOthers(*view, node) || view->HeldTwice(node)))
             lister.Conflict(node, path);
+        return true;
     });
     lister.Finish();
     return leftOut || lister.Damaged() ? ExitDamaged : ExitSuccess;
