@@ -65,6 +65,9 @@ public:
             AppendJsonString(jsonName, DecodeToUtf8(LayerName(view, i, folder)));
             FArchiveJson.push_back(jsonName);
             FPriorityTexts.push_back(PriorityToStr(view.Layers()[i].Priority));
+            FPriorityColumns.emplace_back();
+            AppendPadded(FPriorityColumns.back(), FPriorityTexts.back(), 18, false);
+            FArchiveTails.push_back("  " + FArchiveTexts.back() + "\n");
             FArchiveWidth = std::max(FArchiveWidth, DisplayWidth(FArchiveTexts.back()) + 6);
         }
     }
@@ -184,28 +187,38 @@ private:
             FOut += tied ? ",\"tied_with_next\":true}" : ",\"tied_with_next\":false}";
             return;
         }
-        // "  NN= PRIORITY KIND SIZE CRC TIME  ARCHIVE"
-        std::string number;
-        AppendNumber(number, static_cast<uint64_t>(index));
+        // "  NN= PRIORITY KIND SIZE CRC TIME  ARCHIVE", written piece by
+        // piece: a listing writes millions of these lines.
         FOut += "  ";
-        AppendPadded(FOut, number, 2, true);
+        if (index < 10) FOut += ' ';
+        AppendNumber(FOut, static_cast<uint64_t>(index));
         FOut += tied ? "= " : "  ";
-        AppendPadded(FOut, FPriorityTexts[layer], 18, false);
-        FOut += isDir ? " folder " : " file   ";
-        std::string sizeText, crcText, timeText;
-        if (!isDir) {
-            AppendNumber(sizeText, size);
-            AppendHex8(crcText, crc);
+        FOut += FPriorityColumns[layer];
+        if (isDir) {
+            FOut += " folder " + std::string(10 + 1 + 8, ' ');
+        } else {
+            FOut += " file   ";
+            const size_t before = FOut.size();
+            AppendNumber(FOut, size);
+            const size_t digits = FOut.size() - before;
+            if (digits < 10) FOut.insert(before, 10 - digits, ' ');
+            FOut += ' ';
+            AppendHex8(FOut, crc);
         }
-        AppendIsoTime(timeText, fileTime);
-        AppendPadded(FOut, sizeText, 10, true);
         FOut += ' ';
-        AppendPadded(FOut, crcText, 8, false);
-        FOut += ' ';
-        AppendPadded(FOut, timeText, 19, false);
-        FOut += "  ";
-        FOut += ArchiveText(layer);
-        FOut += '\n';
+        FOut += TimeColumn(fileTime);
+        FOut += FArchiveTails[layer];
+    }
+
+    // The time text padded to 19, the last one kept: most versions share it.
+    const std::string& TimeColumn(uint64_t fileTime) {
+        if (fileTime != FLastTime || FLastTimeText.empty()) {
+            FLastTime = fileTime;
+            FLastTimeText.clear();
+            AppendIsoTime(FLastTimeText, fileTime);
+            FLastTimeText.resize(std::max<size_t>(FLastTimeText.size(), 19), ' ');
+        }
+        return FLastTimeText;
     }
 
     void Damage(const std::string& message) {
@@ -228,6 +241,10 @@ private:
     std::vector<std::string> FArchiveTexts;   // per layer: its path below the folder, escaped
     std::vector<std::string> FArchiveJson;    // the same as a JSON string
     std::vector<std::string> FPriorityTexts;  // "Patch + 1"
+    std::vector<std::string> FPriorityColumns;  // the same padded to 18
+    std::vector<std::string> FArchiveTails;     // "  ARCHIVE\n"
+    uint64_t FLastTime = 0;
+    std::string FLastTimeText;
     std::string FOut;
     bool FFirst = true;
     bool FDamaged = false;

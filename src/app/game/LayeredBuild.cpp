@@ -1,6 +1,7 @@
 // Building the layered view: the archives are opened side by side, ordered,
-// then walked one at a time from the lowest to the highest, each entry's
-// version put in front of its path's list, so the winner ends up first.
+// then walked one at a time from the lowest to the highest (the next walk
+// beside the placing of the last), each entry's version put in front of its
+// path's list, so the winner ends up first.
 #include "app/game/ArchiveOrder.h"
 #include "app/game/FoldedNames.h"
 #include "app/game/LayeredView.h"
@@ -100,26 +101,44 @@ public:
         Reserve();
         AddNode(TLayeredView::None, 0);  // the root
         std::vector<bool> keep(V.FLayers.size(), true);
-        std::vector<TWalked> walked;
+        // The next lower archive is walked on a second thread while this one
+        // is placed: two walks are held at a time, whatever the count.
+        TWalk current, next;
+        if (!V.FLayers.empty()) Walk(V.FLayers.size() - 1, current);
         for (size_t layer = V.FLayers.size(); layer-- > 0;) {
-            TLayer& l = V.FLayers[layer];
-            try {
-                WalkArchive(*l.Vorn, walked);
-            } catch (const std::bad_alloc&) {
-                Leave(layer, "out of memory", keep);
-                continue;
-            } catch (const std::exception& error) {
-                Leave(layer, error.what(), keep);
-                continue;
+            std::thread walker;
+            if (layer > 0) walker = std::thread([&, layer] { Walk(layer - 1, next); });
+            if (current.Error.empty()) {
+                V.FLayers[layer].Entries = current.Entries.size();
+                Place(static_cast<uint16_t>(layer), current.Entries);
             }
-            l.Entries = walked.size();
-            Place(static_cast<uint16_t>(layer), walked);
+            if (walker.joinable()) walker.join();
+            if (!current.Error.empty()) Leave(layer, current.Error, keep);
+            std::swap(current, next);
         }
         RemoveLeftLayers(keep);
         Finish();
     }
 
 private:
+    // One archive's walk, or why it failed.
+    struct TWalk {
+        std::vector<TWalked> Entries;
+        std::string Error;
+    };
+
+    // Reads only the layer's own index: runs beside Place.
+    void Walk(size_t layer, TWalk& walk) const {
+        walk.Error.clear();
+        try {
+            WalkArchive(*V.FLayers[layer].Vorn, walk.Entries);
+        } catch (const std::bad_alloc&) {
+            walk.Error = "out of memory";
+        } catch (const std::exception& error) {
+            walk.Error = error.what();
+        }
+    }
+
     // A walked archive's versions go in before anything of it can fail, so a
     // damaged one leaves nothing behind.
     void Leave(size_t layer, const std::string& reason, std::vector<bool>& keep) {
