@@ -88,9 +88,12 @@ public:
 
     void ReportError(const TExtractFailure& failure) override {
         std::fflush(stdout);
-        std::fprintf(stderr, "%s: %s\n", Printable(failure.ArchivePath).c_str(),
+        std::fprintf(stderr, "%s%s: %s\n", FArchive.c_str(), Printable(failure.ArchivePath).c_str(),
                      Printable(failure.Message).c_str());
     }
+
+    // A folder's archive whose entries follow: "ARCHIVE: " in front of each failure.
+    void SetArchive(const std::string& prefix) { FArchive = prefix; }
 
     void ReportNotConverted(const TExtractFailure& notice) override {
         std::fflush(stdout);
@@ -106,6 +109,7 @@ public:
 
 private:
     bool FVerbose;
+    std::string FArchive;
 };
 
 TOverwritePolicy PolicyOf(const TInvocation& invocation) {
@@ -175,6 +179,13 @@ int RunFolderExtract(const TInvocation& invocation, const QString& destination, 
     uint64_t failed = 0;
     for (size_t layer = 0; layer < plans.size(); ++layer) {
         if (plans[layer].Jobs.empty() && plans[layer].Refused.empty()) continue;
+        const std::string changed = LayerChangeMessage(*view, static_cast<uint32_t>(layer), invocation.Operands[0]);
+        if (!changed.empty()) {
+            PrintError(changed);
+            failed += plans[layer].Jobs.size() + plans[layer].Refused.size();
+            continue;
+        }
+        client.SetArchive(DisplayText(LayerName(*view, static_cast<uint32_t>(layer), invocation.Operands[0])) + ": ");
         TExtractor extractor(*view->Layers()[layer].Vorn, client);
         extractor.SetWorkers(JobsOf(invocation));
         failed += extractor.Run(plans[layer], options).Failed;

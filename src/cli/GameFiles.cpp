@@ -36,6 +36,8 @@ int RunFolderCat(const TInvocation& invocation) {
     if (view->IsDirectory(node))
         throw ECliError(EscapeControls(wanted) + ": is a folder, not a file entry", ExitTrouble);
     const uint32_t winner = view->FirstVersion(node);
+    const std::string changed = LayerChangeMessage(*view, view->LayerOf(winner), invocation.Operands[0]);
+    if (!changed.empty()) throw ECliError(changed, ExitDamaged);
     if (invocation.Has("--png")) {
         WritePictureAsPng(view->VornOf(winner), view->OffsetOf(winner), wanted);
         return ExitSuccess;
@@ -45,7 +47,9 @@ int RunFolderCat(const TInvocation& invocation) {
             WriteOut(reinterpret_cast<const char*>(data), count);
         });
     } catch (const EVornError& error) {
-        throw ECliError(EscapeControls(wanted) + ": " + DisplayText(error.what()), ExitDamaged);
+        throw ECliError(DisplayText(LayerName(*view, view->LayerOf(winner), invocation.Operands[0])) + ": " +
+                            EscapeControls(wanted) + ": " + DisplayText(error.what()),
+                        ExitDamaged);
     }
     return ExitSuccess;
 }
@@ -152,7 +156,12 @@ int RunFolderTest(const TInvocation& invocation) {
     for (uint32_t layer = 0; layer < view->Layers().size(); ++layer) {
         const std::string name = LayerName(*view, layer, folder);
         uint64_t archiveTested = 0, archiveFailed = 0;
-        TestArchiveEntries(
+        const std::string changed = LayerChangeMessage(*view, layer, folder);
+        if (!changed.empty()) {
+            output.Failure("", "", changed);
+            archiveFailed = 1;
+        } else
+            TestArchiveEntries(
             *view->Layers()[layer].Vorn, invocation,
             [&](const std::string& path, const std::string& message) {
                 output.Failure(DisplayText(name) + ": ", path, message);
