@@ -292,8 +292,10 @@ extern const TCommandDef ExtractCommand = {
     "FOLDER: the files the game uses, each path's winning entry among the\n"
     "archives 'info FOLDER' lists, at its merged path (PATH and --match as\n"
     "'list FOLDER' prints the paths), with every option as for an archive;\n"
-    "files are written archive by archive, the winning archive first. Files\n"
-    "left out of the view are named on standard error (exit status 1).\n",
+    "files are written archive by archive, the winning archive first, and a\n"
+    "failure is printed as \"ARCHIVE: PATH: message\". An archive changed on\n"
+    "disk since the folder was read is named once and not read. Files left\n"
+    "out of the view are named on standard error (exit status 1).\n",
     {
         ExactOptionDef(),
         {"--flat", "", "write every file straight into DEST"},
