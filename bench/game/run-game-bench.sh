@@ -8,7 +8,9 @@
 #   memory    peak RSS of 'info FOLDER', against the RSS of 'info' on a tiny
 #             archive (the program itself) plus the 40 indexes' sizes: what
 #             holding the 40 archives open takes
-#   conflicts 'pellory-cli list --conflicts FOLDER' to /dev/null
+#   conflicts 'pellory-cli list --conflicts FOLDER' to /dev/null, taken in
+#             turn with 'info FOLDER' (and with BASELINE_CLI's listing, when
+#             that names another build of pellory-cli to compare with)
 #   diff      'pellory-cli diff' of two 1,000,000-file archives, 10 % changed,
 #             against 'info' on one of them
 #   mount     'pellory-cli mount FOLDER' (the union of the 40) ready, against
@@ -90,9 +92,25 @@ printf "%-44s %8s   (program %s + indexes %s)\n" "the 40 archives held open" "$o
 printf "%-44s %8s   goal <= 1.5\n" "ratio" "$(ratio "$(field "$ready" 3)" "$open_kb")"
 
 echo "== list --conflicts and diff"
-conflicts=$(best clocked "$cli" list --conflicts "$layers")
+# Taken in turn with 'info FOLDER' (and the baseline's listing, when given),
+# so that the load of the machine falls alike on each.
+faster() { [ -z "$2" ] || awk -v a="${1%% *}" -v b="${2%% *}" 'BEGIN{exit !(a < b)}'; }
+conflicts="" beside="" baseline=""
+for _ in $(seq "$RUNS"); do
+  run=$(clocked "$cli" list --conflicts "$layers"); faster "$run" "$conflicts" && conflicts=$run
+  run=$(clocked "$cli" info "$layers"); faster "$run" "$beside" && beside=$run
+  if [ -n "${BASELINE_CLI:-}" ]; then
+    run=$(clocked "$BASELINE_CLI" list --conflicts "$layers"); faster "$run" "$baseline" && baseline=$run
+  fi
+done
 printf "%-44s %6s (cpu %5s)   goal <= 2 s, %s kB\n" "list --conflicts FOLDER > /dev/null" \
   "$(field "$conflicts" 1)" "$(field "$conflicts" 2)" "$(field "$conflicts" 3)"
+printf "%-44s %6s (cpu %5s)\n" "info FOLDER, in turn with it" "$(field "$beside" 1)" "$(field "$beside" 2)"
+if [ -n "$baseline" ]; then
+  printf "%-44s %6s (cpu %5s)\n" "the same with \$BASELINE_CLI" "$(field "$baseline" 1)" "$(field "$baseline" 2)"
+  printf "%-44s %6s (cpu %5s)\n" "ratio to the baseline" "$(ratio "$(field "$conflicts" 1)" "$(field "$baseline" 1)")" \
+    "$(ratio "$(field "$conflicts" 2)" "$(field "$baseline" 2)")"
+fi
 diffed=$(best clocked "$cli" diff "$data/diff/old.kvres" "$data/diff/new.kvres")
 one=$(best clocked "$cli" info "$data/diff/old.kvres")
 printf "%-44s %6s (cpu %5s)   goal <= 1 s, %s kB\n" "diff of the two 1,000,000-file archives" \

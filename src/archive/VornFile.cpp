@@ -9,6 +9,7 @@
 #if defined(_WIN32)
 #include <mutex>
 #else
+#include <sys/mman.h>
 #include <unistd.h>
 #endif
 
@@ -31,6 +32,21 @@ constexpr const char* EntryOutside = "Entry %u reaches outside the index";
 constexpr const char* NameOutside = "Name of entry %u reaches outside the index";
 constexpr const char* ChildListOutside = "Child list of directory %u reaches outside the index";
 constexpr const char* ParentLoop = "Error in directory structure! (Parent loop above entry %u)";
+
+// Maps the whole pages of a fresh buffer in one call before it is read into:
+// faulting them in one at a time during the read costs more than the read
+// on some virtual machines. Only a hint; nothing changes where it is missing.
+void PrefaultBuffer(uint8_t* buffer, size_t size) {
+#if defined(MADV_POPULATE_WRITE)
+    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t start = (reinterpret_cast<uintptr_t>(buffer) + page - 1) & ~(page - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(buffer) + size) & ~(page - 1);
+    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+#else
+    (void)buffer;
+    (void)size;
+#endif
+}
 
 #if defined(_WIN32)
 bool SeekTo(std::FILE* file, uint64_t position) {
@@ -148,6 +164,7 @@ std::unique_ptr<TVornFile> TVornFile::Load(std::unique_ptr<TVornFile> vorn, cons
         throw EVornError("Out of memory");
     }
     vorn->FIndexSize = header.m_IndexSize;
+    PrefaultBuffer(vorn->FIndex.get(), header.m_IndexSize);
     if (vorn->ReadAt(header.m_DirSetOffset, vorn->FIndex.get(), header.m_IndexSize) != header.m_IndexSize)
         throw EVornError("Cannot read the index");
 

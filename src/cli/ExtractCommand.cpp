@@ -88,9 +88,12 @@ public:
 
     void ReportError(const TExtractFailure& failure) override {
         std::fflush(stdout);
-        std::fprintf(stderr, "%s: %s\n", Printable(failure.ArchivePath).c_str(),
+        std::fprintf(stderr, "%s%s: %s\n", FArchive.c_str(), Printable(failure.ArchivePath).c_str(),
                      Printable(failure.Message).c_str());
     }
+
+    // A folder's archive whose entries follow: "ARCHIVE: " in front of each failure.
+    void SetArchive(const std::string& prefix) { FArchive = prefix; }
 
     void ReportNotConverted(const TExtractFailure& notice) override {
         std::fflush(stdout);
@@ -106,6 +109,7 @@ public:
 
 private:
     bool FVerbose;
+    std::string FArchive;
 };
 
 TOverwritePolicy PolicyOf(const TInvocation& invocation) {
@@ -164,6 +168,31 @@ std::vector<uint32_t> FindEntries(const TVornFile& vorn, const std::vector<std::
     return entries;
 }
 
+// A FOLDER: each winning file read from its archive by that archive's
+// extractor, archive by archive in layer order, with one overwrite policy.
+int RunFolderExtract(const TInvocation& invocation, const QString& destination, ExtractOptions& options) {
+    const auto view = OpenGameFolder(invocation.Operands[0]);
+    const bool leftOut = ReportLeftOut(*view);
+    const std::vector<TExtractPlan> plans =
+        PlanFolderExtraction(*view, destination, FolderExtractNodes(*view, invocation), invocation.Has("--flat"));
+    TCliClient client(invocation.Has("-v"));
+    uint64_t failed = 0;
+    for (size_t layer = 0; layer < plans.size(); ++layer) {
+        if (plans[layer].Jobs.empty() && plans[layer].Refused.empty()) continue;
+        const std::string changed = LayerChangeMessage(*view, static_cast<uint32_t>(layer), invocation.Operands[0]);
+        if (!changed.empty()) {
+            PrintError(changed);
+            failed += plans[layer].Jobs.size() + plans[layer].Refused.size();
+            continue;
+        }
+        client.SetArchive(DisplayText(LayerName(*view, static_cast<uint32_t>(layer), invocation.Operands[0])) + ": ");
+        TExtractor extractor(*view->Layers()[layer].Vorn, client);
+        extractor.SetWorkers(JobsOf(invocation));
+        failed += extractor.Run(plans[layer], options).Failed;
+    }
+    return leftOut || failed != 0 ? ExitDamaged : ExitSuccess;
+}
+
 int RunExtract(const TInvocation& invocation) {
     // An empty DEST would make the root folder the destination.
     if (invocation.Operands[1].empty())
@@ -171,13 +200,13 @@ int RunExtract(const TInvocation& invocation) {
                             CommandSynopsis(ExtractCommand) + ")",
                         ExitTrouble);
     RefuseDestinationThatIsNoFolder(invocation.Operands[1]);
-    if (IsFolderOperand(invocation.Operands[0])) return RunFolderExtract(invocation);
     ApplyExactOption(invocation);
     const bool flat = invocation.Has("--flat");
     ExtractOptions options{flat ? fnNone : fnRelative, PolicyOf(invocation), esSelected};
     options.TexturesAsPng = TexturesAsPngOf(invocation);
-    const auto vorn = OpenArchive(invocation.Operands[0]);
     const QString destination = QString::fromLocal8Bit(invocation.Operands[1].c_str());
+    if (IsFolderOperand(invocation.Operands[0])) return RunFolderExtract(invocation, destination, options);
+    const auto vorn = OpenArchive(invocation.Operands[0]);
 
     std::vector<uint32_t> entries;
     if (invocation.Has("--match")) {
@@ -261,9 +290,12 @@ extern const TCommandDef ExtractCommand = {
     "exactly when zlib accepts it (see 'pellory-cli test --help').\n"
     "\n"
     "FOLDER: the files the game uses, each path's winning entry among the\n"
-    "archives 'info FOLDER' lists, at its merged path. Existing files are kept\n"
-    "unless --overwrite=all; -v is taken, the other options are for an archive.\n"
-    "Files left out of the view are named on standard error (exit status 1).\n",
+    "archives 'info FOLDER' lists, at its merged path (PATH and --match as\n"
+    "'list FOLDER' prints the paths), with every option as for an archive;\n"
+    "files are written archive by archive, the winning archive first, and a\n"
+    "failure is printed as \"ARCHIVE: PATH: message\". An archive changed on\n"
+    "disk since the folder was read is named once and not read. Files left\n"
+    "out of the view are named on standard error (exit status 1).\n",
     {
         ExactOptionDef(),
         {"--flat", "", "write every file straight into DEST"},

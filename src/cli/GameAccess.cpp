@@ -5,6 +5,7 @@
 #include "cli/Output.h"
 
 #include <exception>
+#include <optional>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -52,6 +53,13 @@ std::string LayerPathBelow(const std::string& path, const std::string& folder) {
     std::string prefix = folder;
     if (!prefix.empty() && prefix.back() != '/') prefix += '/';
     return path.compare(0, prefix.size(), prefix) == 0 ? path.substr(prefix.size()) : path;
+}
+
+std::string LayerChangeMessage(const TLayeredView& view, uint32_t layer, const std::string& folder) {
+    const std::optional<std::string> change = view.ChangedOnDisk(layer);
+    if (!change) return {};
+    return DisplayText(LayerName(view, layer, folder)) + ": changed since the folder was read (" + *change +
+           "); its entries are not read, run the command again";
 }
 
 namespace {

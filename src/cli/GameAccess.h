@@ -29,6 +29,11 @@ std::string LayerPathBelow(const std::string& path, const std::string& folder);
 // An archive's path as the commands print it: below `folder` when it is.
 std::string LayerName(const TLayeredView& view, uint32_t layer, const std::string& folder);
 
+// "ARCHIVE: changed since the folder was read (how); ..." when the layer's
+// file is no longer the one the view opened, else empty: its entries are
+// then not read (the index held no longer describes the file).
+std::string LayerChangeMessage(const TLayeredView& view, uint32_t layer, const std::string& folder);
+
 // The node of a path as 'list' prints it (letters a-z in either case);
 // TLayeredView::None when there is none.
 uint32_t FindDisplayPath(const TLayeredView& view, const std::string& wanted);

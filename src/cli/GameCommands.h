@@ -1,18 +1,30 @@
 // The commands' forms for a folder: the layered view of its archives.
 #pragma once
 
+#include "app/extract/ExtractEngine.h"
+#include "app/game/LayeredView.h"
 #include "archive/VornFile.h"
 #include "cli/Commands.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 int RunFolderInfo(const TInvocation& invocation);
 int RunFolderList(const TInvocation& invocation);
 int RunFolderCat(const TInvocation& invocation);
 int RunFolderTest(const TInvocation& invocation);
-int RunFolderExtract(const TInvocation& invocation);
+
+// extract FOLDER's nodes: those --match matches (a matching folder and
+// nothing below it), else those the PATH operands name (one inside a named
+// folder left out), else the root. ECliError for a path not in the view.
+std::vector<uint32_t> FolderExtractNodes(const TLayeredView& view, const TInvocation& invocation);
+// One plan per layer: the winning file of each path below `nodes`, into its
+// merged folder below `destination` (straight into it when `flat`), and each
+// folder whose name cannot be used, refused.
+std::vector<TExtractPlan> PlanFolderExtraction(const TLayeredView& view, const QString& destination,
+                                               const std::vector<uint32_t>& nodes, bool flat);
 
 // Receives each failure of test: the entry's path and the message (UTF-8,
 // not escaped); an empty path for a damaged tree.

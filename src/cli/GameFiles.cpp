@@ -1,23 +1,23 @@
 // cat, extract and test on a FOLDER: the files the game uses (each path's
-// winning entry), and a check of every archive in full.
+// winning entry, read from its archive with the archive's own machinery),
+// and a check of every archive in full.
 #include "app/extract/ExtractNames.h"
-#include "app/extract/ExtractTime.h"
+#include "app/formats/NameDecoding.h"
 #include "archive/DecodeStream.h"
 #include "archive/VornError.h"
+#include "cli/CatPicture.h"
 #include "cli/CliError.h"
 #include "cli/GameAccess.h"
 #include "cli/GameCommands.h"
+#include "cli/MatchOption.h"
+#include "cli/MergedWalk.h"
 #include "cli/Output.h"
 
-#include <cerrno>
-#include <cstring>
+#include <algorithm>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/time.h>
-#include <unistd.h>
 
 namespace {
 
@@ -27,112 +27,6 @@ uint32_t FindFileNode(const TLayeredView& view, const std::string& wanted) {
     return node;
 }
 
-// Writes the winning files below the nodes asked for into a folder.
-class TFolderExtractor {
-public:
-    TFolderExtractor(const TLayeredView& view, const std::string& destination, bool overwrite, bool verbose)
-        : FView(view), FDestination(destination), FOverwrite(overwrite), FVerbose(verbose) {}
-
-    // The node and everything below it.
-    void Extract(uint32_t node) {
-        if (FChildStart.empty()) FView.BuildChildLists(FChildStart, FChildList);
-        std::vector<uint32_t> pending{node};
-        while (!pending.empty()) {
-            const uint32_t current = pending.back();
-            pending.pop_back();
-            if (FView.IsDirectory(current)) {
-                for (uint32_t i = FChildStart[current + 1]; i-- > FChildStart[current];)
-                    pending.push_back(FChildList[i]);
-            } else {
-                WriteFile(current);
-            }
-        }
-    }
-
-    bool Failed() const { return FFailed; }
-
-private:
-    void Fail(uint32_t node, const std::string& message) {
-        PrintError(EscapeControls(DisplayPathOf(FView, node)) + ": " + message);
-        FFailed = true;
-    }
-
-    // DEST/the/disk/names, folders made on the way; empty when a name is refused.
-    std::string DiskPath(uint32_t node) {
-        std::vector<uint32_t> way;
-        for (uint32_t n = node; n != TLayeredView::Root; n = FView.Parent(n)) way.push_back(n);
-        std::string path = FDestination;
-        for (auto it = way.rbegin(); it != way.rend(); ++it) {
-            std::string diskName;
-            if (const auto reason = DiskNameOf(FView.Name(*it), diskName)) {
-                Fail(node, "not extracted: " + reason->toStdString());
-                return {};
-            }
-            path += "/" + diskName;
-            if (*it == node) continue;
-            if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) {
-                Fail(node, path + ": " + std::strerror(errno));
-                return {};
-            }
-            struct stat info {};
-            if (lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-                Fail(node, path + ": not a folder (symbolic links are refused)");
-                return {};
-            }
-        }
-        return path;
-    }
-
-    void WriteFile(uint32_t node) {
-        const std::string path = DiskPath(node);
-        if (path.empty()) return;
-        const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (FOverwrite ? O_TRUNC : O_EXCL);
-        const int fd = open(path.c_str(), flags, 0666);
-        if (fd < 0) {
-            if (errno == EEXIST) {
-                if (FVerbose) WriteOut("kept existing " + EscapeControls(path) + "\n");
-                return;
-            }
-            Fail(node, path + ": " + std::strerror(errno));
-            return;
-        }
-        const uint32_t winner = FView.FirstVersion(node);
-        const TVornFile& vorn = FView.VornOf(winner);
-        std::string error;
-        try {
-            DecodeEntry(vorn, FView.OffsetOf(winner), [&](const uint8_t* data, size_t count) {
-                while (count != 0) {
-                    const ssize_t written = write(fd, data, count);
-                    if (written < 0 && errno == EINTR) continue;
-                    if (written <= 0) throw EVornError(std::strerror(errno));
-                    data += written;
-                    count -= static_cast<size_t>(written);
-                }
-            });
-        } catch (const EVornError& e) {
-            error = DisplayText(e.what());
-        }
-        if (const auto epoch = StoredTimeToEpoch(vorn.GetFileTime(FView.OffsetOf(winner)))) {
-            const timespec times[2] = {{*epoch, 0}, {*epoch, 0}};
-            futimens(fd, times);
-        }
-        if (close(fd) != 0 && error.empty()) error = std::strerror(errno);
-        if (!error.empty()) {
-            unlink(path.c_str());  // no half-written file stays
-            Fail(node, error);
-            return;
-        }
-        if (FVerbose) WriteOut("extracted " + EscapeControls(path) + "\n");
-    }
-
-    const TLayeredView& FView;
-    std::string FDestination;
-    bool FOverwrite;
-    bool FVerbose;
-    bool FFailed = false;
-    std::vector<uint32_t> FChildStart, FChildList;
-};
-
 }  // namespace
 
 int RunFolderCat(const TInvocation& invocation) {
@@ -141,36 +35,116 @@ int RunFolderCat(const TInvocation& invocation) {
     const uint32_t node = FindFileNode(*view, wanted);
     if (view->IsDirectory(node))
         throw ECliError(EscapeControls(wanted) + ": is a folder, not a file entry", ExitTrouble);
-    if (invocation.Has("--png")) throw ECliError("cat: --png is for an archive, not a folder", ExitTrouble);
     const uint32_t winner = view->FirstVersion(node);
+    const std::string changed = LayerChangeMessage(*view, view->LayerOf(winner), invocation.Operands[0]);
+    if (!changed.empty()) throw ECliError(changed, ExitDamaged);
+    if (invocation.Has("--png")) {
+        WritePictureAsPng(view->VornOf(winner), view->OffsetOf(winner), wanted);
+        return ExitSuccess;
+    }
     try {
         DecodeEntry(view->VornOf(winner), view->OffsetOf(winner), [](const uint8_t* data, size_t count) {
             WriteOut(reinterpret_cast<const char*>(data), count);
         });
     } catch (const EVornError& error) {
-        throw ECliError(EscapeControls(wanted) + ": " + DisplayText(error.what()), ExitDamaged);
+        throw ECliError(DisplayText(LayerName(*view, view->LayerOf(winner), invocation.Operands[0])) + ": " +
+                            EscapeControls(wanted) + ": " + DisplayText(error.what()),
+                        ExitDamaged);
     }
     return ExitSuccess;
 }
 
-int RunFolderExtract(const TInvocation& invocation) {
-    for (const char* option : {"--flat", "--match", "--textures", "--exact"})
-        if (invocation.Has(option))
-            throw ECliError(std::string("extract: ") + option + " is for an archive, not a folder", ExitTrouble);
-    const std::string overwrite = invocation.Value("--overwrite");
-    if (invocation.Has("--overwrite") && overwrite != "all" && overwrite != "none")
-        throw ECliError("extract: with a FOLDER --overwrite takes all or none", ExitTrouble);
-    const std::string& destination = invocation.Operands[1];
-    if (mkdir(destination.c_str(), 0777) != 0 && errno != EEXIST)
-        throw ECliError("extract: " + EscapeControls(destination) + ": " + std::strerror(errno), ExitTrouble);
-    const auto view = OpenGameFolder(invocation.Operands[0]);
-    const bool leftOut = ReportLeftOut(*view);
+std::vector<uint32_t> FolderExtractNodes(const TLayeredView& view, const TInvocation& invocation) {
     std::vector<uint32_t> nodes;
-    for (size_t i = 2; i < invocation.Operands.size(); ++i) nodes.push_back(FindFileNode(*view, invocation.Operands[i]));
-    if (nodes.empty()) nodes.push_back(TLayeredView::Root);
-    TFolderExtractor extractor(*view, destination, overwrite == "all", invocation.Has("-v"));
-    for (const uint32_t node : nodes) extractor.Extract(node);
-    return leftOut || extractor.Failed() ? ExitDamaged : ExitSuccess;
+    if (invocation.Has("--match")) {
+        if (invocation.Operands.size() > 2)
+            throw ECliError("extract: --match and PATH cannot be given together", ExitTrouble);
+        TFindMatcher matcher(MatchPattern(invocation));
+        WalkMerged(view, [&](uint32_t node, const std::string&, const TFolderText& folderText) {
+            if (!matcher.Matches(folderText, view.Name(node))) return true;
+            nodes.push_back(node);
+            return false;  // a matching folder brings its contents
+        });
+        return nodes;
+    }
+    if (invocation.Operands.size() == 2) return {TLayeredView::Root};
+    std::vector<uint32_t> named;
+    for (size_t i = 2; i < invocation.Operands.size(); ++i) named.push_back(FindFileNode(view, invocation.Operands[i]));
+    // A path inside a folder that is named too is covered by it.
+    for (const uint32_t node : named) {
+        bool covered = std::count(nodes.begin(), nodes.end(), node) != 0;
+        for (uint32_t up = view.Parent(node); up != TLayeredView::Root && !covered; up = view.Parent(up))
+            covered = std::count(named.begin(), named.end(), up) != 0;
+        if (!covered) nodes.push_back(node);
+    }
+    return nodes;
+}
+
+namespace {
+
+// Plans the winning files below one node into the plans of their archives.
+class TFolderPlanner {
+public:
+    TFolderPlanner(const TLayeredView& view, const QString& destination, bool flat)
+        : FView(view), FDestination(destination), FFlat(flat), FPlans(view.Layers().size()) {
+        view.BuildChildLists(FChildStart, FChildList);
+    }
+
+    void Add(uint32_t node) {
+        TExtractLocation base{FDestination, {}};
+        std::vector<uint32_t> way;
+        if (node != TLayeredView::Root && !FFlat)
+            for (uint32_t up = FView.Parent(node); up != TLayeredView::Root; up = FView.Parent(up)) way.push_back(up);
+        for (auto it = way.rbegin(); it != way.rend(); ++it)
+            if (!Enter(base, *it)) return;
+        std::vector<std::pair<uint32_t, TExtractLocation>> pending{{node, base}};
+        while (!pending.empty()) {
+            auto [current, location] = std::move(pending.back());
+            pending.pop_back();
+            const uint32_t winner = FView.FirstVersion(current);
+            if (!FView.IsDirectory(current)) {
+                FPlans[FView.LayerOf(winner)].Jobs.push_back({location, FView.OffsetOf(winner)});
+                continue;
+            }
+            if (current != TLayeredView::Root && !Enter(location, current)) continue;
+            for (uint32_t i = FChildStart[current + 1]; i-- > FChildStart[current];)
+                pending.emplace_back(FChildList[i], location);
+        }
+    }
+
+    std::vector<TExtractPlan> Take() { return std::move(FPlans); }
+
+private:
+    // Adds the folder `node` to `location` (not with --flat); false, with the
+    // refusal planned, when its name cannot be used.
+    bool Enter(TExtractLocation& location, uint32_t node) {
+        if (FFlat) return true;
+        const QString name = DecodeArchiveText(std::string(FView.Name(node)));
+        const std::optional<QString> reason = UnsafeNameReason(name);
+        if (!reason) {
+            location.Folders << name;
+            return true;
+        }
+        const QString path = QString::fromStdString(DisplayPathOf(FView, node));
+        FPlans[FView.LayerOf(FView.FirstVersion(node))].Refused.push_back(
+            {TExtractLocation{FDestination, {}}.PathOf(path), path, *reason});
+        return false;
+    }
+
+    const TLayeredView& FView;
+    QString FDestination;
+    bool FFlat;
+    std::vector<TExtractPlan> FPlans;
+    std::vector<uint32_t> FChildStart, FChildList;
+};
+
+}  // namespace
+
+std::vector<TExtractPlan> PlanFolderExtraction(const TLayeredView& view, const QString& destination,
+                                               const std::vector<uint32_t>& nodes, bool flat) {
+    TFolderPlanner planner(view, destination, flat);
+    for (const uint32_t node : nodes) planner.Add(node);
+    return planner.Take();
 }
 
 int RunFolderTest(const TInvocation& invocation) {
@@ -182,7 +156,12 @@ int RunFolderTest(const TInvocation& invocation) {
     for (uint32_t layer = 0; layer < view->Layers().size(); ++layer) {
         const std::string name = LayerName(*view, layer, folder);
         uint64_t archiveTested = 0, archiveFailed = 0;
-        TestArchiveEntries(
+        const std::string changed = LayerChangeMessage(*view, layer, folder);
+        if (!changed.empty()) {
+            output.Failure("", "", changed);
+            archiveFailed = 1;
+        } else
+            TestArchiveEntries(
             *view->Layers()[layer].Vorn, invocation,
             [&](const std::string& path, const std::string& message) {
                 output.Failure(DisplayText(name) + ": ", path, message);

@@ -7,38 +7,14 @@
 #include "cli/GameAccess.h"
 #include "cli/GameCommands.h"
 #include "cli/ListColumns.h"
+#include "cli/MatchOption.h"
+#include "cli/MergedWalk.h"
 #include "cli/Output.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
-
-// Calls `visit(node, path)` for every path of the merged tree that is not
-// hidden, depth-first, children in the order the view made them.
-template <class TVisit>
-void WalkMerged(const TLayeredView& view, TVisit&& visit) {
-    std::vector<uint32_t> start, list;
-    view.BuildChildLists(start, list);
-    struct TFrame {
-        uint32_t Next, End;
-        size_t PathEnd;
-    };
-    std::string path;
-    std::vector<TFrame> stack{{start[TLayeredView::Root], start[TLayeredView::Root + 1], 0}};
-    while (!stack.empty()) {
-        TFrame& top = stack.back();
-        if (top.Next == top.End) {
-            stack.pop_back();
-            continue;
-        }
-        const uint32_t node = list[top.Next++];
-        path.resize(top.PathEnd);
-        if (!path.empty()) path += '/';
-        AppendDecodedName(path, view.Name(node));
-        visit(node, path);
-        if (view.IsDirectory(node)) stack.push_back({start[node], start[node + 1], path.size()});
-    }
-}
 
 // Held by more than one archive (one archive holding a name twice is not).
 bool HeldByOthers(const TLayeredView& view, uint32_t node) {
@@ -89,6 +65,9 @@ public:
             AppendJsonString(jsonName, DecodeToUtf8(LayerName(view, i, folder)));
             FArchiveJson.push_back(jsonName);
             FPriorityTexts.push_back(PriorityToStr(view.Layers()[i].Priority));
+            FPriorityColumns.emplace_back();
+            AppendPadded(FPriorityColumns.back(), FPriorityTexts.back(), 18, false);
+            FArchiveTails.push_back("  " + FArchiveTexts.back() + "\n");
             FArchiveWidth = std::max(FArchiveWidth, DisplayWidth(FArchiveTexts.back()) + 6);
         }
     }
@@ -208,28 +187,38 @@ private:
             FOut += tied ? ",\"tied_with_next\":true}" : ",\"tied_with_next\":false}";
             return;
         }
-        // "  NN= PRIORITY KIND SIZE CRC TIME  ARCHIVE"
-        std::string number;
-        AppendNumber(number, static_cast<uint64_t>(index));
+        // "  NN= PRIORITY KIND SIZE CRC TIME  ARCHIVE", written piece by
+        // piece: a listing writes millions of these lines.
         FOut += "  ";
-        AppendPadded(FOut, number, 2, true);
+        if (index < 10) FOut += ' ';
+        AppendNumber(FOut, static_cast<uint64_t>(index));
         FOut += tied ? "= " : "  ";
-        AppendPadded(FOut, FPriorityTexts[layer], 18, false);
-        FOut += isDir ? " folder " : " file   ";
-        std::string sizeText, crcText, timeText;
-        if (!isDir) {
-            AppendNumber(sizeText, size);
-            AppendHex8(crcText, crc);
+        FOut += FPriorityColumns[layer];
+        if (isDir) {
+            FOut += " folder " + std::string(10 + 1 + 8, ' ');
+        } else {
+            FOut += " file   ";
+            const size_t before = FOut.size();
+            AppendNumber(FOut, size);
+            const size_t digits = FOut.size() - before;
+            if (digits < 10) FOut.insert(before, 10 - digits, ' ');
+            FOut += ' ';
+            AppendHex8(FOut, crc);
         }
-        AppendIsoTime(timeText, fileTime);
-        AppendPadded(FOut, sizeText, 10, true);
         FOut += ' ';
-        AppendPadded(FOut, crcText, 8, false);
-        FOut += ' ';
-        AppendPadded(FOut, timeText, 19, false);
-        FOut += "  ";
-        FOut += ArchiveText(layer);
-        FOut += '\n';
+        FOut += TimeColumn(fileTime);
+        FOut += FArchiveTails[layer];
+    }
+
+    // The time text padded to 19, the last one kept: most versions share it.
+    const std::string& TimeColumn(uint64_t fileTime) {
+        if (fileTime != FLastTime || FLastTimeText.empty()) {
+            FLastTime = fileTime;
+            FLastTimeText.clear();
+            AppendIsoTime(FLastTimeText, fileTime);
+            FLastTimeText.resize(std::max<size_t>(FLastTimeText.size(), 19), ' ');
+        }
+        return FLastTimeText;
     }
 
     void Damage(const std::string& message) {
@@ -252,6 +241,10 @@ private:
     std::vector<std::string> FArchiveTexts;   // per layer: its path below the folder, escaped
     std::vector<std::string> FArchiveJson;    // the same as a JSON string
     std::vector<std::string> FPriorityTexts;  // "Patch + 1"
+    std::vector<std::string> FPriorityColumns;  // the same padded to 18
+    std::vector<std::string> FArchiveTails;     // "  ARCHIVE\n"
+    uint64_t FLastTime = 0;
+    std::string FLastTimeText;
     std::string FOut;
     bool FFirst = true;
     bool FDamaged = false;
@@ -260,18 +253,21 @@ private:
 }  // namespace
 
 int RunFolderList(const TInvocation& invocation) {
-    if (invocation.Has("--match")) throw ECliError("list: --match is for an archive, not a folder", ExitTrouble);
     const std::string& folder = invocation.Operands[0];
     const auto view = OpenGameFolder(folder);
     const bool leftOut = ReportLeftOut(*view);
     const bool conflicts = invocation.Has("--conflicts");
     TFolderLister lister(*view, folder, invocation.Has("--json"));
     lister.Start(conflicts);
-    WalkMerged(*view, [&](uint32_t node, const std::string& path) {
+    std::optional<TFindMatcher> match;
+    if (invocation.Has("--match")) match.emplace(MatchPattern(invocation));
+    WalkMerged(*view, [&](uint32_t node, const std::string& path, const TFolderText& folderText) {
+        if (match && !match->Matches(folderText, view->Name(node))) return true;
         if (!conflicts)
             lister.Row(node, path);
         else if ((!view->IsDirectory(node) || view->Clash(node)) && (HeldByOthers(*view, node) || view->HeldTwice(node)))
             lister.Conflict(node, path);
+        return true;
     });
     lister.Finish();
     return leftOut || lister.Damaged() ? ExitDamaged : ExitSuccess;

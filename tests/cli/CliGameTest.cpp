@@ -1,11 +1,13 @@
-// A folder where an archive is expected: info, list --conflicts, cat, test
-// and diff on the layered view, their exit statuses and --json.
+// A folder where an archive is expected: info, list --conflicts, cat, test,
+// extract and diff on the layered view, their exit statuses and --json.
 #include "CliRunner.h"
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+
+#include <utime.h>
 
 namespace {
 
@@ -144,6 +146,85 @@ TEST_F(CliGameTest, ExtractWritesTheFilesTheGameUses) {
     EXPECT_EQ(files, expected);
     // A second run keeps what is there.
     EXPECT_EQ(RunCli({"extract", Game(), dest}).ExitStatus, 0);
+}
+
+// The winning files go through the archive's extraction: the overwrite
+// policy (by the stored time for "older"), a replaced file written anew
+// (a hard link to the old one keeps the old bytes), --match and --flat.
+struct TFolderExtractCase {
+    const char* Name;
+    std::vector<std::string> Options;
+    std::map<std::string, std::string> Expected;  // besides the hard link, which always keeps "kept old"
+};
+
+const TFolderExtractCase FolderExtractCases[] = {
+    {"KeepsExistingFiles", {}, {{"art/old.txt", "kept old"}, {"art/newer.txt", "kept newer"}, {"doc/fresh.txt", "base fresh"}}},
+    {"ReplacesAll", {"--overwrite=all"}, {{"art/old.txt", "patch old"}, {"art/newer.txt", "patch newer"}, {"doc/fresh.txt", "base fresh"}}},
+    {"ReplacesOlder", {"--overwrite=older"}, {{"art/old.txt", "patch old"}, {"art/newer.txt", "kept newer"}, {"doc/fresh.txt", "base fresh"}}},
+    {"Match", {"--overwrite=all", "--match=art/o*"}, {{"art/old.txt", "patch old"}, {"art/newer.txt", "kept newer"}}},
+    {"Flat", {"--flat", "--jobs=1"}, {{"art/old.txt", "kept old"}, {"art/newer.txt", "kept newer"}, {"old.txt", "patch old"}, {"newer.txt", "patch newer"}, {"fresh.txt", "base fresh"}}},
+};
+
+void PrintTo(const TFolderExtractCase& c, std::ostream* out) { *out << c.Name; }
+
+class CliFolderExtract : public CliTest, public testing::WithParamInterface<TFolderExtractCase> {};
+
+TEST_P(CliFolderExtract, WritesTheWinnersAsAnArchiveExtractionWould) {
+    const uint64_t stored = FileTimeOf(2004, 5, 26, 12, 0, 0);
+    std::filesystem::create_directories(PathOf("game"));
+    TVornPlan base;
+    base.Root.Add("art/old.txt", "base old").Time(stored);
+    base.Root.Add("doc/fresh.txt", "base fresh").Time(stored);
+    SaveArchive(base, "game/base.kvres");
+    TVornPlan patch;
+    patch.Header.Priority = PatchOne;
+    patch.Root.Add("art/old.txt", "patch old").Time(stored);
+    patch.Root.Add("art/newer.txt", "patch newer").Time(stored);
+    SaveArchive(patch, "game/patch.kvres");
+    const std::string dest = PathOf("out");
+    std::filesystem::create_directories(dest + "/art");
+    const std::pair<const char*, time_t> existing[] = {{"old", 946684800}, {"newer", 1262304000}};  // 2000, 2010
+    for (const auto& [name, time] : existing) {
+        const std::string path = dest + "/art/" + name + ".txt";
+        std::ofstream(path) << "kept " << name;
+        const utimbuf times{time, time};
+        ASSERT_EQ(utime(path.c_str(), &times), 0);
+    }
+    std::filesystem::create_hard_link(dest + "/art/old.txt", PathOf("link"));
+
+    std::vector<std::string> args{"extract", "-v"};
+    args.insert(args.end(), GetParam().Options.begin(), GetParam().Options.end());
+    args.insert(args.end(), {PathOf("game"), dest});
+    const TCliResult r = RunCli(args);
+
+    EXPECT_EQ(r.ExitStatus, 0) << r.Err;
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dest))
+        if (entry.is_regular_file()) {
+            std::ifstream in(entry.path());
+            files[std::filesystem::relative(entry.path(), dest).string()] =
+                std::string(std::istreambuf_iterator<char>(in), {});
+        }
+    EXPECT_EQ(files, GetParam().Expected) << r.Out;
+    std::ifstream link(PathOf("link"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(link), {}), "kept old");
+    EXPECT_NE(r.Out.find("extracted " + dest + "/"), std::string::npos) << r.Out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CliFolderExtract, testing::ValuesIn(FolderExtractCases),
+                         [](const auto& testCase) { return std::string(testCase.param.Name); });
+
+TEST_F(CliGameTest, ListMatchAndCatPngTakeAFolder) {
+    WriteInstallation();
+    const TCliResult list = RunCli({"list", "--json", "--match=*.bmp", Game()});
+    EXPECT_EQ(list.ExitStatus, 0) << list.Err;
+    EXPECT_NE(list.Out.find("\"path\":\"ART/Splash.BMP\""), std::string::npos) << list.Out;
+    EXPECT_EQ(list.Out.find("only.txt"), std::string::npos) << list.Out;
+    // The winning entry's message: the patch's splash is no picture.
+    const TCliResult cat = RunCli({"cat", "--png", Game(), "art/splash.bmp"});
+    EXPECT_EQ(cat.ExitStatus, 1);
+    EXPECT_TRUE(cat.Out.empty());
+    EXPECT_FALSE(cat.Err.empty());
 }
 
 TEST_F(CliGameTest, TestNamesEachDamagedEntryByArchiveAndPath) {

@@ -1,6 +1,7 @@
 // Building the layered view: the archives are opened side by side, ordered,
-// then walked one at a time from the lowest to the highest, each entry's
-// version put in front of its path's list, so the winner ends up first.
+// then walked one at a time from the lowest to the highest (the next walk
+// beside the placing of the last), each entry's version put in front of its
+// path's list, so the winner ends up first.
 #include "app/game/ArchiveOrder.h"
 #include "app/game/FoldedNames.h"
 #include "app/game/LayeredView.h"
@@ -13,6 +14,8 @@
 #include <new>
 #include <thread>
 #include <unordered_map>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -51,7 +54,8 @@ struct TWalked {
     uint32_t Offset;
     uint32_t Parent;
     uint32_t HashThenNode;
-    std::string_view Name;
+    uint32_t NameSize;
+    const char* Name;
 };
 
 // Walks the whole tree and reads every name, so that damage is found before
@@ -67,13 +71,35 @@ void WalkArchive(const TVornFile& vorn, std::vector<TWalked>& walked) {
         if (!vorn.IsDirectory(offset)) vorn.GetCRC32(offset);  // the record is whole
         const uint32_t place = static_cast<uint32_t>(walked.size());
         if (place == TLayeredView::None) throw EVornError("Too many entries");
-        walked.push_back({offset, parent, FoldedHash(name), name});
+        walked.push_back({offset, parent, FoldedHash(name), static_cast<uint32_t>(name.size()), name.data()});
         if (vorn.IsDirectory(offset)) folders.push_back(place);
         return true;
     });
 }
 
+// The file's identity now, as a later ChangedOnDisk compares it.
+void NoteIdentity(TLayer& layer) {
+    struct stat info {};
+    if (stat(layer.Path.c_str(), &info) != 0) return;
+    layer.Device = info.st_dev;
+    layer.Inode = info.st_ino;
+    layer.Size = static_cast<uint64_t>(info.st_size);
+    layer.ModifiedNs = int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec;
+}
+
 }  // namespace
+
+std::optional<std::string> TLayeredView::ChangedOnDisk(uint32_t layer) const {
+    const TLayer& l = FLayers[layer];
+    struct stat info {};
+    if (stat(l.Path.c_str(), &info) != 0) return std::string("removed");
+    if (info.st_dev != l.Device || info.st_ino != l.Inode) return std::string("replaced by another file");
+    if (static_cast<uint64_t>(info.st_size) < l.Size) return std::string("truncated");
+    if (static_cast<uint64_t>(info.st_size) != l.Size ||
+        int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec != l.ModifiedNs)
+        return std::string("rewritten");
+    return std::nullopt;
+}
 
 class TLayeredBuilder {
 public:
@@ -90,6 +116,7 @@ public:
                 TLayer layer;
                 layer.Path = files[i];
                 layer.Priority = opened[i].Vorn->Header().m_Priority;
+                NoteIdentity(layer);
                 layer.Vorn = std::move(opened[i].Vorn);
                 V.FLayers.push_back(std::move(layer));
             }
@@ -100,26 +127,47 @@ public:
         Reserve();
         AddNode(TLayeredView::None, 0);  // the root
         std::vector<bool> keep(V.FLayers.size(), true);
-        std::vector<TWalked> walked;
+        // The next lower archive is walked on a second thread while this one
+        // is placed: two walks are held at a time, whatever the count.
+        TWalk current, next;
+        if (!V.FLayers.empty()) Walk(V.FLayers.size() - 1, current);
         for (size_t layer = V.FLayers.size(); layer-- > 0;) {
-            TLayer& l = V.FLayers[layer];
-            try {
-                WalkArchive(*l.Vorn, walked);
-            } catch (const std::bad_alloc&) {
-                Leave(layer, "out of memory", keep);
-                continue;
-            } catch (const std::exception& error) {
-                Leave(layer, error.what(), keep);
-                continue;
+            std::thread walker;
+            if (layer > 0)
+                walker = std::thread([&, layer] { Walk(layer - 1, next); });
+            else
+                std::vector<TWalked>().swap(next.Entries);  // the last placing holds one walk only
+            if (current.Error.empty()) {
+                V.FLayers[layer].Entries = current.Entries.size();
+                Place(static_cast<uint16_t>(layer), current.Entries);
             }
-            l.Entries = walked.size();
-            Place(static_cast<uint16_t>(layer), walked);
+            if (walker.joinable()) walker.join();
+            if (!current.Error.empty()) Leave(layer, current.Error, keep);
+            std::swap(current, next);
         }
         RemoveLeftLayers(keep);
         Finish();
     }
 
 private:
+    // One archive's walk, or why it failed.
+    struct TWalk {
+        std::vector<TWalked> Entries;
+        std::string Error;
+    };
+
+    // Reads only the layer's own index: runs beside Place.
+    void Walk(size_t layer, TWalk& walk) const {
+        walk.Error.clear();
+        try {
+            WalkArchive(*V.FLayers[layer].Vorn, walk.Entries);
+        } catch (const std::bad_alloc&) {
+            walk.Error = "out of memory";
+        } catch (const std::exception& error) {
+            walk.Error = error.what();
+        }
+    }
+
     // A walked archive's versions go in before anything of it can fail, so a
     // damaged one leaves nothing behind.
     void Leave(size_t layer, const std::string& reason, std::vector<bool>& keep) {
@@ -220,7 +268,7 @@ private:
             if (i + Ahead < walked.size()) PrefetchSlot(walked, i, i + Ahead);
             if (i + Ahead / 2 < walked.size()) PrefetchNode(walked, i, i + Ahead / 2);
             TWalked& entry = walked[i];
-            const uint32_t node = NodeFor(ParentNode(walked, entry), entry.HashThenNode, entry.Name);
+            const uint32_t node = NodeFor(ParentNode(walked, entry), entry.HashThenNode, {entry.Name, entry.NameSize});
             entry.HashThenNode = node;
             AddVersion(node, layer, entry.Offset);
         }

@@ -33,6 +33,9 @@ struct TLayer {
     uint32_t Priority = 0;  // m_Priority
     uint64_t Entries = 0;   // entries below the root
     TLayerCounts Counts;
+    // The file as it was when opened: a later change shows against these.
+    uint64_t Device = 0, Inode = 0, Size = 0;
+    int64_t ModifiedNs = 0;
 };
 
 class TLayeredView {
@@ -50,6 +53,11 @@ public:
 
     // Winner first.
     const std::vector<TLayer>& Layers() const { return FLayers; }
+    // What became of a layer's file since the view opened it ("removed",
+    // "replaced by another file", "truncated", "rewritten"); nothing when it
+    // is as it was. Reads through the open file still see the old one only
+    // when it was removed or replaced.
+    std::optional<std::string> ChangedOnDisk(uint32_t layer) const;
     const std::vector<TLeftOut>& LeftOut() const { return FLeftOut; }
 
     uint32_t NodeCount() const { return static_cast<uint32_t>(FNodeParent.size()); }

@@ -4,8 +4,12 @@
 #include "app/game/LayeredView.h"
 
 #include <fstream>
+#include <functional>
 #include <map>
+#include <optional>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -73,3 +77,38 @@ TEST_F(GameFolderTest, EmptyFolderGivesAnEmptyView) {
 }
 
 }  // namespace
+
+// An archive's file changed after the view opened it: named by what became
+// of it, so a reader can refuse the stale index with one message.
+TEST_F(GameFolderTest, ChangeOnDiskAfterOpeningIsNamed) {
+    struct TChange {
+        const char* Expected;  // nullptr: unchanged
+        std::function<void(const std::string& path)> Apply;
+    };
+    const TChange changes[] = {
+        {nullptr, [](const std::string&) {}},
+        {"removed", [](const std::string& path) { std::filesystem::remove(path); }},
+        {"replaced by another file",
+         [this](const std::string& path) {
+             const std::string other = Write({"other.bin", Priority(Patch, 1), {"b.txt"}});
+             std::filesystem::rename(other, path);
+         }},
+        {"truncated", [](const std::string& path) { std::filesystem::resize_file(path, 100); }},
+        {"rewritten",
+         [](const std::string& path) {
+             const timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+             ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+         }},
+    };
+    for (const TChange& change : changes) {
+        const std::string path = Write({"base.kvres", Priority(Factory, 0), {"a.txt"}});
+        const auto view = TLayeredView::OfFolder(Folder);
+        ASSERT_EQ(view->Layers().size(), 1u);
+        change.Apply(path);
+        const std::optional<std::string> seen = view->ChangedOnDisk(0);
+        if (change.Expected)
+            EXPECT_EQ(seen, std::optional<std::string>(change.Expected));
+        else
+            EXPECT_EQ(seen, std::nullopt);
+    }
+}
