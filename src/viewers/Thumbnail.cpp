@@ -1,6 +1,6 @@
 #include "viewers/Thumbnail.h"
 
-#include "app/formats/PictureTypes.h"
+#include "app/pictures/PictureTypes.h"
 #include "viewers/RawTexture.h"
 
 #include <QBuffer>

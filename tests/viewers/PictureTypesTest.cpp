@@ -1,7 +1,7 @@
 // Every part that tells pictures by name agrees with the viewer dispatch:
 // the extension is matched exactly, so "LOGO.BMP" is no picture anywhere.
 #include "app/extract/ExtractTextures.h"
-#include "app/formats/PictureTypes.h"
+#include "app/pictures/PictureTypes.h"
 #include "viewers/BuiltinViewers.h"
 #include "viewers/ImageFormat.h"
 #include "viewers/Thumbnail.h"

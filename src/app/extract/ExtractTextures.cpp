@@ -1,6 +1,6 @@
 #include "app/extract/ExtractTextures.h"
 
-#include "app/formats/PictureTypes.h"
+#include "app/pictures/PictureTypes.h"
 #include "app/pictures/PngEncode.h"
 #include "app/pictures/RawTextureDecode.h"
 

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "app/formats/ListPictures.h"
-#include "app/formats/PictureTypes.h"
+#include "app/pictures/PictureTypes.h"
 #include "archive/VornFile.h"
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "app/formats/PictureTypes.h"
+#include "app/pictures/PictureTypes.h"
 
 #include "app/formats/ListPictures.h"
 
