@@ -1,7 +1,7 @@
 #include "cli/CatPicture.h"
 
 #include "app/extract/EntryConversion.h"
-#include "app/formats/PictureTypes.h"
+#include "app/pictures/PictureTypes.h"
 #include "app/pictures/PngEncode.h"
 #include "app/pictures/RawTextureDecode.h"
 #include "archive/DecodeStream.h"
