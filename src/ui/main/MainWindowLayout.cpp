@@ -69,7 +69,10 @@ void TfrmMain::CreateLayout() {
     sptMain->addWidget(pnlList);
     sptMain->setStretchFactor(1, 1);
     sptMain->setSizes({Scaled(FolderPaneWidth, DesignScale(fontMetrics())), 1000});
-    column->addWidget(sptMain, 1);
+    // The game pane (its room fills it) below the archive panes.
+    sptGame = new QSplitter(Qt::Vertical, central);
+    sptGame->addWidget(sptMain);
+    column->addWidget(sptGame, 1);
     setCentralWidget(central);
 
     statusBar()->setObjectName("stbMain");

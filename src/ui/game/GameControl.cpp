@@ -1,0 +1,196 @@
+#include "ui/game/GameControl.h"
+
+#include "app/formats/NameDecoding.h"
+#include "app/game/VersionRows.h"
+#include "app/settings/GenFunctions.h"
+#include "ui/game/LayeredTreeModel.h"
+#include "ui/game/VersionsDialog.h"
+#include "ui/shared/CommandGuard.h"
+#include "ui/shared/ErrorBox.h"
+#include "viewers/ViewDispatch.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QThread>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+TGameControl::TGameControl(QWidget* window) : QObject(window), FWindow(window) {
+    FPane = new QWidget(window);
+    FPane->setObjectName("pnlGame");
+    auto* column = new QVBoxLayout(FPane);
+    column->setContentsMargins(0, 2, 0, 0);
+    column->setSpacing(2);
+    FHeading = new QLabel(FPane);
+    FLeftOut = new QLabel(FPane);
+    FLeftOut->setObjectName("lblLeftOut");
+    FLeftOut->setWordWrap(true);
+    FLeftOut->setStyleSheet("QLabel { background: #fff4c0; border: 1px solid #c0a000; padding: 2px; }");
+    FLeftOut->hide();
+    FTree = new QTreeView(FPane);
+    FTree->setObjectName("trvGame");
+    FTree->setUniformRowHeights(true);
+    FModel = new TLayeredTreeModel(this);
+    FTree->setModel(FModel);
+    column->addWidget(FHeading);
+    column->addWidget(FLeftOut);
+    column->addWidget(FTree, 1);
+    FPane->hide();
+
+    mniOpenGameFolder = MakeAction(this, "mniOpenGameFolder", "Open &Game Folder...", {},
+                                   "Layer every archive of a game folder by priority");
+    connect(mniOpenGameFolder, &QAction::triggered, this, Guarded([this] { OpenGameFolder(); }));
+    actOnlyConflicts = MakeAction(this, "actOnlyConflicts", "Only &Conflicts", {},
+                                  "Show only the files more than one archive holds");
+    actOnlyConflicts->setCheckable(true);
+    connect(actOnlyConflicts, &QAction::toggled, this, [this](bool on) {
+        FModel->SetOnlyConflicts(on);
+        if (on) FTree->expandAll();
+    });
+    actVersions = MakeAction(this, "actVersions", "&Versions...", {}, "Every archive's version of this path");
+    connect(actVersions, &QAction::triggered, this, Guarded([this] { ShowVersions(); }));
+    actViewWinner = MakeAction(this, "actViewWinner", "&View", {}, "View the version the game uses");
+    connect(actViewWinner, &QAction::triggered, this, Guarded([this] { ViewCurrent(); }));
+
+    FPopup = new QMenu(FTree);
+    FPopup->addAction(actViewWinner);
+    FPopup->addAction(actVersions);
+    FPopup->addSeparator();
+    FPopup->addAction(actOnlyConflicts);
+    FTree->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(FTree, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        const QModelIndex row = FTree->indexAt(at);
+        if (row.isValid()) FTree->setCurrentIndex(row);
+        UpdateOwnCommands();
+        FPopup->popup(FTree->viewport()->mapToGlobal(at));
+    });
+    connect(FTree, &QTreeView::activated, this, Guarded([this](const QModelIndex&) { ViewCurrent(); }));
+}
+
+TGameControl::~TGameControl() {
+    // The worker reports to this object: it ends before this does.
+    if (FWorker) FWorker->wait();
+}
+
+std::vector<TPlacedCommand> TGameControl::Commands() const {
+    return {{{TCommandMenu::File, 0, 2}, mniOpenGameFolder}, {{TCommandMenu::View, 1, 0}, actOnlyConflicts}};
+}
+
+void TGameControl::UpdateCommands(const TCommandContext&) { UpdateOwnCommands(); }
+
+TGameStatus TGameControl::Status() const {
+    TGameStatus status;
+    status.Scanning = FWorker != nullptr;
+    status.ViewShown = FModel->Tree() != nullptr;
+    const QModelIndex current = FTree->currentIndex();
+    status.RowSelected = status.ViewShown && current.isValid();
+    status.FileRow = status.RowSelected && !FModel->Tree()->View->IsDirectory(FModel->NodeOf(current));
+    return status;
+}
+
+void TGameControl::UpdateOwnCommands() {
+    const TGameCommandStates states = GameCommandRules(Status());
+    mniOpenGameFolder->setEnabled(states.OpenGameFolder);
+    actOnlyConflicts->setEnabled(states.OnlyConflicts);
+    actVersions->setEnabled(states.Versions);
+    actViewWinner->setEnabled(states.View);
+}
+
+void TGameControl::OpenGameFolder() {
+    QString folder = GetGamePath();
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = QFileDialog::getExistingDirectory(FWindow, "Open Game Folder", QDir::homePath());
+    if (!folder.isEmpty()) OpenFolder(folder);
+}
+
+void TGameControl::OpenFolder(const QString& folder) {
+    if (FWorker) return;
+    emit statusChanged("Reading the archives of " + QDir::toNativeSeparators(folder) + "...");
+    const std::string path = QDir::cleanPath(folder).toStdString();
+    const QPointer<TGameControl> control(this);
+    FWorker = QThread::create([control, path] {
+        std::shared_ptr<TLayeredTree> tree;
+        QString error;
+        try {
+            tree = BuildLayeredTree(path);
+        } catch (const std::exception& failure) {
+            error = DecodeArchiveText(failure.what());
+        }
+        // Shown by the window's thread once it gets to it.
+        QMetaObject::invokeMethod(
+            control.data(), [control, tree, error] { if (control) control->Finished(tree, error); },
+            Qt::QueuedConnection);
+    });
+    connect(FWorker, &QThread::finished, FWorker, &QObject::deleteLater);
+    FWorker->start();
+    UpdateOwnCommands();
+}
+
+void TGameControl::Finished(std::shared_ptr<TLayeredTree> tree, const QString& error) {
+    if (FWorker) FWorker->wait();  // it has posted its result: it ends at once
+    FWorker = nullptr;
+    UpdateOwnCommands();
+    if (!tree) {
+        emit statusChanged({});
+        ShowErrorBox(error);
+        return;
+    }
+    FModel->SetTree(tree);
+    const QString folder = QDir::toNativeSeparators(QString::fromStdString(tree->Folder));
+    const size_t archives = tree->View->Layers().size();
+    FHeading->setText(QString("Game folder %1: %2 archive(s) layered by priority").arg(folder).arg(archives));
+    const QString leftOut = LeftOutText();
+    FLeftOut->setText(leftOut);
+    FLeftOut->setVisible(!leftOut.isEmpty());
+    FPane->show();
+    FTree->header()->resizeSection(TLayeredTreeModel::ColName, 200);
+    FTree->header()->resizeSection(TLayeredTreeModel::ColArchive, 160);
+    FTree->expandToDepth(0);
+    if (actOnlyConflicts->isChecked()) FTree->expandAll();
+    emit statusChanged(QString("%1: %2 archive(s)").arg(folder).arg(archives));
+    UpdateOwnCommands();
+    emit layeredViewShown();
+}
+
+QString TGameControl::LeftOutText() const {
+    const TLayeredTree* tree = FModel->Tree();
+    if (!tree || tree->View->LeftOut().empty()) return {};
+    QStringList parts;
+    for (const TLeftOut& file : tree->View->LeftOut())
+        parts << QString::fromStdString(file.Path) + ": " + DecodeArchiveText(file.Reason);
+    return QString("Left out %1 file(s): ").arg(parts.size()) + parts.join("; ");
+}
+
+void TGameControl::ViewCurrent() {
+    const TLayeredTree* tree = FModel->Tree();
+    const QModelIndex current = FTree->currentIndex();
+    if (!tree || !current.isValid()) return;
+    const uint32_t node = FModel->NodeOf(current);
+    if (tree->View->IsDirectory(node)) {
+        FTree->setExpanded(current, !FTree->isExpanded(current));
+        return;
+    }
+    const uint32_t winner = tree->View->FirstVersion(node);
+    try {
+        OpenEntryViewer(tree->View->VornOf(winner), tree->View->OffsetOf(winner));
+    } catch (const std::exception& error) {
+        const QString path = DecodeArchiveText(tree->View->PathOf(node));
+        throw std::runtime_error((path + ": " + DecodeArchiveText(error.what())).toStdString());
+    }
+}
+
+void TGameControl::ShowVersions() {
+    const TLayeredTree* tree = FModel->Tree();
+    const QModelIndex current = FTree->currentIndex();
+    if (!tree || !current.isValid()) return;
+    const uint32_t node = FModel->NodeOf(current);
+    auto* dialog = new TVersionsDialog(DecodeArchiveText(tree->View->PathOf(node)),
+                                       VersionRows(*tree->View, node, tree->Folder), FWindow);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+}
