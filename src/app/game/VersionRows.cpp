@@ -2,15 +2,13 @@
 
 #include "archive/VornFunctions.h"
 
-namespace {
-std::string Below(const std::string& path, const std::string& folder) {
+std::string PathBelowFolder(const std::string& path, const std::string& folder) {
     if (!folder.empty() && path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0) {
         const size_t skip = folder.back() == '/' ? folder.size() : folder.size() + 1;
         if (folder.back() == '/' || path[folder.size()] == '/') return path.substr(skip);
     }
     return path;
 }
-}  // namespace
 
 std::vector<TVersionRow> VersionRows(const TLayeredView& view, uint32_t node, const std::string& folder) {
     std::vector<TVersionRow> rows;
@@ -20,7 +18,7 @@ std::vector<TVersionRow> VersionRows(const TLayeredView& view, uint32_t node, co
         const TVornFile& vorn = view.VornOf(version);
         const uint32_t offset = view.OffsetOf(version);
         TVersionRow row;
-        row.Archive = Below(layer.Path, folder);
+        row.Archive = PathBelowFolder(layer.Path, folder);
         row.Priority = PriorityToStr(layer.Priority);
         row.Directory = vorn.IsDirectory(offset);
         if (!row.Directory) {
@@ -41,7 +39,7 @@ std::vector<TVersionRow> VersionRows(const TLayeredView& view, uint32_t node, co
 std::string WinnerArchiveText(const TLayeredView& view, uint32_t node, const std::string& folder) {
     const uint32_t first = view.FirstVersion(node);
     if (first == TLayeredView::None) return {};
-    std::string text = Below(view.Layers()[view.LayerOf(first)].Path, folder);
+    std::string text = PathBelowFolder(view.Layers()[view.LayerOf(first)].Path, folder);
     if (view.WinnerTied(node)) text += " (tie)";
     return text;
 }

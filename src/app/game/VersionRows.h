@@ -19,6 +19,9 @@ struct TVersionRow {
     bool Tied = false;          // of exactly equal priority with the next version
 };
 
+// `path` below `folder` when it lies there, else as it is.
+std::string PathBelowFolder(const std::string& path, const std::string& folder);
+
 // Every version of `node`, the winner first. `folder` shortens the archives' paths.
 std::vector<TVersionRow> VersionRows(const TLayeredView& view, uint32_t node, const std::string& folder);
 

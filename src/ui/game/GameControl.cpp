@@ -20,6 +20,18 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
+namespace {
+// Every left-out file and its reason, one a line.
+QString AllLeftOut(const TLayeredTree& tree) {
+    QStringList lines;
+    for (const TLeftOut& file : tree.View->LeftOut())
+        lines << QString::fromStdString(PathBelowFolder(file.Path, tree.Folder)) + ": " + DecodeArchiveText(file.Reason);
+    return lines.join('\n');
+}
+}  // namespace
+
 TGameControl::TGameControl(QWidget* window) : QObject(window), FWindow(window) {
     FPane = new QWidget(window);
     FPane->setObjectName("pnlGame");
@@ -146,10 +158,19 @@ void TGameControl::Finished(std::shared_ptr<TLayeredTree> tree, const QString& e
     FHeading->setText(QString("Game folder %1: %2 archive(s) layered by priority").arg(folder).arg(archives));
     const QString leftOut = LeftOutText();
     FLeftOut->setText(leftOut);
+    FLeftOut->setToolTip(AllLeftOut(*tree));
     FLeftOut->setVisible(!leftOut.isEmpty());
     FPane->show();
     FTree->header()->resizeSection(TLayeredTreeModel::ColName, 200);
-    FTree->header()->resizeSection(TLayeredTreeModel::ColArchive, 160);
+    // The Archive column as wide as its longest text, a tie's mark included.
+    QFont bold = FTree->font();
+    bold.setBold(true);
+    int archiveWidth = 0;
+    for (const TLayer& layer : tree->View->Layers())
+        archiveWidth = std::max(archiveWidth, QFontMetrics(bold).horizontalAdvance(
+                                                  QString::fromStdString(PathBelowFolder(layer.Path, tree->Folder))));
+    FTree->header()->resizeSection(TLayeredTreeModel::ColArchive,
+                                   archiveWidth + QFontMetrics(bold).horizontalAdvance(" (tie)") + 16);
     FTree->expandToDepth(0);
     if (actOnlyConflicts->isChecked()) FTree->expandAll();
     emit statusChanged(QString("%1: %2 archive(s)").arg(folder).arg(archives));
@@ -160,10 +181,16 @@ void TGameControl::Finished(std::shared_ptr<TLayeredTree> tree, const QString& e
 QString TGameControl::LeftOutText() const {
     const TLayeredTree* tree = FModel->Tree();
     if (!tree || tree->View->LeftOut().empty()) return {};
+    // A few named in full; the rest counted (the tooltip names every one).
+    constexpr size_t Named = 5;
+    const std::vector<TLeftOut>& leftOut = tree->View->LeftOut();
     QStringList parts;
-    for (const TLeftOut& file : tree->View->LeftOut())
-        parts << QString::fromStdString(file.Path) + ": " + DecodeArchiveText(file.Reason);
-    return QString("Left out %1 file(s): ").arg(parts.size()) + parts.join("; ");
+    for (size_t i = 0; i < leftOut.size() && i < Named; ++i)
+        parts << QString::fromStdString(PathBelowFolder(leftOut[i].Path, tree->Folder)) + ": " +
+                     DecodeArchiveText(leftOut[i].Reason);
+    QString text = QString("Left out %1 file(s): ").arg(leftOut.size()) + parts.join("; ");
+    if (leftOut.size() > Named) text += QString("; and %1 more").arg(leftOut.size() - Named);
+    return text;
 }
 
 void TGameControl::ViewCurrent() {

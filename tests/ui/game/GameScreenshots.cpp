@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
     TGameControl& control = window.Game();
     QObject::connect(&control, &TGameControl::layeredViewShown, &window, [&] {
         control.Tree()->expandAll();
-        control.Tree()->setCurrentIndex(control.Model()->index(0, 0, control.Model()->index(1, 0)));
+        control.Tree()->setCurrentIndex(control.Model()->index(1, 0, control.Model()->index(1, 0)));
         if (versions) control.ShowVersions();
     });
     control.OpenFolder(game);
