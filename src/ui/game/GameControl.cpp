@@ -3,6 +3,8 @@
 #include "app/formats/NameDecoding.h"
 #include "app/game/VersionRows.h"
 #include "app/settings/GenFunctions.h"
+#include "app/formats/FormatRegistry.h"
+#include "ui/extract/ExtractCommand.h"
 #include "ui/game/LayeredTreeModel.h"
 #include "ui/game/VersionsDialog.h"
 #include "ui/shared/CommandGuard.h"
@@ -32,7 +34,8 @@ QString AllLeftOut(const TLayeredTree& tree) {
 }
 }  // namespace
 
-TGameControl::TGameControl(QWidget* window) : QObject(window), FWindow(window) {
+TGameControl::TGameControl(QWidget* window, TExtractCommand& extraction)
+    : QObject(window), FWindow(window), FExtraction(extraction) {
     FPane = new QWidget(window);
     FPane->setObjectName("pnlGame");
     auto* column = new QVBoxLayout(FPane);
@@ -69,8 +72,12 @@ TGameControl::TGameControl(QWidget* window) : QObject(window), FWindow(window) {
     actViewWinner = MakeAction(this, "actViewWinner", "&View", {}, "View the version the game uses");
     connect(actViewWinner, &QAction::triggered, this, Guarded([this] { ViewCurrent(); }));
 
+    actExtractWinner = MakeAction(this, "actExtractWinner", "&Extract...", {}, "Extract the version the game uses");
+    connect(actExtractWinner, &QAction::triggered, this, Guarded([this] { ExtractCurrent(); }));
+
     FPopup = new QMenu(FTree);
     FPopup->addAction(actViewWinner);
+    FPopup->addAction(actExtractWinner);
     FPopup->addAction(actVersions);
     FPopup->addSeparator();
     FPopup->addAction(actOnlyConflicts);
@@ -111,6 +118,7 @@ void TGameControl::UpdateOwnCommands() {
     actOnlyConflicts->setEnabled(states.OnlyConflicts);
     actVersions->setEnabled(states.Versions);
     actViewWinner->setEnabled(states.View);
+    actExtractWinner->setEnabled(states.View);
 }
 
 void TGameControl::OpenGameFolder() {
@@ -220,4 +228,33 @@ void TGameControl::ShowVersions() {
                                        VersionRows(*tree->View, node, tree->Folder), FWindow);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
+}
+
+void TGameControl::ExtractCurrent(QString folder) {
+    const TLayeredTree* tree = FModel->Tree();
+    const QModelIndex current = FTree->currentIndex();
+    if (!tree || !current.isValid()) return;
+    const TLayeredView& view = *tree->View;
+    const uint32_t node = FModel->NodeOf(current);
+    if (view.IsDirectory(node)) return;
+    const uint32_t winner = view.FirstVersion(node);
+    const uint32_t layer = view.LayerOf(winner);
+    const QString archive = QString::fromStdString(view.Layers()[layer].Path);
+    // The run opens the archive afresh: the view's offsets only fit the file it read.
+    if (const std::optional<std::string> change = view.ChangedOnDisk(layer))
+        throw std::runtime_error(archive.toStdString() + ": changed since the folder was read (" + *change + ")");
+    if (folder.isEmpty()) folder = QFileDialog::getExistingDirectory(FWindow, "Extract To", QDir::homePath());
+    if (folder.isEmpty()) return;
+    const TVornFile& vorn = view.VornOf(winner);
+    const uint32_t offset = view.OffsetOf(winner);
+    const std::string name = vorn.GetName(offset);
+    TExtractSource source;
+    source.CurrentFolder = vorn.GetParentOffset(offset);
+    source.RowCount = 1;
+    source.SelectedRows.push_back(
+        {offset, static_cast<uint16_t>(GetFileIconIndex(name)), DecodeArchiveText(name), std::nullopt});
+    ExtractOptions options;
+    options.Scope = esSelected;
+    options.FolderNames = fnNone;
+    FExtraction.StartExtractionOf(archive, folder, options, source);
 }

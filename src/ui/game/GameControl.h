@@ -2,7 +2,8 @@
 // folder on a worker thread and shows its merged tree in the game pane below
 // the archive panes; "Only Conflicts" shows just the paths more than one
 // archive holds; a row's "Versions..." lists every version of its path; View
-// (or a double click) opens the winning entry in its viewer.
+// (or a double click) opens the winning entry in its viewer, and Extract
+// writes it through the Extract command's run on its archive.
 #pragma once
 
 #include "ui/shared/Commands.h"
@@ -21,11 +22,12 @@ class QTreeView;
 class QWidget;
 struct TLayeredTree;
 class TLayeredTreeModel;
+class TExtractCommand;
 
 class TGameControl : public QObject, public ICommandOwner {
     Q_OBJECT
 public:
-    explicit TGameControl(QWidget* window);
+    TGameControl(QWidget* window, TExtractCommand& extraction);
     ~TGameControl() override;
 
     // The pane the window lays out; hidden until a folder is opened.
@@ -43,6 +45,8 @@ public:
     // The current row's winning entry in its viewer.
     void ViewCurrent();
     void ShowVersions();
+    // The current file row's winning entry into `folder` (asked for when empty).
+    void ExtractCurrent(QString folder = {});
     TGameStatus Status() const;
 
     std::vector<TPlacedCommand> Commands() const override;
@@ -57,6 +61,7 @@ private:
     void UpdateOwnCommands();
 
     QWidget* FWindow;
+    TExtractCommand& FExtraction;
     QWidget* FPane;
     QLabel* FHeading;
     QLabel* FLeftOut;
@@ -68,4 +73,5 @@ private:
     QAction* actOnlyConflicts;
     QAction* actVersions;
     QAction* actViewWinner;
+    QAction* actExtractWinner;
 };

@@ -72,7 +72,7 @@ void TfrmMain::CreateParts() {
     FOpenWith = new TOpenWithControl(*this, *FExtract, this);
     FMount = new TMountControl(*this, TMountControl::DefaultMounts(), this);
     FDialogs = new TDialogCommands(*FSession, *FList, *this);
-    FGame = new TGameControl(this);
+    FGame = new TGameControl(this, *FExtract);
     sptGame->addWidget(FGame->Pane());
     FDragOut->SetMountLookup([this](const QString& archivePath) { return FMount->MountPointOf(archivePath); });
     FCommandOwners = {FBrowser, FListCommands, FFind, FExtract, FOpenWith, FMount, FDialogs, FGame};

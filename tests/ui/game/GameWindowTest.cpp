@@ -1,7 +1,8 @@
 // The game room in the window: a folder of two overlapping archives and a
 // file that is no archive opens as a layered view off the window's thread;
 // its rows name the winning archive and the count of versions, the
-// left-out file is named in one message, and the row reads the winner.
+// left-out file is named in one message, and the row reads and extracts
+// the winner.
 #include "UiTestSupport.h"
 
 #include "app/game/GameRules.h"
@@ -68,6 +69,14 @@ private slots:
         QCOMPARE(model.rowCount(model.index(0, 0)), 1);
         game.Tree()->setCurrentIndex(model.index(0, 0, model.index(0, 0)));
         QVERIFY(GameCommandRules(game.Status()).View);
+
+        // Extract writes the winner through the Extract command's run.
+        QDir().mkpath(f.Path("out"));
+        QSignalSpy finished(&w, &TfrmMain::extractionFinished);
+        game.ExtractCurrent(f.Path("out"));
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(Contents(f.Path("out/Logo.txt")), QByteArray("patched logo"));
+        QCOMPARE(f.Errors, QStringList());
     }
 };
 
