@@ -65,7 +65,7 @@ TGameControl::TGameControl(QWidget* window, TExtractCommand& extraction)
     actOnlyConflicts->setCheckable(true);
     connect(actOnlyConflicts, &QAction::toggled, this, [this](bool on) {
         FModel->SetOnlyConflicts(on);
-        if (on) FTree->expandAll();
+        if (on) FTree->expandToDepth(1);  // not all: a game holds millions of paths
     });
     actVersions = MakeAction(this, "actVersions", "&Versions...", {}, "Every archive's version of this path");
     connect(actVersions, &QAction::triggered, this, Guarded([this] { ShowVersions(); }));
@@ -94,6 +94,7 @@ TGameControl::TGameControl(QWidget* window, TExtractCommand& extraction)
 TGameControl::~TGameControl() {
     // The worker reports to this object: it ends before this does.
     if (FWorker) FWorker->wait();
+    delete FWorker;
 }
 
 std::vector<TPlacedCommand> TGameControl::Commands() const {
@@ -146,13 +147,13 @@ void TGameControl::OpenFolder(const QString& folder) {
             control.data(), [control, tree, error] { if (control) control->Finished(tree, error); },
             Qt::QueuedConnection);
     });
-    connect(FWorker, &QThread::finished, FWorker, &QObject::deleteLater);
     FWorker->start();
     UpdateOwnCommands();
 }
 
 void TGameControl::Finished(std::shared_ptr<TLayeredTree> tree, const QString& error) {
     if (FWorker) FWorker->wait();  // it has posted its result: it ends at once
+    delete FWorker;
     FWorker = nullptr;
     UpdateOwnCommands();
     if (!tree) {
@@ -180,7 +181,7 @@ void TGameControl::Finished(std::shared_ptr<TLayeredTree> tree, const QString& e
     FTree->header()->resizeSection(TLayeredTreeModel::ColArchive,
                                    archiveWidth + QFontMetrics(bold).horizontalAdvance(" (tie)") + 16);
     FTree->expandToDepth(0);
-    if (actOnlyConflicts->isChecked()) FTree->expandAll();
+    if (actOnlyConflicts->isChecked()) FTree->expandToDepth(1);
     emit statusChanged(QString("%1: %2 archive(s)").arg(folder).arg(archives));
     UpdateOwnCommands();
     emit layeredViewShown();
