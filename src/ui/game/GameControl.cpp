@@ -225,8 +225,17 @@ void TGameControl::ShowVersions() {
     const QModelIndex current = FTree->currentIndex();
     if (!tree || !current.isValid()) return;
     const uint32_t node = FModel->NodeOf(current);
+    // The dialog keeps the view it lists, whatever the pane shows later.
+    const std::shared_ptr<TLayeredTree> kept = FModel->SharedTree();
+    const auto view = Guarded([kept, node](int row) {
+        uint32_t version = kept->View->FirstVersion(node);
+        for (int i = 0; i < row && version != TLayeredView::None; ++i) version = kept->View->NextVersion(version);
+        if (version == TLayeredView::None || kept->View->VornOf(version).IsDirectory(kept->View->OffsetOf(version)))
+            return;
+        OpenEntryViewer(kept->View->VornOf(version), kept->View->OffsetOf(version));
+    });
     auto* dialog = new TVersionsDialog(DecodeArchiveText(tree->View->PathOf(node)),
-                                       VersionRows(*tree->View, node, tree->Folder), FWindow);
+                                       VersionRows(*tree->View, node, tree->Folder), view, FWindow);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
 }

@@ -32,6 +32,7 @@ public:
 
     void SetTree(std::shared_ptr<TLayeredTree> tree);
     const TLayeredTree* Tree() const { return FTree.get(); }
+    std::shared_ptr<TLayeredTree> SharedTree() const { return FTree; }
     void SetOnlyConflicts(bool only);
     bool OnlyConflicts() const { return FOnlyConflicts; }
     // The view's node of an index; TLayeredView::Root for an invalid one.

@@ -5,6 +5,7 @@
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -19,7 +20,8 @@ QString Verdict(const TVersionRow& row) {
 }
 }  // namespace
 
-TVersionsDialog::TVersionsDialog(const QString& path, const std::vector<TVersionRow>& rows, QWidget* parent)
+TVersionsDialog::TVersionsDialog(const QString& path, const std::vector<TVersionRow>& rows,
+                                 std::function<void(int)> view, QWidget* parent)
     : QDialog(parent) {
     setObjectName("frmVersions");
     setWindowTitle("Versions of " + path);
@@ -46,6 +48,12 @@ TVersionsDialog::TVersionsDialog(const QString& path, const std::vector<TVersion
     FTable->horizontalHeader()->setStretchLastSection(true);
     column->addWidget(FTable, 1);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    QPushButton* viewButton = buttons->addButton("&View", QDialogButtonBox::ActionRole);
+    const auto viewCurrent = [this, view] {
+        if (FTable->currentRow() >= 0) view(FTable->currentRow());
+    };
+    connect(viewButton, &QPushButton::clicked, this, viewCurrent);
+    connect(FTable, &QTableWidget::cellDoubleClicked, this, viewCurrent);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     column->addWidget(buttons);
     int width = 40;
