@@ -1,6 +1,7 @@
 // The widgets of the main window, top to bottom: toolbar, path bar, folder
-// pane beside the file list, status bar; and the menus, the toolbar and the
-// pop-up menus, filled with the rooms' commands at the places they state.
+// pane beside the file list, the game pane below them, status bar; and the
+// menus, the toolbar and the pop-up menus, filled with the rooms' commands at
+// the places they state.
 #include "ui/main/MainWindow.h"
 
 #include "ui/browse/BrowsePanes.h"
