@@ -23,12 +23,14 @@ QObject* NewExtractTest();
 QObject* NewDragOutTest();
 QObject* NewFindTest();
 QObject* NewThumbnailTest();
+QObject* NewGameWindowTest();
 
 namespace {
 
 using TTestFactory = QObject* (*)();
 const TTestFactory TestClasses[] = {NewOpenCloseTest, NewFileListTest, NewLifecycleTest,
-                                    NewExtractTest,   NewDragOutTest,  NewFindTest, NewThumbnailTest};
+                                    NewExtractTest,   NewDragOutTest,  NewFindTest, NewThumbnailTest,
+                                    NewGameWindowTest};
 
 // The functions Qt Test runs: private slots without arguments, other than
 // the set-up and clean-up slots and the data functions.

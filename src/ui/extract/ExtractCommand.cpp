@@ -78,9 +78,20 @@ TExtractRun* TExtractCommand::StartExtraction(const QString& destination, const 
                                               const std::function<void(TExtractRun&)>& beforeStart) {
     TBrowseSession& session = FHost.Session();
     if (!session.CanStartRun()) return nullptr;
+    return Run(session.CurrentPath(), destination, options, source, rememberFolder, state, beforeStart);
+}
+
+TExtractRun* TExtractCommand::StartExtractionOf(const QString& archivePath, const QString& destination,
+                                                const ExtractOptions& options, const TExtractSource& source) {
+    if (FHost.Session().RunState() != TRunState::Idle) return nullptr;
+    return Run(archivePath, destination, options, source, true, TRunState::Extracting, {});
+}
+
+TExtractRun* TExtractCommand::Run(const QString& path, const QString& destination, const ExtractOptions& options,
+                                  const TExtractSource& source, bool rememberFolder, TRunState state,
+                                  const std::function<void(TExtractRun&)>& beforeStart) {
     // The run reads through a reader of its own: nothing the window does
     // with the archive meanwhile can reach the worker's reads.
-    const QString path = session.CurrentPath();
     QWidget* window = FHost.HostWindow();
     auto* run = new TExtractRun(OpenVornFile(path), destination, options, source, this);
     FRun = run;

@@ -42,6 +42,11 @@ public:
                                  TRunState state = TRunState::Extracting,
                                  const std::function<void(TExtractRun&)>& beforeStart = {});
 
+    // The same run on an archive the window need not have open (a game
+    // folder's winning entry); null while another run is under way.
+    TExtractRun* StartExtractionOf(const QString& archivePath, const QString& destination,
+                                   const ExtractOptions& options, const TExtractSource& source);
+
     // Extract in the Actions menu and on the toolbar, and in the list's pop-up.
     std::vector<TPlacedCommand> Commands() const override;
     void UpdateCommands(const TCommandContext& context) override;
@@ -51,6 +56,10 @@ signals:
     void extractionFinished();
 
 private:
+    TExtractRun* Run(const QString& archivePath, const QString& destination, const ExtractOptions& options,
+                     const TExtractSource& source, bool rememberFolder, TRunState state,
+                     const std::function<void(TExtractRun&)>& beforeStart);
+
     IExtractHost& FHost;
     TfrmExtractDialog* FDialog;
     TExtractRun* FRun = nullptr;

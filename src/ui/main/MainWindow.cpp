@@ -11,6 +11,7 @@
 #include "ui/filelist/FileListModel.h"
 #include "ui/filelist/ListCommands.h"
 #include "ui/find/FindBar.h"
+#include "ui/game/GameControl.h"
 #include "ui/mount/MountControl.h"
 #include "ui/openwith/OpenWithControl.h"
 #include "ui/pictures/Thumbnails.h"
@@ -28,6 +29,7 @@
 #include <QLayout>
 #include <QMenu>
 #include <QMimeData>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QUrl>
 
@@ -70,8 +72,10 @@ void TfrmMain::CreateParts() {
     FOpenWith = new TOpenWithControl(*this, *FExtract, this);
     FMount = new TMountControl(*this, TMountControl::DefaultMounts(), this);
     FDialogs = new TDialogCommands(*FSession, *FList, *this);
+    FGame = new TGameControl(this, *FExtract);
+    sptGame->addWidget(FGame->Pane());
     FDragOut->SetMountLookup([this](const QString& archivePath) { return FMount->MountPointOf(archivePath); });
-    FCommandOwners = {FBrowser, FListCommands, FFind, FExtract, FOpenWith, FMount, FDialogs};
+    FCommandOwners = {FBrowser, FListCommands, FFind, FExtract, FOpenWith, FMount, FDialogs, FGame};
     // Told of a close in this order: no search reads the closing archive,
     // then its rows, tree node and thumbnails go, then its mount.
     FSession->AddObserver(*FFind);
@@ -86,6 +90,7 @@ void TfrmMain::ConnectParts() {
             [this](const QPoint& at) { mnuPopupMain->popup(at); });
     connect(FList, &TFileListPane::selectionChanged, this, &TfrmMain::UpdateActions);
     connect(FFind, &TFindBar::statusChanged, this, &TfrmMain::SetStatusText);
+    connect(FGame, &TGameControl::statusChanged, this, &TfrmMain::SetStatusText);
     connect(FFind, &TFindBar::shownChanged, this, &TfrmMain::UpdateActions);
     connect(FExtract, &TExtractCommand::extractionFinished, this, &TfrmMain::extractionFinished);
 }

@@ -11,6 +11,7 @@
 //   TOpenWithControl  Open With (ui/openwith)
 //   TMountControl     Open as Folder and the archives' mounts (ui/mount)
 //   TDialogCommands   the dialogs' commands (ui/dialogs)
+//   TGameControl      a game folder's layered view, in the pane below (ui/game)
 // The browsing session (src/app/browse) tells the parts of every close.
 // The window's own code:
 //   MainWindow.cpp         the parts, enabling, the status bar, closing, drops
@@ -41,6 +42,7 @@ class TExtractCommand;
 class TExtractProgressPanel;
 class TFileListModel;
 class TFindBar;
+class TGameControl;
 class TFolderPane;
 class TFolderTreeModel;
 class THistory;
@@ -85,6 +87,7 @@ public:
     TExtractCommand& Extraction() const { return *FExtract; }
     TDragOutControl& DragOut() const { return *FDragOut; }
     TOpenWithControl& OpenWith() const { return *FOpenWith; }
+    TGameControl& Game() const { return *FGame; }
 
     // State, for the tests.
     TBrowseSession& Session() const override { return *FSession; }
@@ -155,6 +158,7 @@ private:
     TOpenWithControl* FOpenWith = nullptr;
     TMountControl* FMount = nullptr;
     TDialogCommands* FDialogs = nullptr;
+    TGameControl* FGame = nullptr;
     std::vector<ICommandOwner*> FCommandOwners;
 
     // Widgets.
@@ -163,6 +167,7 @@ private:
     TFolderPane* pnlFolders = nullptr;
     QTreeView* trvFolders = nullptr;
     QSplitter* sptMain = nullptr;
+    QSplitter* sptGame = nullptr;
     QWidget* pnlList = nullptr;
     QLabel* stbPanel = nullptr;
     TExtractProgressPanel* FProgressPanel = nullptr;
