@@ -25,13 +25,14 @@ QObject* NewFindTest();
 QObject* NewThumbnailTest();
 QObject* NewGameWindowTest();
 QObject* NewVersionsDialogTest();
+QObject* NewCompareWindowTest();
 
 namespace {
 
 using TTestFactory = QObject* (*)();
 const TTestFactory TestClasses[] = {NewOpenCloseTest, NewFileListTest, NewLifecycleTest,
                                     NewExtractTest,   NewDragOutTest,  NewFindTest, NewThumbnailTest,
-                                    NewGameWindowTest, NewVersionsDialogTest};
+                                    NewGameWindowTest, NewVersionsDialogTest, NewCompareWindowTest};
 
 // The functions Qt Test runs: private slots without arguments, other than
 // the set-up and clean-up slots and the data functions.
