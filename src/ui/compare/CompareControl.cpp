@@ -38,7 +38,10 @@ TCompareControl::TCompareControl(QWidget* window, const ICompareNodes& nodes, IC
     FView->setSelectionBehavior(QAbstractItemView::SelectRows);
     FModel = new TDifferencesModel(this);
     FView->setModel(FModel);
-    FView->header()->resizeSection(TDifferencesModel::ColPath, 260);
+    // Design widths: the path wide, the rest as their usual texts.
+    const int widths[TDifferencesModel::ColumnCount] = {240, 70, 70, 80, 110, 70, 80, 110};
+    for (int column = 0; column < TDifferencesModel::ColumnCount; ++column)
+        FView->header()->resizeSection(column, widths[column]);
     FView->hide();
 
     actCompareWith = MakeAction(this, "actCompareWith", "Co&mpare With...", {},
@@ -77,7 +80,7 @@ TCompareControl::~TCompareControl() {
 }
 
 std::vector<TPlacedCommand> TCompareControl::Commands() const {
-    return {{{TCommandMenu::File, 0, 3}, actCompareWith}, {{TCommandMenu::ArchivePopup, 1, 0}, actCompareWith}};
+    return {{{TCommandMenu::File, 0, 3}, actCompareWith}, {{TCommandMenu::ArchivePopup, 2, 0}, actCompareWith}};
 }
 
 void TCompareControl::UpdateCommands(const TCommandContext&) { UpdateOwnCommands(); }
@@ -194,6 +197,7 @@ void TCompareControl::CloseDifferences() {
     }
     if (!FShown) return;
     FShown = false;
+    emit statusChanged({});  // the counts were the comparison's
     FPlace.ShowListAgain(FView);
     FModel->SetComparison(nullptr);
     UpdateOwnCommands();
