@@ -2,6 +2,8 @@
 
 #include "archive/VornError.h"
 
+#include <exception>
+#include <future>
 #include <optional>
 
 const std::string& TComparison::ArchiveOf(const TDiffSide& side, bool oldSide) const {
@@ -23,8 +25,16 @@ public:
         TComparison& result = *FResult;
         std::optional<std::string> damage;
         if (!result.FOld.View && !result.FNew.View) {
-            result.FOldVorn = OpenArchive(result.FOld);
-            result.FNewVorn = OpenArchive(result.FNew);
+            // Both indexes read side by side; the old side's failure is named first.
+            auto oldVorn = std::async(std::launch::async, [&] { return OpenArchive(result.FOld); });
+            std::exception_ptr newFailure;
+            try {
+                result.FNewVorn = OpenArchive(result.FNew);
+            } catch (...) {
+                newFailure = std::current_exception();
+            }
+            result.FOldVorn = oldVorn.get();
+            if (newFailure) std::rethrow_exception(newFailure);
             try {
                 result.FCounts = DiffArchives(*result.FOldVorn, *result.FNewVorn, Visitor());
                 return std::move(FResult);
