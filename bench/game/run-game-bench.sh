@@ -13,6 +13,11 @@
 #             that names another build of pellory-cli to compare with)
 #   diff      'pellory-cli diff' of two 1,000,000-file archives, 10 % changed,
 #             against 'info' on one of them
+#   compare   the window's "Compare With..." of the same two archives
+#             (compare_bench: the comparison controller on the offscreen
+#             platform), from the command to the differences listed, taken
+#             in turn with 'pellory-cli diff'; and the longest the window's
+#             thread went without serving a 10 ms heartbeat meanwhile
 #   mount     'pellory-cli mount FOLDER' (the union of the 40) ready, against
 #             'info FOLDER'; then 'find' over the whole mount and 'cp -r' of
 #             a slice of it (a00 and shared/d000-d039: 32,500 files; the
@@ -33,7 +38,7 @@ cli="$build/bin/pellory-cli"
 data="$build/bench-game-data"
 tmp="$(mktemp -d)"
 
-cmake --build "$build" --target pellory-cli make_game_bench sample_archive
+cmake --build "$build" --target pellory-cli make_game_bench compare_bench sample_archive
 mnt="$tmp/mnt"
 mkdir -p "$mnt"
 trap 'fusermount3 -u "$mnt" 2>/dev/null || true; rm -rf "$tmp"' EXIT
@@ -119,6 +124,25 @@ printf "%-44s %6s (cpu %5s)\n" "info on one of them (opening it)" "$(field "$one
 # diff exits 1 when something differs: not a failure of this script.
 { "$cli" diff "$data/diff/old.kvres" "$data/diff/new.kvres" || true; } | tail -1 | sed 's/^/  diff says: /'
 "$cli" info "$layers" | grep '^Paths' | sed 's/^/  info says: /'
+echo "== Compare With... in the window, beside diff"
+# compare_bench prints "seconds rows added removed changed same gap_ms".
+window="" windowrun="" cliside=""
+for _ in $(seq "$RUNS"); do
+  out=$(QT_QPA_PLATFORM=offscreen "$build/bench/game/compare_bench" "$data/diff/old.kvres" "$data/diff/new.kvres" \
+    2>/dev/null)
+  if [ -z "$window" ] || awk -v a="${out%% *}" -v b="${window%% *}" 'BEGIN{exit !(a < b)}'; then window=$out; fi
+  run=$(clocked env QT_QPA_PLATFORM=offscreen "$build/bench/game/compare_bench" "$data/diff/old.kvres" \
+    "$data/diff/new.kvres"); faster "$run" "$windowrun" && windowrun=$run
+  run=$(clocked "$cli" diff "$data/diff/old.kvres" "$data/diff/new.kvres"); faster "$run" "$cliside" && cliside=$run
+done
+printf "%-44s %6s   %s rows, longest heartbeat gap %s ms\n" "Compare With: differences listed" \
+  "$(field "$window" 1)" "$(field "$window" 2)" "$(field "$window" 7)"
+printf "%-44s %6s (cpu %5s)   %s kB\n" "the same, whole program (Qt start included)" "$(field "$windowrun" 1)" \
+  "$(field "$windowrun" 2)" "$(field "$windowrun" 3)"
+printf "%-44s %6s (cpu %5s)   %s kB\n" "pellory-cli diff, in turn with it" "$(field "$cliside" 1)" \
+  "$(field "$cliside" 2)" "$(field "$cliside" 3)"
+printf "%-44s %6s   (no goal stated for the window)\n" "ratio, listed to diff" \
+  "$(ratio "$(field "$window" 1)" "$(field "$cliside" 1)")"
 echo "== mount"
 if [ ! -w /dev/fuse ] || ! command -v fusermount3 >/dev/null; then
   echo "  skipped: this system cannot mount FUSE file systems"

@@ -24,13 +24,15 @@ QObject* NewDragOutTest();
 QObject* NewFindTest();
 QObject* NewThumbnailTest();
 QObject* NewGameWindowTest();
+QObject* NewVersionsDialogTest();
+QObject* NewCompareWindowTest();
 
 namespace {
 
 using TTestFactory = QObject* (*)();
 const TTestFactory TestClasses[] = {NewOpenCloseTest, NewFileListTest, NewLifecycleTest,
                                     NewExtractTest,   NewDragOutTest,  NewFindTest, NewThumbnailTest,
-                                    NewGameWindowTest};
+                                    NewGameWindowTest, NewVersionsDialogTest, NewCompareWindowTest};
 
 // The functions Qt Test runs: private slots without arguments, other than
 // the set-up and clean-up slots and the data functions.

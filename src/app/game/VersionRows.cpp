@@ -36,6 +36,12 @@ std::vector<TVersionRow> VersionRows(const TLayeredView& view, uint32_t node, co
     return rows;
 }
 
+uint32_t VersionAt(const TLayeredView& view, uint32_t node, size_t row) {
+    uint32_t version = view.FirstVersion(node);
+    for (size_t i = 0; i < row && version != TLayeredView::None; ++i) version = view.NextVersion(version);
+    return version;
+}
+
 std::string WinnerArchiveText(const TLayeredView& view, uint32_t node, const std::string& folder) {
     const uint32_t first = view.FirstVersion(node);
     if (first == TLayeredView::None) return {};

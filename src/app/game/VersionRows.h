@@ -25,6 +25,10 @@ std::string PathBelowFolder(const std::string& path, const std::string& folder);
 // Every version of `node`, the winner first. `folder` shortens the archives' paths.
 std::vector<TVersionRow> VersionRows(const TLayeredView& view, uint32_t node, const std::string& folder);
 
+// The version of `node` that VersionRows lists at `row` (0 = the winner);
+// None past the last.
+uint32_t VersionAt(const TLayeredView& view, uint32_t node, size_t row);
+
 // The winner's archive as the "Archive" column shows it: its path below
 // `folder`, with " (tie)" when an archive of equal priority holds the path too.
 std::string WinnerArchiveText(const TLayeredView& view, uint32_t node, const std::string& folder);

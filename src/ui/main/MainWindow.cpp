@@ -4,6 +4,7 @@
 
 #include "app/browse/History.h"
 #include "app/mount/MountManager.h"
+#include "ui/compare/CompareControl.h"
 #include "ui/dialogs/DialogCommands.h"
 #include "ui/dragout/DragOut.h"
 #include "ui/dragout/DragOutControl.h"
@@ -12,6 +13,7 @@
 #include "ui/filelist/ListCommands.h"
 #include "ui/find/FindBar.h"
 #include "ui/game/GameControl.h"
+#include "ui/main/CompareWiring.h"
 #include "ui/mount/MountControl.h"
 #include "ui/openwith/OpenWithControl.h"
 #include "ui/pictures/Thumbnails.h"
@@ -21,6 +23,9 @@
 #include "ui/shared/ImageLists.h"
 #include "ui/shared/ScreenFit.h"
 #include "viewers/ImageFormatForm.h"
+#include "viewers/ViewDispatch.h"
+
+#include <algorithm>
 
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -31,6 +36,7 @@
 #include <QMimeData>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTreeView>
 #include <QUrl>
 
 TfrmMain::TfrmMain(const TMainWindowOptions& options, QWidget* parent) : QMainWindow(parent) {
@@ -59,6 +65,10 @@ TfrmMain::~TfrmMain() {
     // A run under way stops after its entry, while the window is still whole.
     delete FExtract;
     FExtract = nullptr;
+    // A comparison under way ends while the nodes it was given still exist.
+    FCommandOwners.erase(std::remove(FCommandOwners.begin(), FCommandOwners.end(), FCompare), FCommandOwners.end());
+    delete FCompare;
+    FCompare = nullptr;
     FList->Thumbnails().Stop();  // the archives go before the list's workers would
     TForm1::SetSaveFolderSource({});
 }
@@ -74,8 +84,11 @@ void TfrmMain::CreateParts() {
     FDialogs = new TDialogCommands(*FSession, *FList, *this);
     FGame = new TGameControl(this, *FExtract);
     sptGame->addWidget(FGame->Pane());
+    FCompareNodes = std::make_unique<TWindowCompareNodes>(*FSession, *FGame);
+    FCompareListPlace = std::make_unique<TWindowCompareListPlace>(*FList);
+    FCompare = new TCompareControl(this, *FCompareNodes, *FCompareListPlace, OpenEntryViewer);
     FDragOut->SetMountLookup([this](const QString& archivePath) { return FMount->MountPointOf(archivePath); });
-    FCommandOwners = {FBrowser, FListCommands, FFind, FExtract, FOpenWith, FMount, FDialogs, FGame};
+    FCommandOwners = {FBrowser, FListCommands, FFind, FExtract, FOpenWith, FMount, FDialogs, FGame, FCompare};
     // Told of a close in this order: no search reads the closing archive,
     // then its rows, tree node and thumbnails go, then its mount.
     FSession->AddObserver(*FFind);
@@ -93,6 +106,11 @@ void TfrmMain::ConnectParts() {
     connect(FGame, &TGameControl::statusChanged, this, &TfrmMain::SetStatusText);
     connect(FFind, &TFindBar::shownChanged, this, &TfrmMain::UpdateActions);
     connect(FExtract, &TExtractCommand::extractionFinished, this, &TfrmMain::extractionFinished);
+    // The differences stay in the list's place until a tree node is selected again.
+    connect(FCompare, &TCompareControl::statusChanged, this, &TfrmMain::SetStatusText);
+    connect(trvFolders->selectionModel(), &QItemSelectionModel::currentChanged, FCompare,
+            [this] { FCompare->CloseDifferences(); });
+    connect(trvFolders, &QTreeView::clicked, FCompare, [this] { FCompare->CloseDifferences(); });
 }
 
 void TfrmMain::UpdateActions() {

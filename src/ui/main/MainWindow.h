@@ -12,6 +12,7 @@
 //   TMountControl     Open as Folder and the archives' mounts (ui/mount)
 //   TDialogCommands   the dialogs' commands (ui/dialogs)
 //   TGameControl      a game folder's layered view, in the pane below (ui/game)
+//   TCompareControl   Compare With..., the differences in the list's place (ui/compare)
 // The browsing session (src/app/browse) tells the parts of every close.
 // The window's own code:
 //   MainWindow.cpp         the parts, enabling, the status bar, closing, drops
@@ -36,6 +37,7 @@ class QSplitter;
 class QToolBar;
 class QTreeView;
 class ICommandOwner;
+class TCompareControl;
 class TDialogCommands;
 class TDragOutControl;
 class TExtractCommand;
@@ -43,6 +45,8 @@ class TExtractProgressPanel;
 class TFileListModel;
 class TFindBar;
 class TGameControl;
+class TWindowCompareListPlace;
+class TWindowCompareNodes;
 class TFolderPane;
 class TFolderTreeModel;
 class THistory;
@@ -88,6 +92,7 @@ public:
     TDragOutControl& DragOut() const { return *FDragOut; }
     TOpenWithControl& OpenWith() const { return *FOpenWith; }
     TGameControl& Game() const { return *FGame; }
+    TCompareControl& Comparison() const { return *FCompare; }
 
     // State, for the tests.
     TBrowseSession& Session() const override { return *FSession; }
@@ -159,6 +164,9 @@ private:
     TMountControl* FMount = nullptr;
     TDialogCommands* FDialogs = nullptr;
     TGameControl* FGame = nullptr;
+    std::unique_ptr<TWindowCompareNodes> FCompareNodes;
+    std::unique_ptr<TWindowCompareListPlace> FCompareListPlace;
+    TCompareControl* FCompare = nullptr;
     std::vector<ICommandOwner*> FCommandOwners;
 
     // Widgets.
