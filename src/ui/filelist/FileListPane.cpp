@@ -171,3 +171,10 @@ void TFileListPane::ShowFolderColumn() {
     // keeps using the model's column numbers.
     header->moveSection(header->visualIndex(ColFolder), header->visualIndex(ColName) + 1);
 }
+
+void TFileListPane::ShowLayeredColumns() {
+    QHeaderView* header = lsvDetails->header();
+    if (header->count() <= ColLayeredVersions) return;
+    header->resizeSection(ColLayeredArchive, int(150 * FScale + 0.5));
+    header->resizeSection(ColLayeredVersions, int(60 * FScale + 0.5));
+}

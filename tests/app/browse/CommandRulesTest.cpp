@@ -105,6 +105,15 @@ const TRuleCase RuleCases[] = {
      {5, 1, true, true, true},
      "Find OpenAsFolder CloseFind View PopupView PopupProperties OpenContainingFolderShown "
      "OpenContainingFolder CopyPath"},
+    // A layered node (a game folder's merged archives): closing, selecting and
+    // viewing; its own Extract and Versions are the game room's (GameRules.h).
+    {"LayeredNothingSelected", {false, TRunState::Idle, true}, {5, 0, false, false, false},
+     "Close CloseAll SelectAll InvertSelection"},
+    {"LayeredOneFile", {false, TRunState::Idle, true}, {5, 1, true, false, false},
+     "Close CloseAll SelectAll InvertSelection View PopupView"},
+    {"LayeredTwoRows", {false, TRunState::Idle, true}, {5, 2, true, false, false},
+     "Close CloseAll SelectAll InvertSelection"},
+    {"LayeredWhileExtracting", {false, TRunState::Extracting, true}, {5, 1, true, false, false}, "View PopupView"},
 };
 
 class CommandRules : public testing::TestWithParam<TRuleCase> {};
