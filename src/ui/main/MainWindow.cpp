@@ -72,8 +72,8 @@ void TfrmMain::CreateParts() {
     FOpenWith = new TOpenWithControl(*this, *FExtract, this);
     FMount = new TMountControl(*this, TMountControl::DefaultMounts(), this);
     FDialogs = new TDialogCommands(*FSession, *FList, *this);
-    FGame = new TGameControl(this, *FExtract);
-    sptGame->addWidget(FGame->Pane());
+    FGame = new TGameControl(this, GameServices());
+    FBrowser->SetLayeredNodes(*FGame);
     FDragOut->SetMountLookup([this](const QString& archivePath) { return FMount->MountPointOf(archivePath); });
     FCommandOwners = {FBrowser, FListCommands, FFind, FExtract, FOpenWith, FMount, FDialogs, FGame};
     // Told of a close in this order: no search reads the closing archive,
@@ -91,8 +91,24 @@ void TfrmMain::ConnectParts() {
     connect(FList, &TFileListPane::selectionChanged, this, &TfrmMain::UpdateActions);
     connect(FFind, &TFindBar::statusChanged, this, &TfrmMain::SetStatusText);
     connect(FGame, &TGameControl::statusChanged, this, &TfrmMain::SetStatusText);
+    connect(FGame, &TGameControl::layeredViewReady, this, [this](TLayeredKey view) {
+        FBrowser->AddLayeredNode(view, FGame->Caption(view), FGame->FolderPath(view), FGame->TakeFolderNodes(view));
+    });
+    connect(FGame, &TGameControl::listingChanged, this, Guarded([this] { FBrowser->ListLayeredFolder(); }));
     connect(FFind, &TFindBar::shownChanged, this, &TfrmMain::UpdateActions);
     connect(FExtract, &TExtractCommand::extractionFinished, this, &TfrmMain::extractionFinished);
+}
+
+TGameServices TfrmMain::GameServices() {
+    TGameServices services;
+    services.ShownFolder = [this] { return FList->Model()->Layered(); };
+    services.SelectedRows = [this] { return FList->SelectedRows(); };
+    services.StartExtraction = [this](const QString& archive, const QString& destination,
+                                      const ExtractOptions& options, const TExtractSource& source) {
+        return FExtract->StartExtractionOf(archive, destination, options, source) != nullptr;
+    };
+    services.RunIdle = [this] { return FSession->RunState() == TRunState::Idle; };
+    return services;
 }
 
 void TfrmMain::UpdateActions() {
