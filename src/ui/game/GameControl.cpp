@@ -1,6 +1,5 @@
 #include "ui/game/GameControl.h"
 
-#include "app/formats/FormatRegistry.h"
 #include "app/formats/NameDecoding.h"
 #include "app/game/VersionRows.h"
 #include "app/settings/GenFunctions.h"
@@ -239,36 +238,29 @@ void TGameControl::ShowVersions() {
 void TGameControl::ExtractSelected(QString folder) {
     const TLayeredFolderRows* shown = Shown();
     if (!shown || !FServices.SelectedRows || !FServices.StartExtraction) return;
-    const TLayeredView& view = *shown->Tree().View;
-    std::vector<uint32_t> files;
-    for (const int row : FServices.SelectedRows())
-        if (!view.IsDirectory(shown->NodeAt(row))) files.push_back(shown->NodeAt(row));
-    if (files.empty()) return;
-    const uint32_t layer = view.LayerOf(view.FirstVersion(files.front()));
-    for (const uint32_t node : files)
-        if (view.LayerOf(view.FirstVersion(node)) != layer)
-            throw std::runtime_error("The selected files' winners lie in more than one archive: "
-                                     "extract them one archive at a time.");
-    const QString archive = QString::fromStdString(view.Layers()[layer].Path);
-    // The run opens the archive afresh: the view's offsets only fit the file it read.
-    if (const std::optional<std::string> change = view.ChangedOnDisk(layer))
-        throw std::runtime_error(archive.toStdString() + ": changed since the folder was read (" + *change + ")");
+    std::vector<uint32_t> nodes;
+    for (const int row : FServices.SelectedRows()) nodes.push_back(shown->NodeAt(row));
+    std::shared_ptr<const TLayeredTree> kept;
+    for (const auto& open : FViews)
+        if (open.get() == &shown->Tree()) kept = open;
+    if (nodes.empty() || !kept) return;
     if (folder.isEmpty()) folder = QFileDialog::getExistingDirectory(FWindow, "Extract To", QDir::homePath());
     if (folder.isEmpty()) return;
-    TExtractSource source;
-    source.RowCount = static_cast<int>(files.size());
-    for (const uint32_t node : files) {
-        const uint32_t winner = view.FirstVersion(node);
-        const TVornFile& vorn = view.VornOf(winner);
-        const uint32_t offset = view.OffsetOf(winner);
-        const std::string name = vorn.GetName(offset);
-        source.CurrentFolder = vorn.GetParentOffset(offset);
-        source.SelectedRows.push_back(
-            {offset, static_cast<uint16_t>(GetFileIconIndex(name)), DecodeArchiveText(name), std::nullopt});
-    }
-    ExtractOptions options;
-    options.Scope = esSelected;
-    options.FolderNames = fnNone;
-    if (!FServices.StartExtraction(archive, folder, options, source))
-        throw std::runtime_error("Another extraction is under way.");
+    const uint32_t base = shown->Folder();
+    // Planned on the run's worker: a folder may hold millions of paths.
+    auto planner = [kept, nodes, folder, base] {
+        const TLayeredView& view = *kept->View;
+        std::vector<TExtractPlan> plans = PlanFolderExtraction(view, folder, nodes, false, base, &kept->Children);
+        std::vector<TPlannedArchive> planned;
+        for (uint32_t layer = 0; layer < plans.size(); ++layer) {
+            if (plans[layer].Jobs.empty() && plans[layer].Refused.empty()) continue;
+            const std::string& path = view.Layers()[layer].Path;
+            // The run opens the archive afresh: the view's offsets only fit the file it read.
+            if (const std::optional<std::string> change = view.ChangedOnDisk(layer))
+                throw std::runtime_error(path + ": changed since the folder was read (" + *change + ")");
+            planned.push_back({QString::fromStdString(path), std::move(plans[layer])});
+        }
+        return planned;
+    };
+    if (!FServices.StartExtraction(planner, folder)) throw std::runtime_error("Another extraction is under way.");
 }

@@ -33,10 +33,10 @@ struct TGameServices {
     // and its selected rows.
     std::function<const ILayeredFolder*()> ShownFolder;
     std::function<QList<int>()> SelectedRows;
-    // A run of the Extract command on an archive the window need not have
-    // open; false while another run is under way.
-    std::function<bool(const QString& archive, const QString& destination, const ExtractOptions& options,
-                       const TExtractSource& source)>
+    // A run of the Extract command on plans `planner` makes on its worker,
+    // over archives the window need not have open; false while another run
+    // is under way.
+    std::function<bool(std::function<std::vector<TPlannedArchive>()> planner, const QString& destination)>
         StartExtraction;
     // Whether a run (extraction, drag) is under way.
     std::function<bool()> RunIdle;
@@ -63,8 +63,9 @@ public:
     QString FolderPath(TLayeredKey view) const;
 
     void ShowVersions();
-    // The selected layered file rows' winning entries into `folder` (asked
-    // for when empty).
+    // The winning entries of the selected layered rows, files and all below
+    // folders, into `folder` (asked for when empty), below it as below the
+    // listed folder.
     void ExtractSelected(QString folder = {});
     void SetOnlyConflicts(bool on);
     TGameStatus Status() const;

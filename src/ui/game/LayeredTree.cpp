@@ -18,8 +18,8 @@ std::vector<TFolderNode> FolderNodesOf(const TLayeredTree& tree) {
     for (size_t at = 0; at < nodes.size(); ++at) {
         const uint32_t node = nodes[at].Offset;
         std::vector<uint32_t> folders;
-        for (uint32_t i = tree.ChildStart[node]; i < tree.ChildStart[node + 1]; ++i)
-            if (view.IsDirectory(tree.ChildList[i])) folders.push_back(tree.ChildList[i]);
+        for (uint32_t i = tree.Children.Start[node]; i < tree.Children.Start[node + 1]; ++i)
+            if (view.IsDirectory(tree.Children.List[i])) folders.push_back(tree.Children.List[i]);
         std::sort(folders.begin(), folders.end(),
                   [&view](uint32_t a, uint32_t b) { return FoldedCompare(view.Name(a), view.Name(b)) < 0; });
         for (const uint32_t folder : folders) {
@@ -47,7 +47,7 @@ std::shared_ptr<TLayeredTree> BuildLayeredTree(const std::string& folder) {
     auto tree = std::make_shared<TLayeredTree>();
     tree->Folder = folder;
     tree->View = TLayeredView::OfFolder(folder);
-    tree->View->BuildChildLists(tree->ChildStart, tree->ChildList);
+    tree->View->BuildChildLists(tree->Children.Start, tree->Children.List);
     tree->Conflicts = ConflictsBelow(*tree->View);
     tree->FolderNodes = FolderNodesOf(*tree);
     return tree;
@@ -58,10 +58,10 @@ TLayeredFolderRows::TLayeredFolderRows(std::shared_ptr<const TLayeredTree> tree,
     : FTree(std::move(tree)), FFolder(node) {
     const TLayeredView& view = *FTree->View;
     std::vector<TSortKeyRow> keys;
-    keys.reserve(FTree->ChildStart[node + 1] - FTree->ChildStart[node]);
+    keys.reserve(FTree->Children.Start[node + 1] - FTree->Children.Start[node]);
     const bool fullRows = order.Key == TSortKey::Type || order.Key == TSortKey::Date;
-    for (uint32_t i = FTree->ChildStart[node]; i < FTree->ChildStart[node + 1]; ++i) {
-        const uint32_t child = FTree->ChildList[i];
+    for (uint32_t i = FTree->Children.Start[node]; i < FTree->Children.Start[node + 1]; ++i) {
+        const uint32_t child = FTree->Children.List[i];
         if (onlyConflicts && !FTree->Conflicts[child]) continue;
         TSortKeyRow key;
         key.Node = child;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/browse/FolderTree.h"
+#include "app/game/FolderExtraction.h"
 #include "app/game/LayeredView.h"
 #include "ui/shared/LayeredNodes.h"
 
@@ -14,7 +15,7 @@
 struct TLayeredTree {
     std::string Folder;
     std::unique_ptr<TLayeredView> View;
-    std::vector<uint32_t> ChildStart, ChildList;
+    TChildLists Children;  // BuildChildLists
     std::vector<bool> Conflicts;  // ConflictsBelow
     // The merged tree's folders (hidden ones left out); Offset is the node.
     std::vector<TFolderNode> FolderNodes;

@@ -103,9 +103,11 @@ TGameServices TfrmMain::GameServices() {
     TGameServices services;
     services.ShownFolder = [this] { return FList->Model()->Layered(); };
     services.SelectedRows = [this] { return FList->SelectedRows(); };
-    services.StartExtraction = [this](const QString& archive, const QString& destination,
-                                      const ExtractOptions& options, const TExtractSource& source) {
-        return FExtract->StartExtractionOf(archive, destination, options, source) != nullptr;
+    services.StartExtraction = [this](std::function<std::vector<TPlannedArchive>()> planner,
+                                      const QString& destination) {
+        ExtractOptions options;
+        options.TexturesAsPng = FBrowser->FolderOptions().ExtractTexturesAsPng;
+        return FExtract->StartPlannedExtraction(std::move(planner), destination, options) != nullptr;
     };
     services.RunIdle = [this] { return FSession->RunState() == TRunState::Idle; };
     return services;

@@ -3,7 +3,8 @@
 // of the folder tree. Its folder lists in the main file list with the
 // winning archive and the count of versions, the left-out file is named in
 // one message, View shows the winner's bytes, Only Conflicts leaves the one
-// shared file, Extract writes the winner and Close releases the node.
+// shared file, Extract of a folder writes every winner and Close releases
+// the node.
 #include "UiTestSupport.h"
 
 #include "app/browse/BrowseRules.h"
@@ -97,17 +98,20 @@ private slots:
         w.findChild<QAction*>("actOnlyConflicts")->setChecked(true);
         QCOMPARE(Column(list, ColName), QStringList({"Logo.txt"}));
 
-        // Extract writes the winner through the Extract command's run.
+        // Up goes to the node; Extract of a folder row writes each path's
+        // winner, from both archives, through the Extract command's run.
+        w.findChild<QAction*>("actOnlyConflicts")->setChecked(false);
+        w.GoToParentFolder();
         w.ListView()->setCurrentIndex(list.index(0, 0));
         QVERIFY(GameCommandRules(game.Status()).Extract);
         QDir().mkpath(f.Path("out"));
         QSignalSpy finished(&w, &TfrmMain::extractionFinished);
         game.ExtractSelected(f.Path("out"));
         QVERIFY(finished.wait(10000));
-        QCOMPARE(Contents(f.Path("out/Logo.txt")), QByteArray("patched logo"));
+        QCOMPARE(Contents(f.Path("out/ART/Logo.txt")), QByteArray("patched logo"));
+        QCOMPARE(Contents(f.Path("out/ART/only.txt")), QByteArray("only here"));
 
-        // Up goes to the node; Close releases it.
-        w.GoToParentFolder();
+        // Close releases the node.
         QCOMPARE(w.PathLabel(), QDir::toNativeSeparators(f.Path("game")) + "\\");
         w.CloseCurrentArchive();
         QCOMPARE(w.FolderModel()->rowCount(), 0);
