@@ -29,7 +29,7 @@ TGameControl::TGameControl(QWidget* window, TGameServices services)
     connect(actOnlyConflicts, &QAction::toggled, this, Guarded([this](bool on) { SetOnlyConflicts(on); }));
     actVersions = MakeAction(this, "actVersions", "&Versions...", {}, "Every archive's version of this path");
     connect(actVersions, &QAction::triggered, this, Guarded([this] { ShowVersions(); }));
-    actExtractLayered = MakeAction(this, "actExtractLayered", "&Extract...", {},
+    actExtractLayered = MakeAction(this, "actExtractLayered", "Extract &Winners...", {},
                                    "Extract the versions the game uses");
     connect(actExtractLayered, &QAction::triggered, this, Guarded([this] { ExtractSelected(); }));
 }
