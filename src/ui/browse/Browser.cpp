@@ -211,6 +211,7 @@ void TBrowser::CloseLayered(TLayeredKey view) {
         FFolderModel.RemoveLayered(view);
     }
     for (const TVornFile* archive : FLayeredNodes->Archives(view)) FList.ForgetArchive(archive);
+    emit layeredClosing(view);
     FLayeredNodes->CloseView(view);
     const bool wasCurrent = FLayeredCurrent == view;
     if (wasCurrent) {

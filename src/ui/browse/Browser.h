@@ -98,6 +98,8 @@ public:
 signals:
     // The current archive or the archive set changed: the commands' states may change.
     void currentChanged();
+    // A layered node goes: what holds its folder lets go (its view is still open).
+    void layeredClosing(TLayeredKey view);
 
 private:
     void CreateCommands();

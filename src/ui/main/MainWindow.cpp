@@ -94,6 +94,12 @@ void TfrmMain::ConnectParts() {
     connect(FGame, &TGameControl::layeredViewReady, this, [this](TLayeredKey view) {
         FBrowser->AddLayeredNode(view, FGame->Caption(view), FGame->FolderPath(view), FGame->TakeFolderNodes(view));
     });
+    FMount->SetLayeredFolderLookup([this] {
+        const TLayeredKey view = FBrowser->CurrentLayered();
+        return view ? FGame->FolderPath(view) : QString();
+    });
+    connect(FBrowser, &TBrowser::layeredClosing, this,
+            [this](TLayeredKey view) { FMount->LayeredClosing(FGame->FolderPath(view)); });
     connect(FGame, &TGameControl::listingChanged, this, Guarded([this] { FBrowser->ListLayeredFolder(); }));
     connect(FFind, &TFindBar::shownChanged, this, &TfrmMain::UpdateActions);
     connect(FExtract, &TExtractCommand::extractionFinished, this, &TfrmMain::extractionFinished);
