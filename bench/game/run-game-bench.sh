@@ -25,6 +25,10 @@
 #             through the union mount, against the same through a mount of
 #             union/all.kvres, one archive of the same paths and sizes.
 #             Each on a fresh mount, the best of $RUNS.
+#   window    the layered node in the main window (offscreen): from the
+#             view being ready to the first painted list, and the longest
+#             the window's thread is held over open, expand, list, Only
+#             Conflicts, sort and scroll (bench_game_window; one run)
 #
 # Wall-clock seconds, the best of $RUNS runs, with the CPU seconds of that run:
 # on a shared machine the wall time also counts waits for a core.
@@ -38,7 +42,7 @@ cli="$build/bin/pellory-cli"
 data="$build/bench-game-data"
 tmp="$(mktemp -d)"
 
-cmake --build "$build" --target pellory-cli make_game_bench compare_bench sample_archive
+cmake --build "$build" --target pellory-cli make_game_bench compare_bench sample_archive bench_game_window
 mnt="$tmp/mnt"
 mkdir -p "$mnt"
 trap 'fusermount3 -u "$mnt" 2>/dev/null || true; rm -rf "$tmp"' EXIT
@@ -195,4 +199,7 @@ else
   fusermount3 -u "$mnt"
   while [ -d "/proc/$server" ]; do sleep 0.05; done
 fi
+echo "== window (the layered node, offscreen)"
+QT_QPA_PLATFORM=offscreen "$build/bench/game/bench_game_window" "$layers" 2>/dev/null | sed 's/^/  /' ||
+  echo "  a goal of the window was missed (see above)"
 echo "== done; $(uptime | sed 's/.*load/load/')"

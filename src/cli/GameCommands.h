@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/extract/ExtractEngine.h"
+#include "app/game/FolderExtraction.h"
 #include "app/game/LayeredView.h"
 #include "archive/VornFile.h"
 #include "cli/Commands.h"
@@ -20,11 +21,6 @@ int RunFolderTest(const TInvocation& invocation);
 // nothing below it), else those the PATH operands name (one inside a named
 // folder left out), else the root. ECliError for a path not in the view.
 std::vector<uint32_t> FolderExtractNodes(const TLayeredView& view, const TInvocation& invocation);
-// One plan per layer: the winning file of each path below `nodes`, into its
-// merged folder below `destination` (straight into it when `flat`), and each
-// folder whose name cannot be used, refused.
-std::vector<TExtractPlan> PlanFolderExtraction(const TLayeredView& view, const QString& destination,
-                                               const std::vector<uint32_t>& nodes, bool flat);
 
 // Receives each failure of test: the entry's path and the message (UTF-8,
 // not escaped); an empty path for a damaged tree.

@@ -1,6 +1,6 @@
 // When the browsing commands are enabled: changing the archive set waits
-// for the run under way; View needs one selected row; the folder of a
-// result is offered while Find's results are listed.
+// for the run under way; View needs one selected row (of an archive or a
+// layered node); the folder of a result is offered while Find's results are listed.
 #pragma once
 
 #include "app/browse/CommandContext.h"
@@ -19,8 +19,9 @@ constexpr TBrowseCommandStates BrowseCommandRules(const TCommandContext& context
     const bool canRun = CanStartRun(context.Status);
     const bool oneSelected = selection.SelectedCount == 1;
     TBrowseCommandStates states;
-    states.Close = states.CloseAll = canRun;
-    states.View = context.Status.HaveArchive && oneSelected;
+    const bool layeredIdle = context.Status.LayeredNode && context.Status.Run == TRunState::Idle;
+    states.Close = states.CloseAll = canRun || layeredIdle;
+    states.View = (context.Status.HaveArchive || context.Status.LayeredNode) && oneSelected;
     states.PopupView = oneSelected;
     states.OpenContainingFolderShown = selection.ResultsShown;
     states.OpenContainingFolder = oneSelected && selection.ResultsShown;

@@ -95,7 +95,10 @@ public:
 
     TRunState RunState() const { return FRunState; }
     void SetRunState(TRunState state) { FRunState = state; }
-    TBrowseStatus Status() const { return {FCurrent != nullptr, FRunState}; }
+    TBrowseStatus Status() const { return {FCurrent != nullptr, FRunState, FLayeredCurrent}; }
+    // A layered node is current (no archive is then).
+    void SetLayeredCurrent(bool layered) { FLayeredCurrent = layered; }
+    bool LayeredCurrent() const { return FLayeredCurrent; }
     bool CanStartRun() const { return ::CanStartRun(Status()); }
     // An extraction is under way (the window does not close meanwhile).
     bool Extracting() const {
@@ -113,6 +116,7 @@ private:
     TSortOrder FSortOrder;
     TResultsOrder FResultsOrder;
     TRunState FRunState = TRunState::Idle;
+    bool FLayeredCurrent = false;
     // After the archives: it goes first, so no search outlives its reader.
     TFindRun FFind;
 };

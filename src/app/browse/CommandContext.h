@@ -16,6 +16,8 @@ enum class TRunState {
 struct TBrowseStatus {
     bool HaveArchive = false;
     TRunState Run = TRunState::Idle;
+    // A layered node (a game folder's merged archives) is current instead.
+    bool LayeredNode = false;
 };
 
 // A run may start: an archive is current and nothing runs.

@@ -1,5 +1,6 @@
 // When the dialog commands are enabled: the archives' dialogs wait for the
-// run under way; an entry's properties need one selected row.
+// run under way; an entry's properties need one selected row of an archive
+// (a layered node's rows have no such dialog).
 #pragma once
 
 #include "app/browse/CommandContext.h"
@@ -12,5 +13,5 @@ struct TDialogCommandStates {
 
 constexpr TDialogCommandStates DialogCommandRules(const TCommandContext& context) {
     const bool canRun = CanStartRun(context.Status);
-    return {canRun, canRun, context.Selection.SelectedCount == 1};
+    return {canRun, canRun, context.Status.HaveArchive && context.Selection.SelectedCount == 1};
 }

@@ -1,5 +1,6 @@
 // When the file list's own commands are enabled. Copy Path only reads
-// names, so it works beside a run.
+// names, so it works beside a run; it names entries of an archive, not of
+// a layered node.
 #pragma once
 
 #include "app/browse/CommandContext.h"
@@ -11,6 +12,7 @@ struct TListCommandStates {
 };
 
 constexpr TListCommandStates ListCommandRules(const TCommandContext& context) {
-    const bool canRun = CanStartRun(context.Status);
+    const bool canRun =
+        CanStartRun(context.Status) || (context.Status.LayeredNode && context.Status.Run == TRunState::Idle);
     return {canRun, canRun, context.Status.HaveArchive && context.Selection.SelectedCount > 0};
 }

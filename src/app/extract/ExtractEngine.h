@@ -61,6 +61,12 @@ struct TExtractPlan {
     std::vector<TExtractFailure> Refused;
 };
 
+// A plan on an archive named by its path (a run opens it afresh).
+struct TPlannedArchive {
+    QString Path;
+    TExtractPlan Plan;
+};
+
 struct TExtractSummary {
     uint64_t Written = 0;
     uint64_t Skipped = 0;

@@ -1,26 +1,33 @@
 // When the game room's commands are enabled. Opening a game folder reads
 // only the folder's archives, so it works beside a run on an open archive,
-// but one scan at a time.
+// but one scan at a time. The other commands act on the rows of a layered
+// node listed in the file list.
 #pragma once
 
 #include "app/browse/CommandContext.h"
 
 // What the rules need to know of the game room.
 struct TGameStatus {
-    bool Scanning = false;     // a folder's layered view is being built
-    bool ViewShown = false;    // a layered view is shown
-    bool RowSelected = false;  // a row of the layered view is current
-    bool FileRow = false;      // and it is a file
+    bool Scanning = false;       // a folder's layered view is being built
+    bool LayeredListed = false;  // the file list shows a layered node's folder
+    int SelectedCount = 0;       // its selected rows, counted up to 2
+    bool RunIdle = true;         // no extraction or drag is under way
 };
 
 struct TGameCommandStates {
     bool OpenGameFolder = false;
     bool OnlyConflicts = false;
     bool Versions = false;
-    bool View = false;
+    bool ExtractShown = false;
+    bool Extract = false;
 };
 
 constexpr TGameCommandStates GameCommandRules(const TGameStatus& game) {
-    const bool row = game.ViewShown && game.RowSelected;
-    return {!game.Scanning, game.ViewShown, row, row && game.FileRow};
+    TGameCommandStates states;
+    states.OpenGameFolder = !game.Scanning;
+    states.OnlyConflicts = true;  // a setting: it applies to the next listing too
+    states.Versions = game.LayeredListed && game.SelectedCount == 1;
+    states.ExtractShown = game.LayeredListed;
+    states.Extract = game.LayeredListed && game.SelectedCount > 0 && game.RunIdle;
+    return states;
 }

@@ -131,8 +131,11 @@ QString TMountManager::MountPointOf(const QString& archivePath) {
     // The command returns once the mount answers, printing the server's id;
     // a failure says why on standard error.
     const bool finished = mount.waitForStarted() && mount.waitForFinished(FConfig.StartTimeoutMs);
-    const bool mounted = finished && mount.exitStatus() == QProcess::NormalExit && mount.exitCode() == 0;
     const qint64 server = mount.readAllStandardOutput().trimmed().toLongLong();
+    // Exit status 1 with a server: a game folder mounted without the
+    // archives it left out (named on standard error, as the window names them).
+    const bool mounted = finished && mount.exitStatus() == QProcess::NormalExit &&
+                         (mount.exitCode() == 0 || (mount.exitCode() == 1 && server > 0));
     if (!mounted || server <= 0) {
         QString message = QString::fromLocal8Bit(mount.readAllStandardError()).trimmed();
         if (!finished) {

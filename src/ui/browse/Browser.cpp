@@ -150,6 +150,12 @@ void TBrowser::trvFoldersChange() {
     const QModelIndexList selected = trvFolders.selectionModel()->selectedIndexes();
     if (selected.isEmpty()) return;
     const QModelIndex node = selected.first();
+    if (const TLayeredKey view = FFolderModel.LayeredOf(node)) {
+        ShowLayeredFolder(view, node);
+        return;
+    }
+    FLayeredCurrent = nullptr;
+    FSession.SetLayeredCurrent(false);
     SetCurrentArchive(FFolderModel.TopLevelOf(node));
     const uint32_t folder = FFolderModel.Offset(node);
     {
@@ -163,6 +169,60 @@ void TBrowser::trvFoldersChange() {
     }
 }
 
+void TBrowser::AddLayeredNode(TLayeredKey view, const QString& caption, const QString& folderPath,
+                              std::vector<TFolderNode> nodes) {
+    QModelIndex node;
+    {
+        TUpdatesSuspended frozen(&trvFolders);
+        node = FFolderModel.InsertLayered(view, caption, folderPath, std::move(nodes));
+    }
+    trvFolders.setCurrentIndex(node);
+}
+
+void TBrowser::ShowLayeredFolder(TLayeredKey view, const QModelIndex& node) {
+    FSession.SetCurrent(nullptr);
+    FSession.SetLayeredCurrent(true);
+    FLayeredCurrent = view;
+    FLayeredFolder = FFolderModel.Offset(node);
+    FCurrentRootNode = FFolderModel.TopLevelOf(node);
+    FWindow.setWindowTitle(QString(CaptionName) + " - [" +
+                           FFolderModel.data(FCurrentRootNode, Qt::ToolTipRole).toString() + "]");
+    {
+        TUpdatesSuspended frozen(&FList);
+        ListLayeredFolder();
+    }
+    lblVornPath.setText(FLayeredNodes ? FLayeredNodes->PathLabel(view, FLayeredFolder) : QString());
+    FList.MarkFirstRow();
+    emit currentChanged();
+}
+
+void TBrowser::ListLayeredFolder() {
+    if (!FLayeredCurrent || !FLayeredNodes) return;
+    FList.Model()->SetLayeredListing(FLayeredNodes->ListFolder(FLayeredCurrent, FLayeredFolder, FSession.SortOrder()));
+    FList.ShowLayeredColumns();
+}
+
+void TBrowser::CloseLayered(TLayeredKey view) {
+    if (!view || !FLayeredNodes) return;
+    {
+        const QScopedValueRollback<bool> quiet(FTreeChangesIgnored, true);
+        trvFolders.selectionModel()->clearSelection();
+        FList.Model()->ClearListing();
+        FFolderModel.RemoveLayered(view);
+    }
+    for (const TVornFile* archive : FLayeredNodes->Archives(view)) FList.ForgetArchive(archive);
+    emit layeredClosing(view);
+    FLayeredNodes->CloseView(view);
+    const bool wasCurrent = FLayeredCurrent == view;
+    if (wasCurrent) {
+        FLayeredCurrent = nullptr;
+        FSession.SetLayeredCurrent(false);
+        FCurrentRootNode = QPersistentModelIndex();
+        ArchivesClosed();
+    }
+    emit currentChanged();
+}
+
 void TBrowser::SelectFolder(uint32_t offset, const QModelIndex& startNode) {
     const QModelIndex node = FFolderModel.FindOffset(startNode, offset);
     if (!node.isValid()) return;
@@ -171,10 +231,16 @@ void TBrowser::SelectFolder(uint32_t offset, const QModelIndex& startNode) {
 }
 
 void TBrowser::CloseCurrentArchive() {
-    if (FSession.Current()) FSession.Close(FSession.Current());
+    if (FLayeredCurrent)
+        CloseLayered(FLayeredCurrent);
+    else if (FSession.Current())
+        FSession.Close(FSession.Current());
 }
 
-void TBrowser::CloseAllArchives() { FSession.CloseAll(); }
+void TBrowser::CloseAllArchives() {
+    for (const TLayeredKey view : FFolderModel.LayeredViews()) CloseLayered(view);
+    FSession.CloseAll();
+}
 
 void TBrowser::ArchiveClosing(const TVornFile& vorn, const QString&) {
     {
@@ -192,15 +258,21 @@ void TBrowser::ArchiveClosing(const TVornFile& vorn, const QString&) {
 }
 
 void TBrowser::AllArchivesClosing(const TOpenArchives& archives) {
-    trvFolders.selectionModel()->clearSelection();
-    FCurrentRootNode = QPersistentModelIndex();
-    FList.Model()->ClearListing();
-    FFolderModel.Clear();
+    {
+        const QScopedValueRollback<bool> quiet(FTreeChangesIgnored, true);
+        trvFolders.selectionModel()->clearSelection();
+        FCurrentRootNode = QPersistentModelIndex();
+        FList.Model()->ClearListing();
+        // Layered nodes stay: only the archives go.
+        for (int index = 0; index < archives.Count(); ++index) FFolderModel.RemoveArchive(&archives.At(index));
+    }
     for (int index = 0; index < archives.Count(); ++index) FList.ForgetArchive(&archives.At(index));
 }
 
 void TBrowser::ArchivesClosed() {
-    if (FSession.Archives().Count() > 0) {
+    if (FFolderModel.rowCount() > 0 && FFolderModel.LayeredOf(FFolderModel.index(0, 0))) {
+        trvFolders.setCurrentIndex(FFolderModel.index(0, 0));
+    } else if (FSession.Archives().Count() > 0) {
         SetCurrentArchive(FFolderModel.index(0, 0));
         SelectFolder(FSession.Current()->GetRootOffset(), FCurrentRootNode);
     } else {
@@ -211,7 +283,7 @@ void TBrowser::ArchivesClosed() {
 
 void TBrowser::ShowNoArchive() {
     FList.Model()->ClearListing();
-    FFolderModel.Clear();
+    if (FFolderModel.LayeredViews().empty()) FFolderModel.Clear();
     FWindow.setWindowTitle(ApplicationTitle);
     lblVornPath.setText("(No vorn open)");
 }

@@ -3,12 +3,16 @@
 // kept in step with the session, going into folders and up, header clicks,
 // closing, and the start-up and shut-down of the settings the session keeps.
 // The session tells every part of a close (IArchiveObserver); this is the
-// part that owns the tree, the list's rows and the path bar.
+// part that owns the tree, the list's rows and the path bar. Layered nodes
+// (a game folder's merged archives) sit in the tree beside the archives;
+// what they list comes through ILayeredNodes.
 #pragma once
 
 #include "app/browse/BrowseSession.h"
+#include "app/browse/FolderTree.h"
 #include "app/settings/FolderOptions.h"
 #include "ui/shared/Commands.h"
+#include "ui/shared/LayeredNodes.h"
 
 #include <QObject>
 #include <QPersistentModelIndex>
@@ -45,6 +49,18 @@ public:
     void FormClose();
     // Find, told of listings it replaces and of folder changes.
     void SetFind(TFindBar& find) { FFind = &find; }
+    // What lists the layered nodes' folders.
+    void SetLayeredNodes(ILayeredNodes& nodes) { FLayeredNodes = &nodes; }
+
+    // Adds a layered node at the top of the tree and selects it.
+    void AddLayeredNode(TLayeredKey view, const QString& caption, const QString& folderPath,
+                        std::vector<TFolderNode> nodes);
+    // The layered node that is current; null when none is.
+    TLayeredKey CurrentLayered() const { return FLayeredCurrent; }
+    // Lists the current layered folder again (another order or filter).
+    void ListLayeredFolder();
+    // Removes a layered node and releases its view.
+    void CloseLayered(TLayeredKey view);
 
     // Opening and closing archives.
     void OpenFile(const QString& path);
@@ -82,6 +98,8 @@ public:
 signals:
     // The current archive or the archive set changed: the commands' states may change.
     void currentChanged();
+    // A layered node goes: what holds its folder lets go (its view is still open).
+    void layeredClosing(TLayeredKey view);
 
 private:
     void CreateCommands();
@@ -98,6 +116,8 @@ private:
     // Lists `folder` of the current archive, selecting the row of `entry` when given.
     void ListFolderOf(uint32_t folder, uint32_t entry);
     bool ShowsResults() const;
+    void ShowLayeredFolder(TLayeredKey view, const QModelIndex& node);
+    void ViewEntryOf(const TVornFile& vorn, uint32_t offset);
 
     TBrowseSession& FSession;
     THistory& FHistory;
@@ -108,6 +128,9 @@ private:
     TFileListPane& FList;
     QWidget& FWindow;
     TFindBar* FFind = nullptr;
+    ILayeredNodes* FLayeredNodes = nullptr;
+    TLayeredKey FLayeredCurrent = nullptr;
+    uint32_t FLayeredFolder = 0;  // the listed node of the current layered view
     QPersistentModelIndex FCurrentRootNode;
     bool FTreeChangesIgnored = false;
     QString FTempFolder;

@@ -34,6 +34,16 @@ void TBrowser::FillFileList(uint32_t folder) {
 bool TBrowser::ShowsResults() const { return FList.Model()->ShowsResults(); }
 
 void TBrowser::ActivateSelection() {
+    if (FLayeredCurrent && FList.Model()->Layered() && FList.SelectedRowCountUpTo(2) == 1) {
+        // A layered row: a folder is entered, a file's winning entry viewed.
+        const int selected = FList.SelectedRows().first();
+        const TLayeredRow layered = FList.Model()->Layered()->Row(selected);
+        if (IsFolderForActivation(FList.Model()->Row(selected)))
+            SelectFolder(layered.Node, FCurrentRootNode);
+        else
+            ViewEntryOf(*layered.Archive, layered.Offset);
+        return;
+    }
     if (!FSession.Current() || FList.SelectedRowCountUpTo(2) != 1) return;
     const TVornChildItem& row = FList.Model()->Row(FList.SelectedRows().first());
     if (IsFolderForActivation(row) && ShowsResults())
@@ -45,17 +55,25 @@ void TBrowser::ActivateSelection() {
 }
 
 void TBrowser::ViewEntry(uint32_t offset) {
+    if (FSession.Current()) ViewEntryOf(*FSession.Current(), offset);
+}
+
+void TBrowser::ViewEntryOf(const TVornFile& vorn, uint32_t offset) {
     try {
-        OpenEntryViewer(*FSession.Current(), offset);
+        OpenEntryViewer(vorn, offset);
     } catch (const std::exception& error) {
         // The error box names the entry by its path in the archive.
-        const QString text =
-            ArchivePathOf(*FSession.Current(), offset) + QStringLiteral(": ") + DecodeArchiveText(error.what());
+        const QString text = ArchivePathOf(vorn, offset) + QStringLiteral(": ") + DecodeArchiveText(error.what());
         throw std::runtime_error(text.toStdString());
     }
 }
 
 void TBrowser::GoToParentFolder() {
+    if (FLayeredCurrent) {
+        const QModelIndex parent = trvFolders.currentIndex().parent();
+        if (parent.isValid()) trvFolders.setCurrentIndex(parent);
+        return;
+    }
     if (!FSession.Current()) return;
     const uint32_t parent = FSession.Current()->GetParentOffset(FSession.CurrentFolder());
     if (parent != 0) SelectFolder(parent, FCurrentRootNode);
@@ -69,7 +87,10 @@ void TBrowser::ColumnClick(int column) {
         return;
     }
     if (!FSession.HeaderClicked(column)) return;
-    FillFileList(FSession.CurrentFolder());
+    if (FLayeredCurrent)
+        ListLayeredFolder();
+    else
+        FillFileList(FSession.CurrentFolder());
 }
 
 void TBrowser::ListFolderOf(uint32_t folder, uint32_t entry) {

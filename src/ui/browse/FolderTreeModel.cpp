@@ -7,7 +7,9 @@
 // position in it. The records never move once the tree is inserted.
 struct TFolderTreeModel::TArchiveTree {
     const TVornFile* Vorn = nullptr;
+    TLayeredKey Layered = nullptr;
     QString Text;
+    QString ToolTip;
     std::vector<TFolderNode> Nodes;
     std::vector<TNodeRef> Refs;  // Refs[i] addresses Nodes[i]
 };
@@ -15,6 +17,7 @@ struct TFolderTreeModel::TArchiveTree {
 TFolderTreeModel::TFolderTreeModel(QObject* parent)
     : QAbstractItemModel(parent),
       FArchiveIcon(NodeIcon(ListIconIndex::Archive, ListIconIndex::Archive)),
+      FLayeredIcon(NodeIcon(ListIconIndex::Jigsaw, ListIconIndex::Jigsaw)),
       FFolderIcon(NodeIcon(ListIconIndex::Folder, ListIconIndex::FolderOpen)) {}
 
 TFolderTreeModel::~TFolderTreeModel() = default;
@@ -42,6 +45,36 @@ void TFolderTreeModel::RemoveArchive(const TVornFile* vorn) {
     endRemoveRows();
 }
 
+QModelIndex TFolderTreeModel::InsertLayered(TLayeredKey view, const QString& text, const QString& toolTip,
+                                            std::vector<TFolderNode> nodes) {
+    const QModelIndex node = InsertArchive(nullptr, text, std::move(nodes));
+    FArchives.front()->Layered = view;
+    FArchives.front()->ToolTip = toolTip;
+    return node;
+}
+
+void TFolderTreeModel::RemoveLayered(TLayeredKey view) {
+    for (size_t row = 0; row < FArchives.size(); ++row) {
+        if (!view || FArchives[row]->Layered != view) continue;
+        beginRemoveRows(QModelIndex(), static_cast<int>(row), static_cast<int>(row));
+        FArchives.erase(FArchives.begin() + static_cast<std::ptrdiff_t>(row));
+        endRemoveRows();
+        return;
+    }
+}
+
+TLayeredKey TFolderTreeModel::LayeredOf(const QModelIndex& index) const {
+    const TNodeRef ref = RefOf(index);
+    return ref.Tree ? ref.Tree->Layered : nullptr;
+}
+
+std::vector<TLayeredKey> TFolderTreeModel::LayeredViews() const {
+    std::vector<TLayeredKey> views;
+    for (const auto& tree : FArchives)
+        if (tree->Layered) views.push_back(tree->Layered);
+    return views;
+}
+
 void TFolderTreeModel::Clear() {
     beginResetModel();
     FArchives.clear();
@@ -49,6 +82,7 @@ void TFolderTreeModel::Clear() {
 }
 
 int TFolderTreeModel::TopLevelRowOf(const TVornFile* vorn) const {
+    if (!vorn) return -1;  // layered nodes have none
     for (size_t i = 0; i < FArchives.size(); ++i)
         if (FArchives[i]->Vorn == vorn) return static_cast<int>(i);
     return -1;
@@ -137,7 +171,10 @@ QVariant TFolderTreeModel::data(const QModelIndex& index, int role) const {
         case Qt::DisplayRole:
             return topLevel ? ref.Tree->Text : DecodeArchiveText(ref.Tree->Nodes[ref.Node].Name);
         case Qt::DecorationRole:
-            return topLevel ? FArchiveIcon : FFolderIcon;
+            if (!topLevel) return FFolderIcon;
+            return ref.Tree->Layered ? FLayeredIcon : FArchiveIcon;
+        case Qt::ToolTipRole:
+            return topLevel && ref.Tree->Layered ? QVariant(ref.Tree->ToolTip) : QVariant();
         default:
             return {};
     }

@@ -1,9 +1,11 @@
-// The folder tree: one top-level row per open archive, newest first, with the
-// archive's directories below it. Each node carries its directory's entry
-// offset; the top-level node carries the root directory's.
+// The folder tree: one top-level row per open archive or layered node (a
+// game folder's merged tree), newest first, with its directories below it.
+// Each node carries its directory's entry offset (for a layered node, the
+// merged tree's node number); the top-level node carries the root's.
 #pragma once
 
 #include "app/browse/FolderTree.h"
+#include "ui/shared/LayeredNodes.h"
 
 #include <QAbstractItemModel>
 #include <QIcon>
@@ -23,6 +25,13 @@ public:
     QModelIndex InsertArchive(const TVornFile* vorn, const QString& text, std::vector<TFolderNode> nodes);
     // Removes the top-level node of `vorn`, if it has one.
     void RemoveArchive(const TVornFile* vorn);
+    // Inserts a layered node at the top (its tool tip the game folder's path).
+    QModelIndex InsertLayered(TLayeredKey view, const QString& text, const QString& toolTip,
+                              std::vector<TFolderNode> nodes);
+    void RemoveLayered(TLayeredKey view);
+    // The layered view of a node's top level; null for an archive's node.
+    TLayeredKey LayeredOf(const QModelIndex& index) const;
+    std::vector<TLayeredKey> LayeredViews() const;
     void Clear();
 
     int TopLevelRowOf(const TVornFile* vorn) const;
@@ -51,5 +60,6 @@ private:
 
     std::vector<std::unique_ptr<TArchiveTree>> FArchives;  // display order
     QIcon FArchiveIcon;
+    QIcon FLayeredIcon;
     QIcon FFolderIcon;
 };

@@ -78,22 +78,28 @@ TExtractRun* TExtractCommand::StartExtraction(const QString& destination, const 
                                               const std::function<void(TExtractRun&)>& beforeStart) {
     TBrowseSession& session = FHost.Session();
     if (!session.CanStartRun()) return nullptr;
-    return Run(session.CurrentPath(), destination, options, source, rememberFolder, state, beforeStart);
+    auto* run = new TExtractRun(OpenVornFile(session.CurrentPath()), destination, options, source, this);
+    return Run(run, destination, rememberFolder, state, beforeStart);
 }
 
 TExtractRun* TExtractCommand::StartExtractionOf(const QString& archivePath, const QString& destination,
                                                 const ExtractOptions& options, const TExtractSource& source) {
     if (FHost.Session().RunState() != TRunState::Idle) return nullptr;
-    return Run(archivePath, destination, options, source, true, TRunState::Extracting, {});
+    auto* run = new TExtractRun(OpenVornFile(archivePath), destination, options, source, this);
+    return Run(run, destination, true, TRunState::Extracting, {});
 }
 
-TExtractRun* TExtractCommand::Run(const QString& path, const QString& destination, const ExtractOptions& options,
-                                  const TExtractSource& source, bool rememberFolder, TRunState state,
-                                  const std::function<void(TExtractRun&)>& beforeStart) {
+TExtractRun* TExtractCommand::StartPlannedExtraction(std::function<std::vector<TPlannedArchive>()> planner,
+                                                     const QString& destination, const ExtractOptions& options) {
+    if (FHost.Session().RunState() != TRunState::Idle) return nullptr;
+    return Run(new TExtractRun(std::move(planner), options, this), destination, true, TRunState::Extracting, {});
+}
+
+TExtractRun* TExtractCommand::Run(TExtractRun* run, const QString& destination, bool rememberFolder,
+                                  TRunState state, const std::function<void(TExtractRun&)>& beforeStart) {
     // The run reads through a reader of its own: nothing the window does
     // with the archive meanwhile can reach the worker's reads.
     QWidget* window = FHost.HostWindow();
-    auto* run = new TExtractRun(OpenVornFile(path), destination, options, source, this);
     FRun = run;
     // Queued: the worker waits for the answer, and the dialog and the box run
     // from the window's event loop, never inside another call of Qt.

@@ -46,6 +46,11 @@ public:
     // folder's winning entry); null while another run is under way.
     TExtractRun* StartExtractionOf(const QString& archivePath, const QString& destination,
                                    const ExtractOptions& options, const TExtractSource& source);
+    // A run of plans on several archives (a game folder's winning entries)
+    // into `destination`, the plans made on the worker (TExtractRun); null
+    // while another run is under way.
+    TExtractRun* StartPlannedExtraction(std::function<std::vector<TPlannedArchive>()> planner,
+                                        const QString& destination, const ExtractOptions& options);
 
     // Extract in the Actions menu and on the toolbar, and in the list's pop-up.
     std::vector<TPlacedCommand> Commands() const override;
@@ -56,8 +61,8 @@ signals:
     void extractionFinished();
 
 private:
-    TExtractRun* Run(const QString& archivePath, const QString& destination, const ExtractOptions& options,
-                     const TExtractSource& source, bool rememberFolder, TRunState state,
+    // Connects the window to `run` and starts it.
+    TExtractRun* Run(TExtractRun* run, const QString& destination, bool rememberFolder, TRunState state,
                      const std::function<void(TExtractRun&)>& beforeStart);
 
     IExtractHost& FHost;

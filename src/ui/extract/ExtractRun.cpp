@@ -1,5 +1,6 @@
 #include "ui/extract/ExtractRun.h"
 
+#include "app/browse/OpenArchives.h"
 #include "app/extract/ThrottledProgress.h"
 #include "archive/VornFile.h"
 #include "ui/shared/ErrorBox.h"
@@ -40,6 +41,12 @@ TExtractRun::TExtractRun(std::unique_ptr<TVornFile> archive, const QString& dest
     qRegisterMetaType<TExtractProgress>();
 }
 
+TExtractRun::TExtractRun(std::function<std::vector<TPlannedArchive>()> planner, const ExtractOptions& options,
+                         QObject* parent)
+    : QObject(parent), FOptions(options), FPlanner(std::move(planner)) {
+    qRegisterMetaType<TExtractProgress>();
+}
+
 TExtractRun::~TExtractRun() {
     if (!FThread) return;
     FCancel = true;
@@ -61,7 +68,15 @@ void TExtractRun::Work() {
     QString error;
     try {
         TClient client(*this);
-        TExtractor(*FArchive, client).ExtractEntries(FDestination, FOptions, FSource);
+        if (FPlanner) {
+            for (const TPlannedArchive& planned : FPlanner()) {
+                if (FCancel) break;
+                const std::unique_ptr<TVornFile> archive = OpenVornFile(planned.Path);
+                TExtractor(*archive, client).Run(planned.Plan, FOptions);
+            }
+        } else {
+            TExtractor(*FArchive, client).ExtractEntries(FDestination, FOptions, FSource);
+        }
         ok = true;
     } catch (const std::exception& e) {
         error = ExceptionText(e);

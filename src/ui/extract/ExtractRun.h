@@ -28,6 +28,11 @@ public:
     // the window may go on reading, or even close, its own.
     TExtractRun(std::unique_ptr<TVornFile> archive, const QString& destination, const ExtractOptions& options,
                 const TExtractSource& source, QObject* parent = nullptr);
+    // A run of planned jobs on several archives, one after another, each
+    // opened afresh: `planner` makes the plans on the worker first (what it
+    // raises ends the run as an error).
+    TExtractRun(std::function<std::vector<TPlannedArchive>()> planner, const ExtractOptions& options,
+                QObject* parent = nullptr);
     // Stops the run after the entry under way (a waiting question counts
     // as No) and waits for the worker.
     ~TExtractRun() override;
@@ -61,6 +66,7 @@ private:
     QString FDestination;
     ExtractOptions FOptions;
     TExtractSource FSource;
+    std::function<std::vector<TPlannedArchive>()> FPlanner;
     std::unique_ptr<QThread> FThread;
     std::atomic<bool> FCancel{false};
     std::mutex FMutex;

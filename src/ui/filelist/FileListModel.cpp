@@ -33,7 +33,26 @@ void TFileListModel::SetListing(const TVornFile* vorn, TRows rows) {
     FRows = std::move(rows);
     FShowsResults = false;
     ForgetResults();
+    FLayered.reset();
+    std::vector<std::unique_ptr<TVornChildItem>>().swap(FLayeredRows);
     endResetModel();
+}
+
+void TFileListModel::SetLayeredListing(std::shared_ptr<const ILayeredFolder> folder) {
+    ForgetThumbnailRows();
+    beginResetModel();
+    FVorn = nullptr;
+    TRows().swap(FRows);
+    FShowsResults = false;
+    ForgetResults();
+    FLayered = std::move(folder);
+    std::vector<std::unique_ptr<TVornChildItem>>().swap(FLayeredRows);
+    if (FLayered) FLayeredRows.resize(static_cast<size_t>(FLayered->Count()));
+    endResetModel();
+}
+
+const TVornFile* TFileListModel::ArchiveOfRow(int row) const {
+    return FLayered ? FLayered->Row(row).Archive : FVorn;
 }
 
 void TFileListModel::StartResults(const TVornFile* vorn, TFileTypeLookup types) {
@@ -42,6 +61,8 @@ void TFileListModel::StartResults(const TVornFile* vorn, TFileTypeLookup types) 
     FVorn = vorn;
     TRows().swap(FRows);
     ForgetResults();
+    FLayered.reset();
+    std::vector<std::unique_ptr<TVornChildItem>>().swap(FLayeredRows);
     FTypes = std::move(types);
     FShowsResults = true;
     endResetModel();
@@ -102,15 +123,25 @@ void TFileListModel::ClearListing() {
 }
 
 int TFileListModel::rowCount(const QModelIndex& parent) const {
-    if (parent.isValid() || !FVorn) return 0;
+    if (parent.isValid()) return 0;
+    if (FLayered) return static_cast<int>(FLayeredRows.size());
+    if (!FVorn) return 0;
     return static_cast<int>(FShowsResults ? FShown.size() : FRows.size());
 }
 
 int TFileListModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : FileColumnCount + (FShowsResults ? 1 : 0);
+    return parent.isValid() ? 0 : FileColumnCount + (FShowsResults ? 1 : FLayered ? 2 : 0);
 }
 
 TVornChildItem& TFileListModel::MutableRow(int row) const {
+    if (FLayered) {
+        std::unique_ptr<TVornChildItem>& slot = FLayeredRows.at(row);
+        if (!slot) {
+            const TLayeredRow layered = FLayered->Row(row);
+            slot = std::make_unique<TVornChildItem>(FoundRow(*layered.Archive, layered.Offset, RegistryTypes()));
+        }
+        return *slot;
+    }
     if (!FShowsResults) return FRows.at(row);
     const uint32_t index = FShown.at(row);
     std::unique_ptr<TVornChildItem>& slot = FFoundRows[index];
@@ -124,7 +155,7 @@ const TVornChildItem& TFileListModel::Completed(int row) const {
     TVornChildItem& item = MutableRow(row);
     if (!item.Pending) return item;
     try {
-        CompleteRow(*FVorn, item);
+        CompleteRow(*ArchiveOfRow(row), item);
     } catch (const std::exception&) {
         // A damaged entry shows what could be read. Raising here would reach
         // the error box from inside every repaint of the row.
@@ -134,6 +165,17 @@ const TVornChildItem& TFileListModel::Completed(int row) const {
 }
 
 int TFileListModel::FindByPrefix(const QString& text, int start, bool wrap) const {
+    if (FLayered) {
+        const auto nameAt = [this](int row) -> std::string_view {
+            const TLayeredRow layered = FLayered->Row(row);
+            try {
+                return layered.Archive->GetNameView(layered.Offset);
+            } catch (const std::exception&) {
+                return {};
+            }
+        };
+        return FindRowByPrefix(static_cast<int>(FLayeredRows.size()), nameAt, text, start, wrap);
+    }
     if (!FShowsResults) return FindRowByPrefix(FRows, text, start, wrap);
     // Names straight from the index: no row is built for the ones passed over.
     const auto nameAt = [this](int row) -> std::string_view {
@@ -146,11 +188,14 @@ int TFileListModel::FindByPrefix(const QString& text, int start, bool wrap) cons
     return FindRowByPrefix(static_cast<int>(FShown.size()), nameAt, text, start, wrap);
 }
 
-QVariant TFileListModel::Font(const TVornChildItem& row, int column) const {
+QVariant TFileListModel::Font(const TVornChildItem& row, int rowNumber, int column) const {
     const bool struck = (row.Flags & FILEFLAG_STRUCK) != 0;
-    if (column != ColCRC && !struck) return {};
+    // A layered file that hides other archives' versions is marked bold.
+    const bool shadows = FLayered && FLayered->Row(rowNumber).Shadows;
+    if (column != ColCRC && !struck && !shadows) return {};
     QFont font = column == ColCRC ? FFixedFont : QFont();
     font.setStrikeOut(struck);
+    font.setBold(shadows);
     return font;
 }
 
@@ -160,6 +205,8 @@ QVariant TFileListModel::data(const QModelIndex& index, int role) const {
     const TVornChildItem& row = Row(index.row());
     switch (role) {
         case Qt::DisplayRole:
+            if (FLayered && column == ColLayeredArchive) return FLayered->ArchiveText(index.row());
+            if (FLayered && column == ColLayeredVersions) return FLayered->Row(index.row()).Versions;
             if (column == ColFolder)
                 return FShowsResults ? FoundFolderText(FolderOf(index.row())) : QVariant();
             if (column >= ColRatio) return ColumnText(Completed(index.row()), column, FDates);
@@ -168,9 +215,10 @@ QVariant TFileListModel::data(const QModelIndex& index, int role) const {
             if (column != ColName) return {};
             return FThumbnails ? Decoration(row, index.row()) : QVariant(ListIcon(row.IconIndex));
         case Qt::TextAlignmentRole:
+            if (FLayered && column == ColLayeredVersions) return static_cast<int>(Qt::AlignRight | Qt::AlignVCenter);
             return static_cast<int>(FileColumnAlignment(column));
         case Qt::FontRole:
-            return Font(row, column);
+            return Font(row, index.row(), column);
         case Qt::ForegroundRole:
             if (column == ColName && !row.Name.empty() && row.Name[0] == '$') return QColor(0, 0, 255);
             return {};
@@ -181,6 +229,8 @@ QVariant TFileListModel::data(const QModelIndex& index, int role) const {
 
 QVariant TFileListModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal) return {};
+    if (role == Qt::DisplayRole && FLayered && section == ColLayeredArchive) return QStringLiteral("Archive");
+    if (role == Qt::DisplayRole && FLayered && section == ColLayeredVersions) return QStringLiteral("Versions");
     if (role == Qt::DisplayRole)
         return section == ColFolder ? QStringLiteral("Folder") : FileColumnCaption(section);
     if (role == Qt::TextAlignmentRole) return static_cast<int>(FileColumnAlignment(section));
@@ -214,7 +264,7 @@ void TFileListModel::KeepThumbnailsFor(int first, int last) {
         waiting = waiting->second < first || waiting->second > last ? FAwaitingRows.erase(waiting)
                                                                     : std::next(waiting);
     FThumbnails->KeepOnly([this](const TThumbnailKey& key) {
-        return key.Archive == FVorn && FAwaitingRows.count(key.Offset) != 0;
+        return FAwaitingRows.count({static_cast<const TVornFile*>(key.Archive), key.Offset}) != 0;
     });
 }
 
@@ -222,11 +272,12 @@ void TFileListModel::KeepThumbnailsFor(int first, int last) {
 QVariant TFileListModel::Decoration(const TVornChildItem& row, int rowNumber) const {
     if (row.IsDirectory || !IsPictureName(row.Name)) return IconCell(row.IconIndex);
     QImage thumbnail;
-    switch (FThumbnails->Find({FVorn, row.Offset}, row.Name, &thumbnail)) {
+    const TVornFile* archive = ArchiveOfRow(rowNumber);
+    switch (FThumbnails->Find({archive, row.Offset}, row.Name, &thumbnail)) {
         case TThumbnailCache::TState::Ready:
             return thumbnail;
         case TThumbnailCache::TState::Missing:
-            FAwaitingRows[row.Offset] = rowNumber;
+            FAwaitingRows[{archive, row.Offset}] = rowNumber;
             return IconCell(row.IconIndex);
         case TThumbnailCache::TState::Failed:
             return UnshownCell(row.IconIndex);
@@ -268,8 +319,7 @@ const QImage& TFileListModel::IconCell(int iconIndex) const {
 }
 
 void TFileListModel::ThumbnailReady(const TThumbnailKey& key) {
-    if (key.Archive != FVorn) return;
-    const auto waiting = FAwaitingRows.find(key.Offset);
+    const auto waiting = FAwaitingRows.find({static_cast<const TVornFile*>(key.Archive), key.Offset});
     if (waiting == FAwaitingRows.end()) return;
     const int row = waiting->second;
     FAwaitingRows.erase(waiting);

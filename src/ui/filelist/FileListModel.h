@@ -1,5 +1,7 @@
-// The file list: a table model over the rows of the listed directory, or
-// over Find's results, which add the column "Folder". Column texts are made
+// The file list: a table model over the rows of the listed directory, over
+// Find's results, which add the column "Folder", or over a layered node's
+// folder, which adds "Archive" and "Versions" and whose rows each read their
+// own archive (the winner's); a layered row is built when first asked for. Column texts are made
 // on request; the detail fields of a row are read from the archive the first
 // time a detail column of that row is asked for. A result is held as its
 // entry offset and folder: its row is built the first time it is asked for,
@@ -10,6 +12,7 @@
 #include "app/find/ResultsSort.h"
 #include "app/browse/FileRows.h"
 #include "app/browse/SortFunctions.h"
+#include "ui/shared/LayeredNodes.h"
 
 #include <QAbstractTableModel>
 #include <QFont>
@@ -17,8 +20,9 @@
 
 #include <array>
 #include <deque>
+#include <map>
 #include <memory>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 class TVornFile;
@@ -34,6 +38,12 @@ public:
     void SetListing(const TVornFile* vorn, TRows rows);
     // Disposes the rows and shows none.
     void ClearListing();
+    // Shows a layered node's folder (one reset of the model).
+    void SetLayeredListing(std::shared_ptr<const ILayeredFolder> folder);
+    // The layered folder shown; null for an archive's listing or results.
+    const ILayeredFolder* Layered() const { return FLayered.get(); }
+    // The archive a row's entry lies in.
+    const TVornFile* ArchiveOfRow(int row) const;
 
     // Find: no rows yet, with the column "Folder"; batches are added as they
     // come. `types` gives the results' rows their type text and picture.
@@ -49,7 +59,7 @@ public:
     void SortResults(int column, bool descending);
     bool SortingResults() const;
 
-    // The listed directory's rows (none while results are shown).
+    // The listed directory's rows (none while results or a layered folder are shown).
     const TRows& Rows() const { return FRows; }
     // A row of the listing or of the results, index fields read.
     const TVornChildItem& Row(int row) const;
@@ -80,7 +90,7 @@ private:
     void ForgetResults();
     // Puts the first order.size() rows in that order (positions among those rows).
     void ApplyOrder(const std::vector<uint32_t>& order);
-    QVariant Font(const TVornChildItem& row, int column) const;
+    QVariant Font(const TVornChildItem& row, int rowNumber, int column) const;
     QVariant Decoration(const TVornChildItem& row, int rowNumber) const;
     const QImage& IconCell(int iconIndex) const;
     // The icon cell with a mark of its own: a picture that cannot be shown.
@@ -101,13 +111,16 @@ private:
     std::vector<TFoundFolder> FFoundFolders;  // numbered as the search sent them
     // FFoundRows[i] holds FFound[i]'s row once it has been asked for.
     mutable std::deque<std::unique_ptr<TVornChildItem>> FFoundRows;
+    std::shared_ptr<const ILayeredFolder> FLayered;
+    // FLayeredRows[i] holds row i of the layered folder once it has been asked for.
+    mutable std::vector<std::unique_ptr<TVornChildItem>> FLayeredRows;
     TResultsSort* FSort;
     TDateTimeFormat FDates;
     QFont FFixedFont;
 
     TThumbnails* FThumbnails = nullptr;
-    // Rows waiting for their thumbnail, by entry offset: the ones to repaint.
-    mutable std::unordered_map<uint32_t, int> FAwaitingRows;
+    // Rows waiting for their thumbnail, by archive and entry offset: the ones to repaint.
+    mutable std::map<std::pair<const TVornFile*, uint32_t>, int> FAwaitingRows;
     mutable std::vector<QImage> FIconCells;     // by list picture, made when first shown
     mutable std::vector<QImage> FUnshownCells;  // the same with the mark
 };
@@ -116,6 +129,9 @@ Qt::Alignment FileColumnAlignment(int column);
 
 // The column Find's results add after the listing's columns.
 constexpr int ColFolder = FileColumnCount;
+// The columns a layered folder adds: the winner's archive and the count of versions.
+constexpr int ColLayeredArchive = FileColumnCount;
+constexpr int ColLayeredVersions = FileColumnCount + 1;
 // "\art\maps": the folder path as the path label writes it below the archive name.
 QString FoundFolderText(const TFoundFolder& folder);
 // True for the columns the results can be ordered by.

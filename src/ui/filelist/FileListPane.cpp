@@ -50,11 +50,13 @@ TFileListPane::TFileListPane(double scale, QWidget* parent) : QStackedWidget(par
     connect(lsvDetails->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TFileListPane::selectionChanged);
     connect(FModel, &QAbstractItemModel::modelReset, this, &TFileListPane::selectionChanged);
-    // The header keeps its sizes by place, not by column: the Folder column
-    // goes back to the end before a reset may drop it, or Type takes its width.
+    // The header keeps its sizes by place, not by column: the columns after
+    // the listing's (Folder, or Archive and Versions) go back to the end
+    // before a reset may drop them, or Type takes their width.
     connect(FModel, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
         QHeaderView* header = lsvDetails->header();
-        if (header->count() > ColFolder) header->moveSection(header->visualIndex(ColFolder), ColFolder);
+        for (int column = FileColumnCount; column < header->count(); ++column)
+            header->moveSection(header->visualIndex(column), column);
     });
 }
 
@@ -170,4 +172,14 @@ void TFileListPane::ShowFolderColumn() {
     // Shown beside the name, where it is seen without scrolling; sorting
     // keeps using the model's column numbers.
     header->moveSection(header->visualIndex(ColFolder), header->visualIndex(ColName) + 1);
+}
+
+void TFileListPane::ShowLayeredColumns() {
+    QHeaderView* header = lsvDetails->header();
+    if (header->count() <= ColLayeredVersions) return;
+    header->resizeSection(ColLayeredArchive, int(150 * FScale + 0.5));
+    header->resizeSection(ColLayeredVersions, int(60 * FScale + 0.5));
+    // Beside the name, where they are seen without scrolling.
+    header->moveSection(header->visualIndex(ColLayeredArchive), header->visualIndex(ColName) + 1);
+    header->moveSection(header->visualIndex(ColLayeredVersions), header->visualIndex(ColName) + 2);
 }

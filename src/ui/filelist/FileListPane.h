@@ -60,6 +60,8 @@ public:
     bool SelectEntry(uint32_t entry);
     // Find's results: the column "Folder" right after the name, twice its width.
     void ShowFolderColumn();
+    // A layered folder: its columns "Archive" and "Versions" right after the name.
+    void ShowLayeredColumns();
 
 signals:
     void activateRequested();

@@ -3,9 +3,7 @@
 #include "app/formats/NameDecoding.h"
 #include "app/game/VersionRows.h"
 #include "app/settings/GenFunctions.h"
-#include "app/formats/FormatRegistry.h"
-#include "ui/extract/ExtractCommand.h"
-#include "ui/game/LayeredTreeModel.h"
+#include "ui/game/LayeredTree.h"
 #include "ui/game/VersionsDialog.h"
 #include "ui/shared/CommandGuard.h"
 #include "ui/shared/ErrorBox.h"
@@ -14,81 +12,26 @@
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>
-#include <QHeaderView>
-#include <QLabel>
-#include <QMenu>
+#include <QFileInfo>
 #include <QPointer>
 #include <QThread>
-#include <QTreeView>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
-namespace {
-// Every left-out file and its reason, one a line.
-QString AllLeftOut(const TLayeredTree& tree) {
-    QStringList lines;
-    for (const TLeftOut& file : tree.View->LeftOut())
-        lines << QString::fromStdString(PathBelowFolder(file.Path, tree.Folder)) + ": " + DecodeArchiveText(file.Reason);
-    return lines.join('\n');
-}
-}  // namespace
-
-TGameControl::TGameControl(QWidget* window, TExtractCommand& extraction)
-    : QObject(window), FWindow(window), FExtraction(extraction) {
-    FPane = new QWidget(window);
-    FPane->setObjectName("pnlGame");
-    auto* column = new QVBoxLayout(FPane);
-    column->setContentsMargins(0, 2, 0, 0);
-    column->setSpacing(2);
-    FHeading = new QLabel(FPane);
-    FLeftOut = new QLabel(FPane);
-    FLeftOut->setObjectName("lblLeftOut");
-    FLeftOut->setWordWrap(true);
-    FLeftOut->setStyleSheet("QLabel { background: #fff4c0; border: 1px solid #c0a000; padding: 2px; }");
-    FLeftOut->hide();
-    FTree = new QTreeView(FPane);
-    FTree->setObjectName("trvGame");
-    FTree->setUniformRowHeights(true);
-    FModel = new TLayeredTreeModel(this);
-    FTree->setModel(FModel);
-    column->addWidget(FHeading);
-    column->addWidget(FLeftOut);
-    column->addWidget(FTree, 1);
-    FPane->hide();
-
+TGameControl::TGameControl(QWidget* window, TGameServices services)
+    : QObject(window), FWindow(window), FServices(std::move(services)) {
     mniOpenGameFolder = MakeAction(this, "mniOpenGameFolder", "Open &Game Folder...", {},
                                    "Layer every archive of a game folder by priority");
     connect(mniOpenGameFolder, &QAction::triggered, this, Guarded([this] { OpenGameFolder(); }));
     actOnlyConflicts = MakeAction(this, "actOnlyConflicts", "Only &Conflicts", {},
-                                  "Show only the files more than one archive holds");
+                                  "List only the files more than one archive holds");
     actOnlyConflicts->setCheckable(true);
-    connect(actOnlyConflicts, &QAction::toggled, this, [this](bool on) {
-        FModel->SetOnlyConflicts(on);
-        if (on) FTree->expandToDepth(1);  // not all: a game holds millions of paths
-    });
+    connect(actOnlyConflicts, &QAction::toggled, this, Guarded([this](bool on) { SetOnlyConflicts(on); }));
     actVersions = MakeAction(this, "actVersions", "&Versions...", {}, "Every archive's version of this path");
     connect(actVersions, &QAction::triggered, this, Guarded([this] { ShowVersions(); }));
-    actViewWinner = MakeAction(this, "actViewWinner", "&View", {}, "View the version the game uses");
-    connect(actViewWinner, &QAction::triggered, this, Guarded([this] { ViewCurrent(); }));
-
-    actExtractWinner = MakeAction(this, "actExtractWinner", "&Extract...", {}, "Extract the version the game uses");
-    connect(actExtractWinner, &QAction::triggered, this, Guarded([this] { ExtractCurrent(); }));
-
-    FPopup = new QMenu(FTree);
-    FPopup->addAction(actViewWinner);
-    FPopup->addAction(actExtractWinner);
-    FPopup->addAction(actVersions);
-    FPopup->addSeparator();
-    FPopup->addAction(actOnlyConflicts);
-    FTree->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(FTree, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        const QModelIndex row = FTree->indexAt(at);
-        if (row.isValid()) FTree->setCurrentIndex(row);
-        UpdateOwnCommands();
-        FPopup->popup(FTree->viewport()->mapToGlobal(at));
-    });
-    connect(FTree, &QTreeView::activated, this, Guarded([this](const QModelIndex&) { ViewCurrent(); }));
+    actExtractLayered = MakeAction(this, "actExtractLayered", "Extract &Winners...", {},
+                                   "Extract the versions the game uses");
+    connect(actExtractLayered, &QAction::triggered, this, Guarded([this] { ExtractSelected(); }));
 }
 
 TGameControl::~TGameControl() {
@@ -98,18 +41,27 @@ TGameControl::~TGameControl() {
 }
 
 std::vector<TPlacedCommand> TGameControl::Commands() const {
-    return {{{TCommandMenu::File, 0, 2}, mniOpenGameFolder}, {{TCommandMenu::View, 1, 0}, actOnlyConflicts}};
+    using M = TCommandMenu;
+    return {{{M::File, 0, 2}, mniOpenGameFolder},
+            {{M::View, 1, 0}, actOnlyConflicts},
+            {{M::ListPopup, 0, 4}, actExtractLayered},
+            {{M::ListPopup, 0, 5}, actVersions}};
 }
 
 void TGameControl::UpdateCommands(const TCommandContext&) { UpdateOwnCommands(); }
 
+const TLayeredFolderRows* TGameControl::Shown() const {
+    const ILayeredFolder* shown = FServices.ShownFolder ? FServices.ShownFolder() : nullptr;
+    return dynamic_cast<const TLayeredFolderRows*>(shown);
+}
+
 TGameStatus TGameControl::Status() const {
     TGameStatus status;
     status.Scanning = FWorker != nullptr;
-    status.ViewShown = FModel->Tree() != nullptr;
-    const QModelIndex current = FTree->currentIndex();
-    status.RowSelected = status.ViewShown && current.isValid();
-    status.FileRow = status.RowSelected && !FModel->Tree()->View->IsDirectory(FModel->NodeOf(current));
+    status.LayeredListed = Shown() != nullptr;
+    if (status.LayeredListed && FServices.SelectedRows)
+        status.SelectedCount = static_cast<int>(std::min<qsizetype>(FServices.SelectedRows().size(), 2));
+    status.RunIdle = !FServices.RunIdle || FServices.RunIdle();
     return status;
 }
 
@@ -118,8 +70,16 @@ void TGameControl::UpdateOwnCommands() {
     mniOpenGameFolder->setEnabled(states.OpenGameFolder);
     actOnlyConflicts->setEnabled(states.OnlyConflicts);
     actVersions->setEnabled(states.Versions);
-    actViewWinner->setEnabled(states.View);
-    actExtractWinner->setEnabled(states.View);
+    actVersions->setVisible(states.ExtractShown);
+    actExtractLayered->setVisible(states.ExtractShown);
+    actExtractLayered->setEnabled(states.Extract);
+}
+
+void TGameControl::SetOnlyConflicts(bool on) {
+    if (on == FOnlyConflicts) return;
+    FOnlyConflicts = on;
+    actOnlyConflicts->setChecked(on);
+    emit listingChanged();
 }
 
 void TGameControl::OpenGameFolder() {
@@ -161,36 +121,59 @@ void TGameControl::Finished(std::shared_ptr<TLayeredTree> tree, const QString& e
         ShowErrorBox(error);
         return;
     }
-    FModel->SetTree(tree);
-    const QString folder = QDir::toNativeSeparators(QString::fromStdString(tree->Folder));
-    const size_t archives = tree->View->Layers().size();
-    FHeading->setText(QString("Game folder %1: %2 archive(s) layered by priority").arg(folder).arg(archives));
-    const QString leftOut = LeftOutText();
-    FLeftOut->setText(leftOut);
-    FLeftOut->setToolTip(AllLeftOut(*tree));
-    FLeftOut->setVisible(!leftOut.isEmpty());
-    FPane->show();
-    FTree->header()->resizeSection(TLayeredTreeModel::ColName, 200);
-    // The Archive column as wide as its longest text, a tie's mark included.
-    QFont bold = FTree->font();
-    bold.setBold(true);
-    int archiveWidth = 0;
-    for (const TLayer& layer : tree->View->Layers())
-        archiveWidth = std::max(archiveWidth, QFontMetrics(bold).horizontalAdvance(
-                                                  QString::fromStdString(PathBelowFolder(layer.Path, tree->Folder))));
-    FTree->header()->resizeSection(TLayeredTreeModel::ColArchive,
-                                   archiveWidth + QFontMetrics(bold).horizontalAdvance(" (tie)") + 16);
-    FTree->expandToDepth(0);
-    if (actOnlyConflicts->isChecked()) FTree->expandToDepth(1);
-    emit statusChanged(QString("%1: %2 archive(s)").arg(folder).arg(archives));
+    FViews.push_back(tree);
+    const TLayeredKey key = tree.get();
+    emit layeredViewReady(key);
+    QString status = QString("%1: %2 archive(s) layered by priority")
+                         .arg(QDir::toNativeSeparators(QString::fromStdString(tree->Folder)))
+                         .arg(tree->View->Layers().size());
+    const QString leftOut = LeftOutText(key);
+    if (!leftOut.isEmpty()) status += ". " + leftOut;
+    emit statusChanged(status);
     UpdateOwnCommands();
     emit layeredViewShown();
 }
 
-QString TGameControl::LeftOutText() const {
-    const TLayeredTree* tree = FModel->Tree();
+const TLayeredTree* TGameControl::TreeOf(TLayeredKey view) const {
+    for (const auto& tree : FViews)
+        if (tree.get() == view) return tree.get();
+    return nullptr;
+}
+
+std::vector<TLayeredKey> TGameControl::Views() const {
+    std::vector<TLayeredKey> views;
+    for (const auto& tree : FViews) views.push_back(tree.get());
+    return views;
+}
+
+std::vector<TFolderNode> TGameControl::TakeFolderNodes(TLayeredKey view) {
+    for (const auto& tree : FViews)
+        if (tree.get() == view) return std::move(tree->FolderNodes);
+    return {};
+}
+
+QString TGameControl::FolderPath(TLayeredKey view) const {
+    const TLayeredTree* tree = TreeOf(view);
+    return tree ? QDir::toNativeSeparators(QString::fromStdString(tree->Folder)) : QString();
+}
+
+std::shared_ptr<const TLayeredView> TGameControl::SharedView(TLayeredKey view) const {
+    for (const auto& tree : FViews)
+        if (tree.get() == view) return std::shared_ptr<const TLayeredView>(tree, tree->View.get());
+    return nullptr;
+}
+
+QString TGameControl::Caption(TLayeredKey view) const {
+    const TLayeredTree* tree = TreeOf(view);
+    if (!tree) return {};
+    const QString name = QFileInfo(QString::fromStdString(tree->Folder)).fileName();
+    return name.isEmpty() ? FolderPath(view) : name;
+}
+
+QString TGameControl::LeftOutText(TLayeredKey view) const {
+    const TLayeredTree* tree = TreeOf(view);
     if (!tree || tree->View->LeftOut().empty()) return {};
-    // A few named in full; the rest counted (the tooltip names every one).
+    // A few named in full; the rest counted.
     constexpr size_t Named = 5;
     const std::vector<TLeftOut>& leftOut = tree->View->LeftOut();
     QStringList parts;
@@ -202,31 +185,49 @@ QString TGameControl::LeftOutText() const {
     return text;
 }
 
-void TGameControl::ViewCurrent() {
-    const TLayeredTree* tree = FModel->Tree();
-    const QModelIndex current = FTree->currentIndex();
-    if (!tree || !current.isValid()) return;
-    const uint32_t node = FModel->NodeOf(current);
-    if (tree->View->IsDirectory(node)) {
-        FTree->setExpanded(current, !FTree->isExpanded(current));
-        return;
-    }
-    const uint32_t winner = tree->View->FirstVersion(node);
-    try {
-        OpenEntryViewer(tree->View->VornOf(winner), tree->View->OffsetOf(winner));
-    } catch (const std::exception& error) {
-        const QString path = DecodeArchiveText(tree->View->PathOf(node));
-        throw std::runtime_error((path + ": " + DecodeArchiveText(error.what())).toStdString());
-    }
+std::shared_ptr<const ILayeredFolder> TGameControl::ListFolder(TLayeredKey view, uint32_t node,
+                                                               const TSortOrder& order) {
+    for (const auto& tree : FViews)
+        if (tree.get() == view && node < tree->View->NodeCount())
+            return std::make_shared<TLayeredFolderRows>(tree, node, order, FOnlyConflicts);
+    return nullptr;
+}
+
+QString TGameControl::PathLabel(TLayeredKey view, uint32_t node) const {
+    const TLayeredTree* tree = TreeOf(view);
+    if (!tree) return {};
+    // As an archive's: the game folder's path in the place of the archive's name.
+    QString label = FolderPath(view) + '\\';
+    if (node != TLayeredView::Root)
+        label += DecodeArchiveText(tree->View->PathOf(node)).replace('/', '\\') + '\\';
+    return label;
+}
+
+std::vector<const TVornFile*> TGameControl::Archives(TLayeredKey view) const {
+    std::vector<const TVornFile*> archives;
+    if (const TLayeredTree* tree = TreeOf(view))
+        for (const TLayer& layer : tree->View->Layers()) archives.push_back(layer.Vorn.get());
+    return archives;
+}
+
+void TGameControl::CloseView(TLayeredKey view) {
+    // A listing or dialog that still holds the tree keeps it until it goes.
+    FViews.erase(std::remove_if(FViews.begin(), FViews.end(), [view](const auto& tree) { return tree.get() == view; }),
+                 FViews.end());
+    UpdateOwnCommands();
 }
 
 void TGameControl::ShowVersions() {
-    const TLayeredTree* tree = FModel->Tree();
-    const QModelIndex current = FTree->currentIndex();
-    if (!tree || !current.isValid()) return;
-    const uint32_t node = FModel->NodeOf(current);
-    // The dialog keeps the view it lists, whatever the pane shows later.
-    const std::shared_ptr<TLayeredTree> kept = FModel->SharedTree();
+    const TLayeredFolderRows* shown = Shown();
+    const QList<int> rows = FServices.SelectedRows ? FServices.SelectedRows() : QList<int>();
+    if (!shown || rows.size() != 1) return;
+    const TLayeredTree& tree = shown->Tree();
+    const uint32_t node = shown->NodeAt(rows.first());
+    // The dialog keeps the view it lists, whatever is closed later.
+    std::shared_ptr<const TLayeredTree> kept;
+    for (const auto& open : FViews)
+        if (open.get() == &tree) kept = open;
+    if (!kept) return;
     const auto view = Guarded([kept, node](int row) {
         uint32_t version = kept->View->FirstVersion(node);
         for (int i = 0; i < row && version != TLayeredView::None; ++i) version = kept->View->NextVersion(version);
@@ -234,37 +235,50 @@ void TGameControl::ShowVersions() {
             return;
         OpenEntryViewer(kept->View->VornOf(version), kept->View->OffsetOf(version));
     });
-    auto* dialog = new TVersionsDialog(DecodeArchiveText(tree->View->PathOf(node)),
-                                       VersionRows(*tree->View, node, tree->Folder), view, FWindow);
+    const auto extract = Guarded([this, kept, node](int row, const QString& folder) {
+        if (!FServices.StartExtraction) return;
+        const uint32_t version = VersionAt(*kept->View, node, row);
+        // Checked now and planned on the run's worker, as Extract Winners is.
+        const TVersionExtraction run = VersionExtraction(*kept->View, version);
+        auto planner = [kept, version, run, folder] {
+            return std::vector<TPlannedArchive>{
+                {run.Archive, PlanExtraction(kept->View->VornOf(version), folder, run.Options, run.Source)}};
+        };
+        if (!FServices.StartExtraction(planner, folder))
+            throw std::runtime_error("Another extraction is under way.");
+    });
+    auto* dialog = new TVersionsDialog(DecodeArchiveText(tree.View->PathOf(node)),
+                                       VersionRows(*tree.View, node, tree.Folder), {view, extract}, FWindow);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
 }
 
-void TGameControl::ExtractCurrent(QString folder) {
-    const TLayeredTree* tree = FModel->Tree();
-    const QModelIndex current = FTree->currentIndex();
-    if (!tree || !current.isValid()) return;
-    const TLayeredView& view = *tree->View;
-    const uint32_t node = FModel->NodeOf(current);
-    if (view.IsDirectory(node)) return;
-    const uint32_t winner = view.FirstVersion(node);
-    const uint32_t layer = view.LayerOf(winner);
-    const QString archive = QString::fromStdString(view.Layers()[layer].Path);
-    // The run opens the archive afresh: the view's offsets only fit the file it read.
-    if (const std::optional<std::string> change = view.ChangedOnDisk(layer))
-        throw std::runtime_error(archive.toStdString() + ": changed since the folder was read (" + *change + ")");
+void TGameControl::ExtractSelected(QString folder) {
+    const TLayeredFolderRows* shown = Shown();
+    if (!shown || !FServices.SelectedRows || !FServices.StartExtraction) return;
+    std::vector<uint32_t> nodes;
+    for (const int row : FServices.SelectedRows()) nodes.push_back(shown->NodeAt(row));
+    std::shared_ptr<const TLayeredTree> kept;
+    for (const auto& open : FViews)
+        if (open.get() == &shown->Tree()) kept = open;
+    if (nodes.empty() || !kept) return;
     if (folder.isEmpty()) folder = QFileDialog::getExistingDirectory(FWindow, "Extract To", QDir::homePath());
     if (folder.isEmpty()) return;
-    const TVornFile& vorn = view.VornOf(winner);
-    const uint32_t offset = view.OffsetOf(winner);
-    const std::string name = vorn.GetName(offset);
-    TExtractSource source;
-    source.CurrentFolder = vorn.GetParentOffset(offset);
-    source.RowCount = 1;
-    source.SelectedRows.push_back(
-        {offset, static_cast<uint16_t>(GetFileIconIndex(name)), DecodeArchiveText(name), std::nullopt});
-    ExtractOptions options;
-    options.Scope = esSelected;
-    options.FolderNames = fnNone;
-    FExtraction.StartExtractionOf(archive, folder, options, source);
+    const uint32_t base = shown->Folder();
+    // Planned on the run's worker: a folder may hold millions of paths.
+    auto planner = [kept, nodes, folder, base] {
+        const TLayeredView& view = *kept->View;
+        std::vector<TExtractPlan> plans = PlanFolderExtraction(view, folder, nodes, false, base, &kept->Children);
+        std::vector<TPlannedArchive> planned;
+        for (uint32_t layer = 0; layer < plans.size(); ++layer) {
+            if (plans[layer].Jobs.empty() && plans[layer].Refused.empty()) continue;
+            const std::string& path = view.Layers()[layer].Path;
+            // The run opens the archive afresh: the view's offsets only fit the file it read.
+            if (const std::optional<std::string> change = view.ChangedOnDisk(layer))
+                throw std::runtime_error(path + ": changed since the folder was read (" + *change + ")");
+            planned.push_back({QString::fromStdString(path), std::move(plans[layer])});
+        }
+        return planned;
+    };
+    if (!FServices.StartExtraction(planner, folder)) throw std::runtime_error("Another extraction is under way.");
 }

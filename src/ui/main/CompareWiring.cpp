@@ -2,7 +2,7 @@
 
 #include "app/browse/BrowseSession.h"
 #include "ui/game/GameControl.h"
-#include "ui/game/LayeredTreeModel.h"
+#include "ui/browse/Browser.h"
 
 #include <QBoxLayout>
 #include <QFile>
@@ -15,13 +15,20 @@ std::vector<TCompareOperand> TWindowCompareNodes::OpenNodes() const {
         const std::string path = QFile::encodeName(archives.PathAt(archives.IndexAtNode(position))).toStdString();
         nodes.push_back({path, path, nullptr});
     }
-    if (const std::shared_ptr<TLayeredTree> tree = FGame.Model()->SharedTree())
-        nodes.push_back({"Game folder " + tree->Folder, {}, std::shared_ptr<const TLayeredView>(tree, tree->View.get())});
+    for (const TLayeredKey view : FGame.Views())
+        nodes.push_back({"Game folder " + QFile::encodeName(FGame.FolderPath(view)).toStdString(), {},
+                         FGame.SharedView(view)});
     return nodes;
 }
 
 int TWindowCompareNodes::CurrentNode() const {
     const TOpenArchives& archives = FSession.Archives();
+    if (const TLayeredKey current = FBrowser.CurrentLayered()) {
+        const std::vector<TLayeredKey> views = FGame.Views();
+        for (size_t i = 0; i < views.size(); ++i)
+            if (views[i] == current) return archives.Count() + static_cast<int>(i);
+        return -1;
+    }
     const int index = archives.IndexOf(FSession.Current());
     return index < 0 ? -1 : archives.NodePosition(index);
 }

@@ -7,18 +7,21 @@
 
 class QWidget;
 class TBrowseSession;
+class TBrowser;
 class TGameControl;
 
 class TWindowCompareNodes : public ICompareNodes {
 public:
-    TWindowCompareNodes(const TBrowseSession& session, const TGameControl& game) : FSession(session), FGame(game) {}
-    // The archives as the folder tree lists them, then the layered view if one is shown.
+    TWindowCompareNodes(const TBrowseSession& session, const TBrowser& browser, const TGameControl& game)
+        : FSession(session), FBrowser(browser), FGame(game) {}
+    // The archives as the folder tree lists them, then the layered views, oldest first.
     std::vector<TCompareOperand> OpenNodes() const override;
-    // The current archive.
+    // The current layered node, else the current archive.
     int CurrentNode() const override;
 
 private:
     const TBrowseSession& FSession;
+    const TBrowser& FBrowser;
     const TGameControl& FGame;
 };
 

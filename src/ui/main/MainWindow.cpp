@@ -82,9 +82,9 @@ void TfrmMain::CreateParts() {
     FOpenWith = new TOpenWithControl(*this, *FExtract, this);
     FMount = new TMountControl(*this, TMountControl::DefaultMounts(), this);
     FDialogs = new TDialogCommands(*FSession, *FList, *this);
-    FGame = new TGameControl(this, *FExtract);
-    sptGame->addWidget(FGame->Pane());
-    FCompareNodes = std::make_unique<TWindowCompareNodes>(*FSession, *FGame);
+    FGame = new TGameControl(this, GameServices());
+    FBrowser->SetLayeredNodes(*FGame);
+    FCompareNodes = std::make_unique<TWindowCompareNodes>(*FSession, *FBrowser, *FGame);
     FCompareListPlace = std::make_unique<TWindowCompareListPlace>(*FList);
     FCompare = new TCompareControl(this, *FCompareNodes, *FCompareListPlace, OpenEntryViewer);
     FDragOut->SetMountLookup([this](const QString& archivePath) { return FMount->MountPointOf(archivePath); });
@@ -104,6 +104,16 @@ void TfrmMain::ConnectParts() {
     connect(FList, &TFileListPane::selectionChanged, this, &TfrmMain::UpdateActions);
     connect(FFind, &TFindBar::statusChanged, this, &TfrmMain::SetStatusText);
     connect(FGame, &TGameControl::statusChanged, this, &TfrmMain::SetStatusText);
+    connect(FGame, &TGameControl::layeredViewReady, this, [this](TLayeredKey view) {
+        FBrowser->AddLayeredNode(view, FGame->Caption(view), FGame->FolderPath(view), FGame->TakeFolderNodes(view));
+    });
+    FMount->SetLayeredFolderLookup([this] {
+        const TLayeredKey view = FBrowser->CurrentLayered();
+        return view ? FGame->FolderPath(view) : QString();
+    });
+    connect(FBrowser, &TBrowser::layeredClosing, this,
+            [this](TLayeredKey view) { FMount->LayeredClosing(FGame->FolderPath(view)); });
+    connect(FGame, &TGameControl::listingChanged, this, Guarded([this] { FBrowser->ListLayeredFolder(); }));
     connect(FFind, &TFindBar::shownChanged, this, &TfrmMain::UpdateActions);
     connect(FExtract, &TExtractCommand::extractionFinished, this, &TfrmMain::extractionFinished);
     // The differences stay in the list's place until a tree node is selected again.
@@ -111,6 +121,20 @@ void TfrmMain::ConnectParts() {
     connect(trvFolders->selectionModel(), &QItemSelectionModel::currentChanged, FCompare,
             [this] { FCompare->CloseDifferences(); });
     connect(trvFolders, &QTreeView::clicked, FCompare, [this] { FCompare->CloseDifferences(); });
+}
+
+TGameServices TfrmMain::GameServices() {
+    TGameServices services;
+    services.ShownFolder = [this] { return FList->Model()->Layered(); };
+    services.SelectedRows = [this] { return FList->SelectedRows(); };
+    services.StartExtraction = [this](std::function<std::vector<TPlannedArchive>()> planner,
+                                      const QString& destination) {
+        ExtractOptions options;
+        options.TexturesAsPng = FBrowser->FolderOptions().ExtractTexturesAsPng;
+        return FExtract->StartPlannedExtraction(std::move(planner), destination, options) != nullptr;
+    };
+    services.RunIdle = [this] { return FSession->RunState() == TRunState::Idle; };
+    return services;
 }
 
 void TfrmMain::UpdateActions() {

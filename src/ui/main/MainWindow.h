@@ -11,7 +11,7 @@
 //   TOpenWithControl  Open With (ui/openwith)
 //   TMountControl     Open as Folder and the archives' mounts (ui/mount)
 //   TDialogCommands   the dialogs' commands (ui/dialogs)
-//   TGameControl      a game folder's layered view, in the pane below (ui/game)
+//   TGameControl      a game folder's layered view, a node of the folder tree (ui/game)
 //   TCompareControl   Compare With..., the differences in the list's place (ui/compare)
 // The browsing session (src/app/browse) tells the parts of every close.
 // The window's own code:
@@ -22,6 +22,7 @@
 #include "app/browse/BrowseSession.h"
 #include "ui/browse/Browser.h"
 #include "ui/filelist/FileListPane.h"
+#include "ui/game/GameControl.h"
 #include "ui/shared/ExtractHost.h"
 
 #include <QMainWindow>
@@ -147,6 +148,8 @@ private:
     void ConnectParts();
     // The menus, the toolbar and the pop-up menus, filled from the commands' places.
     void PlaceCommands();
+    // What the game room uses of the list and the Extract command.
+    TGameServices GameServices();
 
     // State: the archives, the current one, its listed folder, the sort
     // orders and the run under way; the window shows them.
@@ -175,7 +178,6 @@ private:
     TFolderPane* pnlFolders = nullptr;
     QTreeView* trvFolders = nullptr;
     QSplitter* sptMain = nullptr;
-    QSplitter* sptGame = nullptr;
     QWidget* pnlList = nullptr;
     QLabel* stbPanel = nullptr;
     TExtractProgressPanel* FProgressPanel = nullptr;

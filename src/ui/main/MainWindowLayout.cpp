@@ -1,5 +1,5 @@
 // The widgets of the main window, top to bottom: toolbar, path bar, folder
-// pane beside the file list, the game pane below them, status bar; and the
+// pane beside the file list, status bar; and the
 // menus, the toolbar and the pop-up menus, filled with the rooms' commands at
 // the places they state.
 #include "ui/main/MainWindow.h"
@@ -70,10 +70,7 @@ void TfrmMain::CreateLayout() {
     sptMain->addWidget(pnlList);
     sptMain->setStretchFactor(1, 1);
     sptMain->setSizes({Scaled(FolderPaneWidth, DesignScale(fontMetrics())), 1000});
-    // The game pane (its room fills it) below the archive panes.
-    sptGame = new QSplitter(Qt::Vertical, central);
-    sptGame->addWidget(sptMain);
-    column->addWidget(sptGame, 1);
+    column->addWidget(sptMain, 1);
     setCentralWidget(central);
 
     statusBar()->setObjectName("stbMain");

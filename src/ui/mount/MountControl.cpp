@@ -40,9 +40,10 @@ QString TMountControl::MountPointOf(const QString& archivePath, QString* why) {
 
 void TMountControl::OpenAsFolder() {
     const TVornFile* archive = FHost.Session().Current();
-    if (!archive) return;
+    const QString layered = FLayeredFolder ? FLayeredFolder() : QString();
+    if (!archive && layered.isEmpty()) return;
     QString why;
-    const QString mountPoint = MountPointOf(QString::fromStdString(archive->FileName()), &why);
+    const QString mountPoint = MountPointOf(archive ? QString::fromStdString(archive->FileName()) : layered, &why);
     if (mountPoint.isEmpty()) {
         ShowErrorBox(QStringLiteral("Can't open the archive as a folder: %1").arg(why));
         return;
@@ -54,6 +55,8 @@ void TMountControl::OpenAsFolder() {
 void TMountControl::ArchiveClosing(const TVornFile& vorn, const QString&) {
     FMounts->Unmount(QString::fromStdString(vorn.FileName()));
 }
+
+void TMountControl::LayeredClosing(const QString& folder) { FMounts->Unmount(folder); }
 
 void TMountControl::AllArchivesClosing(const TOpenArchives&) { FMounts->UnmountAll(); }
 

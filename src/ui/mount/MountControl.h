@@ -2,7 +2,8 @@
 // mounted, in the desktop's file manager, and drags copy from the same
 // mount. Each archive is mounted when first needed; when it is closed or
 // the window goes, the mount goes once nothing is copied from it any more.
-// Mounts of ended runs are cleaned when the control is made.
+// Mounts of ended runs are cleaned when the control is made. A layered node
+// (a game folder) opens as the union mount of its archives.
 #pragma once
 
 #include "app/browse/BrowseSession.h"
@@ -11,6 +12,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class IExtractHost;
@@ -27,6 +29,10 @@ public:
     static std::unique_ptr<TMountManager> DefaultMounts();
 
     void OpenAsFolder();
+    // The game folder of the current layered node; empty when none is current.
+    void SetLayeredFolderLookup(std::function<QString()> lookup) { FLayeredFolder = std::move(lookup); }
+    // A layered node's union mount goes once nothing is copied from it any more.
+    void LayeredClosing(const QString& folder);
     // Where `archivePath` is mounted, mounting it now (the mount answers
     // within a moment); empty, with the reason in `why`, when it can't be.
     QString MountPointOf(const QString& archivePath, QString* why = nullptr);
@@ -42,4 +48,5 @@ private:
     IExtractHost& FHost;
     std::unique_ptr<TMountManager> FMounts;
     QAction* actOpenAsFolder;
+    std::function<QString()> FLayeredFolder;
 };

@@ -1,10 +1,11 @@
 // Writes a small game folder into DIR/game and shows the main window with
-// its layered view; with "versions", the Versions dialog of a file several
-// archives hold as well. Run by hand on a display to take pictures:
+// its layered node, the folder "data" listed; with "versions", the Versions
+// dialog of a file several archives hold as well. Run by hand on a display to take pictures:
 //   ui_game_screenshots DIR [versions]
 #include "VornWriter.h"
+#include "ui/browse/FolderTreeModel.h"
+#include "ui/filelist/FileListModel.h"
 #include "ui/game/GameControl.h"
-#include "ui/game/LayeredTreeModel.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/PelloryApplication.h"
 #include "viewers/BuiltinViewers.h"
@@ -45,8 +46,14 @@ int main(int argc, char** argv) {
     window.show();
     TGameControl& control = window.Game();
     QObject::connect(&control, &TGameControl::layeredViewShown, &window, [&] {
-        control.Tree()->expandAll();
-        control.Tree()->setCurrentIndex(control.Model()->index(1, 0, control.Model()->index(1, 0)));
+        window.FolderView()->expandAll();
+        const QModelIndex node = window.FolderModel()->index(0, 0);
+        for (int row = 0; row < window.FolderModel()->rowCount(node); ++row)
+            if (window.FolderModel()->index(row, 0, node).data().toString() == "data")
+                window.FolderView()->setCurrentIndex(window.FolderModel()->index(row, 0, node));
+        for (int row = 0; row < window.FileModel()->rowCount(); ++row)
+            if (window.FileModel()->index(row, 0).data().toString() == "units.txt")
+                window.ListView()->setCurrentIndex(window.FileModel()->index(row, 0));
         if (versions) control.ShowVersions();
     });
     control.OpenFolder(game);

@@ -1,26 +1,53 @@
 // The game room in the window: a folder of two overlapping archives and a
-// file that is no archive opens as a layered view off the window's thread;
-// its rows name the winning archive and the count of versions, the
-// left-out file is named in one message, and the row reads and extracts
-// the winner.
+// file that is no archive opens, off the window's thread, as a layered node
+// of the folder tree. Its folder lists in the main file list with the
+// winning archive and the count of versions, the left-out file is named in
+// one message, View shows the winner's bytes, Only Conflicts leaves the one
+// shared file, Extract of a folder writes every winner and Close releases
+// the node.
 #include "UiTestSupport.h"
 
+#include "app/browse/BrowseRules.h"
 #include "app/game/GameRules.h"
-#include "archive/VornFile.h"
+#include "ui/browse/FolderTreeModel.h"
+#include "ui/filelist/FileListModel.h"
 #include "ui/game/GameControl.h"
-#include "ui/game/LayeredTreeModel.h"
 #include "ui/main/MainWindow.h"
+#include "viewers/FormTextViewer.h"
+#include "viewers/TextView.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeView>
 
+namespace {
+QStringList Column(const TFileListModel& model, int column) {
+    QStringList texts;
+    for (int row = 0; row < model.rowCount(); ++row) texts << model.index(row, column).data().toString();
+    return texts;
+}
+
+// The text of the text viewer window open, closing it.
+QString ViewedText() {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* viewer = qobject_cast<TfrmViewerText*>(widget)) {
+            viewer->Memo()->SelectAll();
+            const QString text = viewer->Memo()->SelectedText();
+            viewer->close();
+            viewer->deleteLater();
+            return text;
+        }
+    return {};
+}
+}  // namespace
+
 class TestGameWindow : public QObject {
     Q_OBJECT
 private slots:
-    void opensAFolderAndReadsTheWinningEntry() {
+    void opensALayeredNodeAndReadsTheWinningEntry() {
         TUiFixture f;
         QDir().mkpath(f.Path("game/patch"));
         TVornPlan base;
@@ -42,40 +69,53 @@ private slots:
         QVERIFY(shown.wait(10000));
         QVERIFY(GameCommandRules(game.Status()).OpenGameFolder);
 
-        TLayeredTreeModel& model = *game.Model();
-        QAbstractItemModelTester tester(&model);
-        QCOMPARE(model.rowCount(), 1);
-        const QModelIndex art = model.index(0, 0);
-        QCOMPARE(art.data().toString(), QString("ART"));  // the winner's stored name
-        QCOMPARE(model.rowCount(art), 2);
-        const QModelIndex logo = model.index(0, 0, art);
-        QCOMPARE(logo.data().toString(), QString("Logo.txt"));
-        QCOMPARE(logo.siblingAtColumn(TLayeredTreeModel::ColArchive).data().toString(), QString("patch/p.kvres"));
-        QCOMPARE(logo.siblingAtColumn(TLayeredTreeModel::ColVersions).data().toInt(), 2);
-        QCOMPARE(model.index(1, 0, art).siblingAtColumn(TLayeredTreeModel::ColVersions).data().toInt(), 1);
-        QVERIFY(game.LeftOutText().startsWith("Left out 1 file(s): "));
-        QVERIFY(game.LeftOutText().contains("broken.kvres"));
+        // The node: the folder's name, its path as tool tip, the merged folders below.
+        const QModelIndex node = w.FolderModel()->index(0, 0);
+        QCOMPARE(node.data().toString(), QString("game"));
+        QCOMPARE(node.data(Qt::ToolTipRole).toString(), QDir::toNativeSeparators(f.Path("game")));
+        QCOMPARE(w.FolderModel()->rowCount(node), 1);
+        QCOMPARE(w.FolderModel()->index(0, 0, node).data().toString(), QString("ART"));
+        QVERIFY(w.StatusText().contains("Left out 1 file(s): "));
+        QVERIFY(w.StatusText().contains("broken.kvres"));
 
-        // The row's bytes are the winner's.
-        const TLayeredView& view = *model.Tree()->View;
-        const uint32_t winner = view.FirstVersion(model.NodeOf(logo));
-        TDataBuffer data;
-        view.VornOf(winner).ReadFileData(view.OffsetOf(winner), data);
-        QCOMPARE(QByteArray(reinterpret_cast<const char*>(data.Data.get()), static_cast<int>(data.Size)),
-                 QByteArray("patched logo"));
+        // Its folder in the main list: the winner's name, archive and versions.
+        w.FolderView()->setCurrentIndex(w.FolderModel()->index(0, 0, node));
+        const TFileListModel& list = *w.FileModel();
+        QCOMPARE(w.PathLabel(), QDir::toNativeSeparators(f.Path("game")) + "\\ART\\");
+        QCOMPARE(Column(list, ColName), QStringList({"Logo.txt", "only.txt"}));
+        QCOMPARE(Column(list, ColLayeredArchive), QStringList({"patch/p.kvres", "base.kvres"}));
+        QCOMPARE(Column(list, ColLayeredVersions), QStringList({"2", "1"}));
+        QVERIFY(list.index(0, ColName).data(Qt::FontRole).value<QFont>().bold());
+        QVERIFY(!list.index(1, ColName).data(Qt::FontRole).value<QFont>().bold());
+
+        // View reads the winning entry.
+        w.ListView()->setCurrentIndex(list.index(0, 0));
+        QVERIFY(BrowseCommandRules({w.Session().Status(), w.List().Summary(false)}).View);
+        w.ActivateSelection();
+        QCOMPARE(ViewedText(), QString("patched logo"));
 
         // Only Conflicts leaves the one file two archives hold.
         w.findChild<QAction*>("actOnlyConflicts")->setChecked(true);
-        QCOMPARE(model.rowCount(model.index(0, 0)), 1);
-        game.Tree()->setCurrentIndex(model.index(0, 0, model.index(0, 0)));
-        QVERIFY(GameCommandRules(game.Status()).View);
+        QCOMPARE(Column(list, ColName), QStringList({"Logo.txt"}));
 
-        // Extract writes the winner through the Extract command's run.
+        // Up goes to the node; Extract of a folder row writes each path's
+        // winner, from both archives, through the Extract command's run.
+        w.findChild<QAction*>("actOnlyConflicts")->setChecked(false);
+        w.GoToParentFolder();
+        w.ListView()->setCurrentIndex(list.index(0, 0));
+        QVERIFY(GameCommandRules(game.Status()).Extract);
         QDir().mkpath(f.Path("out"));
         QSignalSpy finished(&w, &TfrmMain::extractionFinished);
-        game.ExtractCurrent(f.Path("out"));
+        game.ExtractSelected(f.Path("out"));
         QVERIFY(finished.wait(10000));
-        QCOMPARE(Contents(f.Path("out/Logo.txt")), QByteArray("patched logo"));
+        QCOMPARE(Contents(f.Path("out/ART/Logo.txt")), QByteArray("patched logo"));
+        QCOMPARE(Contents(f.Path("out/ART/only.txt")), QByteArray("only here"));
+
+        // Close releases the node.
+        QCOMPARE(w.PathLabel(), QDir::toNativeSeparators(f.Path("game")) + "\\");
+        w.CloseCurrentArchive();
+        QCOMPARE(w.FolderModel()->rowCount(), 0);
+        QVERIFY(game.Views().empty());
         QCOMPARE(f.Errors, QStringList());
     }
 };

@@ -1,0 +1,53 @@
+// What browsing knows of a layered node (a game folder's archives merged by
+// priority): the folder tree shows it as a top-level node whose folders are
+// the merged tree's, and the file list shows a folder of it through
+// ILayeredFolder. The game room answers both; browsing never sees the view.
+#pragma once
+
+#include "app/browse/SortFunctions.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class TVornFile;
+
+// One row of a listed layered folder: the winning entry and its layering.
+struct TLayeredRow {
+    const TVornFile* Archive = nullptr;  // the winner's archive
+    uint32_t Offset = 0;                 // the winner's entry
+    uint32_t Node = 0;                   // the merged tree's node
+    uint32_t Versions = 0;               // how many archives hold the path
+    bool Shadows = false;                // a file that hides other versions
+};
+
+// A listed folder of a layered node, in the list's order. Rows are read on
+// demand: a listing of any size costs one number per row until shown.
+class ILayeredFolder {
+public:
+    virtual ~ILayeredFolder() = default;
+    virtual int Count() const = 0;
+    virtual TLayeredRow Row(int row) const = 0;
+    // The "Archive" column: the winner's archive below the game folder.
+    virtual QString ArchiveText(int row) const = 0;
+};
+
+// A layered node's identity in the tree: the view it shows.
+using TLayeredKey = const void*;
+
+class ILayeredNodes {
+public:
+    virtual ~ILayeredNodes() = default;
+    // The children of `node` (a folder of the merged tree, or its root),
+    // ordered as `order` says, only conflicts when that is on.
+    virtual std::shared_ptr<const ILayeredFolder> ListFolder(TLayeredKey view, uint32_t node,
+                                                             const TSortOrder& order) = 0;
+    // The path bar's text: "FOLDER\a\b\".
+    virtual QString PathLabel(TLayeredKey view, uint32_t node) const = 0;
+    // The archives a view reads (the thumbnails' workers forget them first).
+    virtual std::vector<const TVornFile*> Archives(TLayeredKey view) const = 0;
+    // Releases the view; its node is gone from the tree already.
+    virtual void CloseView(TLayeredKey view) = 0;
+};
