@@ -1,9 +1,9 @@
 #include "ui/filelist/FileListModel.h"
 
+#include "app/pictures/PictureTypes.h"
 #include "ui/shared/ImageLists.h"
 #include "ui/pictures/Thumbnails.h"
 #include "viewers/FixedFont.h"
-#include "viewers/Thumbnail.h"
 
 #include <QColor>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "ui/pictures/Thumbnails.h"
 
 #include "archive/VornFile.h"
-#include "viewers/Thumbnail.h"
+#include "ui/pictures/ThumbnailMaker.h"
 
 #include <QMetaObject>
 #include <QThread>
