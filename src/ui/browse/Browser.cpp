@@ -12,10 +12,7 @@
 #include "ui/browse/BrowsePanes.h"
 #include "ui/browse/FolderTreeModel.h"
 #include "ui/browse/PathLabel.h"
-#include "ui/dragout/DragOut.h"
-#include "ui/filelist/FileListModel.h"
-#include "ui/filelist/FileListPane.h"
-#include "ui/find/FindBar.h"
+#include "ui/shared/DragFolder.h"
 #include "ui/shared/ErrorBox.h"
 #include "ui/shared/UiScopes.h"
 #include "viewers/ImageFormatForm.h"
@@ -28,7 +25,7 @@
 #include <QTreeView>
 
 TBrowser::TBrowser(TBrowseSession& session, THistory& history, TFolderPane& folders, TPathLabel& pathLabel,
-                   TFileListPane& list, QWidget& window)
+                   IBrowsedList& list, QWidget& window)
     : QObject(&window),
       FSession(session),
       FHistory(history),
@@ -70,7 +67,7 @@ void TBrowser::FormCreate(const TBrowserStart& start) {
 }
 
 void TBrowser::FormClose() {
-    FList.Model()->ClearListing();
+    FList.ClearListing();
     CloseAllArchives();
     try {
         FHistory.SaveToFile(FSettingsFileName, "history");
@@ -153,7 +150,7 @@ void TBrowser::trvFoldersChange() {
     SetCurrentArchive(FFolderModel.TopLevelOf(node));
     const uint32_t folder = FFolderModel.Offset(node);
     {
-        TUpdatesSuspended frozen(&FList);
+        TUpdatesSuspended frozen(FList.ListWidget());
         FillFileList(folder);
     }
     if (FSession.Current()->GetChildCount(FSession.Current()->GetRootOffset()) >= 1) {
@@ -183,7 +180,7 @@ void TBrowser::ArchiveClosing(const TVornFile& vorn, const QString&) {
         const QScopedValueRollback<bool> quiet(FTreeChangesIgnored, true);
         trvFolders.selectionModel()->clearSelection();
         // The list shows rows of the closing archive: drop them before it goes.
-        FList.Model()->ClearListing();
+        FList.ClearListing();
         FFolderModel.RemoveArchive(&vorn);
     }
     FList.ForgetArchive(&vorn);  // no thumbnail worker reads it past here
@@ -194,7 +191,7 @@ void TBrowser::ArchiveClosing(const TVornFile& vorn, const QString&) {
 void TBrowser::AllArchivesClosing(const TOpenArchives& archives) {
     trvFolders.selectionModel()->clearSelection();
     FCurrentRootNode = QPersistentModelIndex();
-    FList.Model()->ClearListing();
+    FList.ClearListing();
     FFolderModel.Clear();
     for (int index = 0; index < archives.Count(); ++index) FList.ForgetArchive(&archives.At(index));
 }
@@ -210,7 +207,7 @@ void TBrowser::ArchivesClosed() {
 }
 
 void TBrowser::ShowNoArchive() {
-    FList.Model()->ClearListing();
+    FList.ClearListing();
     FFolderModel.Clear();
     FWindow.setWindowTitle(ApplicationTitle);
     lblVornPath.setText("(No vorn open)");

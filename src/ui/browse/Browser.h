@@ -8,7 +8,9 @@
 
 #include "app/browse/BrowseSession.h"
 #include "app/settings/FolderOptions.h"
+#include "ui/shared/BrowsedList.h"
 #include "ui/shared/Commands.h"
+#include "ui/shared/FindDrop.h"
 
 #include <QObject>
 #include <QPersistentModelIndex>
@@ -18,8 +20,6 @@ class QMenu;
 class QTreeView;
 class QWidget;
 class THistory;
-class TFileListPane;
-class TFindBar;
 class TFolderPane;
 class TFolderTreeModel;
 class TPathLabel;
@@ -35,7 +35,7 @@ class TBrowser : public QObject, private IBrowseView, public IArchiveObserver, p
 public:
     // `window`: parent of the dialogs and whose title names the current archive.
     TBrowser(TBrowseSession& session, THistory& history, TFolderPane& folders, TPathLabel& pathLabel,
-             TFileListPane& list, QWidget& window);
+             IBrowsedList& list, QWidget& window);
 
     // Reads the history and the folder options, loads the plug-ins, cleans
     // the drag folders of ended runs and opens the command line's files.
@@ -44,7 +44,7 @@ public:
     // Closes every archive and writes the history and the options.
     void FormClose();
     // Find, told of listings it replaces and of folder changes.
-    void SetFind(TFindBar& find) { FFind = &find; }
+    void SetFind(IFindDrop& find) { FFind = &find; }
 
     // Opening and closing archives.
     void OpenFile(const QString& path);
@@ -105,9 +105,9 @@ private:
     TFolderTreeModel& FFolderModel;
     QTreeView& trvFolders;
     TPathLabel& lblVornPath;
-    TFileListPane& FList;
+    IBrowsedList& FList;
     QWidget& FWindow;
-    TFindBar* FFind = nullptr;
+    IFindDrop* FFind = nullptr;
     QPersistentModelIndex FCurrentRootNode;
     bool FTreeChangesIgnored = false;
     QString FTempFolder;
