@@ -1,37 +1,25 @@
 #!/usr/bin/env bash
-# Checks the rooms of src/ui: no room includes the main window's files,
-# shared/ includes no room, and no two rooms include each other, directly
-# or round a longer loop. Prints every offending include and exits 1.
+# Checks the rooms of src/ui: a room includes only its own files and those
+# of shared/; shared/ includes no room; main/ (which puts the rooms
+# together) may include any. Prints every offending include and exits 1.
 #
 #   scripts/check-ui-rooms.sh [SOURCE ROOT]
 set -euo pipefail
 root="${1:-$(dirname "$0")/..}"
 cd "$root/src/ui"
+
 failed=0
-edges=""
 for room in */; do
   room="${room%/}"
+  [ "$room" = main ] && continue
   while IFS=: read -r file _ text; do
     target="${text#*\"ui/}"
-    target="${target%%/*}"
-    [ "$target" = "$room" ] && continue
-    if [ "$room" = shared ]; then
-      echo "shared/ includes a room: src/ui/$file: $text"
-      failed=1
-    elif [ "$room" != main ] && [ "$target" = main ]; then
-      echo "a room includes the main window: src/ui/$file: $text"
-      failed=1
-    elif [ "$target" != shared ] && [ "$room" != main ]; then
-      edges+="$room $target"$'\n'
-    fi
+    target="${target%%\"*}"
+    target_room="${target%%/*}"
+    if [ "$target_room" = "$room" ] || [ "$target_room" = shared ]; then continue; fi
+    echo "src/ui/$file includes another room: $text"
+    failed=1
   done < <(grep -Hn '^#include "ui/' "$room"/* || true)
 done
-# tsort reports a loop in the room graph on stderr.
-if loops=$(printf '%s' "$edges" | sort -u | tsort 2>&1 >/dev/null) && [ -z "$loops" ]; then :; else
-  echo "rooms include each other:"
-  echo "$loops"
-  printf '%s' "$edges" | sort | uniq -c
-  failed=1
-fi
-if [ "$failed" = 0 ]; then echo "src/ui rooms: no include into main, no rooms including each other"; fi
+if [ "$failed" = 0 ]; then echo "src/ui rooms: each includes only its own files and shared/"; fi
 exit "$failed"

@@ -55,7 +55,7 @@ qint64 ThreadCpuNanoseconds() {
     return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
-bool ScreenComplete(TfrmMain& window, TThumbnails& thumbnails) {
+bool ScreenComplete(TfrmMain& window, TThumbnailSource& thumbnails) {
     auto* view = static_cast<TFileIconView*>(window.ListView());
     const auto [first, last] = view->VisibleRows();
     if (last < first) return false;
@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
     window->OpenFile(archive);
     window->List().SetViewStyle(vsThumbnails);
     QCoreApplication::processEvents();
-    TThumbnails& thumbnails = window->List().Thumbnails();
+    auto& thumbnails = dynamic_cast<TThumbnails&>(window->List().Thumbnails());
     const uint32_t tex = window->FileModel()->Row(0).Offset;
 
     // Entering the folder: until every row on screen has its thumbnail.

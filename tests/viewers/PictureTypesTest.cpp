@@ -1,10 +1,10 @@
 // Every part that tells pictures by name agrees with the viewer dispatch:
 // the extension is matched exactly, so "LOGO.BMP" is no picture anywhere.
+// The thumbnail maker follows the same rule (tests/ui/pictures).
 #include "app/extract/ExtractTextures.h"
 #include "app/pictures/PictureTypes.h"
 #include "viewers/BuiltinViewers.h"
 #include "viewers/ImageFormat.h"
-#include "viewers/Thumbnail.h"
 
 #include "ViewerTestSupport.h"
 
@@ -38,10 +38,6 @@ TExpected TableOf(const std::string& name) {
 TEST(PictureTypes, NamesAreToldAlikeByEveryConsumer) {
     ClearFormatsForTesting();
     RegisterBuiltinFormats();
-    QImage filled(6, 4, QImage::Format_RGB32);
-    filled.fill(Qt::darkCyan);
-    const std::string bitmap = MakeBitmapFile(filled);
-    const std::string texture = MakeTexture(1, 4, 2, 0xFF00FF00);
     const struct {
         const char* Name;
         TExpected Expected;
@@ -54,14 +50,10 @@ TEST(PictureTypes, NamesAreToldAlikeByEveryConsumer) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         const bool picture = c.Expected != TExpected::None;
-        const std::string& bytes = c.Expected == TExpected::Texture ? texture : bitmap;
         EXPECT_EQ(TableOf(c.Name), c.Expected);
         EXPECT_EQ(ViewerOf(c.Name), c.Expected);
         EXPECT_EQ(GetFileIconIndex(c.Name) == ListIconIndex::Picture, picture);
         EXPECT_EQ(IsPictureName(c.Name), picture);
-        const QImage thumbnail =
-            MakeThumbnail(c.Name, reinterpret_cast<const uint8_t*>(bytes.data()), uint32_t(bytes.size()), 32);
-        EXPECT_EQ(!thumbnail.isNull(), picture);
         EXPECT_EQ(IsTextureName(QString::fromStdString(c.Name)), c.Expected == TExpected::Texture);
         if (picture) {
             EXPECT_EQ(GetFileTypeDescription(c.Name), TableType(c.Name)->Description);

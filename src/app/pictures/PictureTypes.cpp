@@ -1,6 +1,6 @@
 #include "app/pictures/PictureTypes.h"
 
-#include "app/formats/ListPictures.h"
+#include "app/pictures/ListIconIndex.h"
 
 #include <cstring>
 
@@ -28,4 +28,9 @@ const TPictureType* PictureTypeOfName(const QString& name) {
     for (const TPictureType& type : PictureTypes)
         if (name.endsWith(QLatin1String(type.Extension), Qt::CaseSensitive)) return &type;
     return nullptr;
+}
+
+bool IsPictureName(std::string_view name) {
+    const TPictureType* type = PictureTypeOfName(name);
+    return type && type->Thumbnail;
 }

@@ -30,3 +30,6 @@ const TPictureType& PictureTypeOf(TPictureKind kind);
 const TPictureType* PictureTypeOfName(std::string_view name);
 // The same for a name already decoded (the extensions are ASCII).
 const TPictureType* PictureTypeOfName(const QString& name);
+// True for the names whose entries may have a thumbnail: those of a picture
+// type that has one, by the exact extension the viewers use.
+bool IsPictureName(std::string_view name);

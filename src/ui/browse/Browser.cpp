@@ -12,10 +12,7 @@
 #include "ui/browse/BrowsePanes.h"
 #include "ui/browse/FolderTreeModel.h"
 #include "ui/browse/PathLabel.h"
-#include "ui/dragout/DragOut.h"
-#include "ui/filelist/FileListModel.h"
-#include "ui/filelist/FileListPane.h"
-#include "ui/find/FindBar.h"
+#include "ui/shared/DragFolder.h"
 #include "ui/shared/ErrorBox.h"
 #include "ui/shared/UiScopes.h"
 #include "viewers/ImageFormatForm.h"
@@ -28,7 +25,7 @@
 #include <QTreeView>
 
 TBrowser::TBrowser(TBrowseSession& session, THistory& history, TFolderPane& folders, TPathLabel& pathLabel,
-                   TFileListPane& list, QWidget& window)
+                   IBrowsedList& list, QWidget& window)
     : QObject(&window),
       FSession(session),
       FHistory(history),
@@ -70,7 +67,7 @@ void TBrowser::FormCreate(const TBrowserStart& start) {
 }
 
 void TBrowser::FormClose() {
-    FList.Model()->ClearListing();
+    FList.ClearListing();
     CloseAllArchives();
     try {
         FHistory.SaveToFile(FSettingsFileName, "history");
@@ -159,7 +156,7 @@ void TBrowser::trvFoldersChange() {
     SetCurrentArchive(FFolderModel.TopLevelOf(node));
     const uint32_t folder = FFolderModel.Offset(node);
     {
-        TUpdatesSuspended frozen(&FList);
+        TUpdatesSuspended frozen(FList.ListWidget());
         FillFileList(folder);
     }
     if (FSession.Current()->GetChildCount(FSession.Current()->GetRootOffset()) >= 1) {
@@ -188,7 +185,7 @@ void TBrowser::ShowLayeredFolder(TLayeredKey view, const QModelIndex& node) {
     FWindow.setWindowTitle(QString(CaptionName) + " - [" +
                            FFolderModel.data(FCurrentRootNode, Qt::ToolTipRole).toString() + "]");
     {
-        TUpdatesSuspended frozen(&FList);
+        TUpdatesSuspended frozen(FList.ListWidget());
         ListLayeredFolder();
     }
     lblVornPath.setText(FLayeredNodes ? FLayeredNodes->PathLabel(view, FLayeredFolder) : QString());
@@ -198,8 +195,7 @@ void TBrowser::ShowLayeredFolder(TLayeredKey view, const QModelIndex& node) {
 
 void TBrowser::ListLayeredFolder() {
     if (!FLayeredCurrent || !FLayeredNodes) return;
-    FList.Model()->SetLayeredListing(FLayeredNodes->ListFolder(FLayeredCurrent, FLayeredFolder, FSession.SortOrder()));
-    FList.ShowLayeredColumns();
+    FList.SetLayeredListing(FLayeredNodes->ListFolder(FLayeredCurrent, FLayeredFolder, FSession.SortOrder()));
 }
 
 void TBrowser::CloseLayered(TLayeredKey view) {
@@ -207,7 +203,7 @@ void TBrowser::CloseLayered(TLayeredKey view) {
     {
         const QScopedValueRollback<bool> quiet(FTreeChangesIgnored, true);
         trvFolders.selectionModel()->clearSelection();
-        FList.Model()->ClearListing();
+        FList.ClearListing();
         FFolderModel.RemoveLayered(view);
     }
     for (const TVornFile* archive : FLayeredNodes->Archives(view)) FList.ForgetArchive(archive);
@@ -249,7 +245,7 @@ void TBrowser::ArchiveClosing(const TVornFile& vorn, const QString&) {
         const QScopedValueRollback<bool> quiet(FTreeChangesIgnored, true);
         trvFolders.selectionModel()->clearSelection();
         // The list shows rows of the closing archive: drop them before it goes.
-        FList.Model()->ClearListing();
+        FList.ClearListing();
         FFolderModel.RemoveArchive(&vorn);
     }
     FList.ForgetArchive(&vorn);  // no thumbnail worker reads it past here
@@ -262,7 +258,7 @@ void TBrowser::AllArchivesClosing(const TOpenArchives& archives) {
         const QScopedValueRollback<bool> quiet(FTreeChangesIgnored, true);
         trvFolders.selectionModel()->clearSelection();
         FCurrentRootNode = QPersistentModelIndex();
-        FList.Model()->ClearListing();
+        FList.ClearListing();
         // Layered nodes stay: only the archives go.
         for (int index = 0; index < archives.Count(); ++index) FFolderModel.RemoveArchive(&archives.At(index));
     }
@@ -282,7 +278,7 @@ void TBrowser::ArchivesClosed() {
 }
 
 void TBrowser::ShowNoArchive() {
-    FList.Model()->ClearListing();
+    FList.ClearListing();
     if (FFolderModel.LayeredViews().empty()) FFolderModel.Clear();
     FWindow.setWindowTitle(ApplicationTitle);
     lblVornPath.setText("(No vorn open)");

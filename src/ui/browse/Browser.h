@@ -11,8 +11,10 @@
 #include "app/browse/BrowseSession.h"
 #include "app/browse/FolderTree.h"
 #include "app/settings/FolderOptions.h"
+#include "ui/shared/BrowsedList.h"
 #include "ui/shared/Commands.h"
 #include "ui/shared/LayeredNodes.h"
+#include "ui/shared/FindDrop.h"
 
 #include <QObject>
 #include <QPersistentModelIndex>
@@ -22,8 +24,6 @@ class QMenu;
 class QTreeView;
 class QWidget;
 class THistory;
-class TFileListPane;
-class TFindBar;
 class TFolderPane;
 class TFolderTreeModel;
 class TPathLabel;
@@ -39,7 +39,7 @@ class TBrowser : public QObject, private IBrowseView, public IArchiveObserver, p
 public:
     // `window`: parent of the dialogs and whose title names the current archive.
     TBrowser(TBrowseSession& session, THistory& history, TFolderPane& folders, TPathLabel& pathLabel,
-             TFileListPane& list, QWidget& window);
+             IBrowsedList& list, QWidget& window);
 
     // Reads the history and the folder options, loads the plug-ins, cleans
     // the drag folders of ended runs and opens the command line's files.
@@ -48,7 +48,7 @@ public:
     // Closes every archive and writes the history and the options.
     void FormClose();
     // Find, told of listings it replaces and of folder changes.
-    void SetFind(TFindBar& find) { FFind = &find; }
+    void SetFind(IFindDrop& find) { FFind = &find; }
     // What lists the layered nodes' folders.
     void SetLayeredNodes(ILayeredNodes& nodes) { FLayeredNodes = &nodes; }
 
@@ -125,9 +125,9 @@ private:
     TFolderTreeModel& FFolderModel;
     QTreeView& trvFolders;
     TPathLabel& lblVornPath;
-    TFileListPane& FList;
+    IBrowsedList& FList;
     QWidget& FWindow;
-    TFindBar* FFind = nullptr;
+    IFindDrop* FFind = nullptr;
     ILayeredNodes* FLayeredNodes = nullptr;
     TLayeredKey FLayeredCurrent = nullptr;
     uint32_t FLayeredFolder = 0;  // the listed node of the current layered view

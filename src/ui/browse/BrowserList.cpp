@@ -8,9 +8,6 @@
 #include "app/formats/NameDecoding.h"
 #include "ui/browse/BrowsePanes.h"
 #include "ui/browse/FolderTreeModel.h"
-#include "ui/filelist/FileListModel.h"
-#include "ui/filelist/FileListPane.h"
-#include "ui/find/FindBar.h"
 #include "ui/shared/CommandGuard.h"
 #include "ui/shared/ImageLists.h"
 #include "ui/shared/UiScopes.h"
@@ -26,26 +23,27 @@
 
 void TBrowser::FillFileList(uint32_t folder) {
     TWaitCursor wait;
-    FList.Model()->ClearListing();
+    FList.ClearListing();
     if (!FSession.Current()) return;
-    FList.Model()->SetListing(FSession.Current(), FSession.ListFolder(folder, RegistryTypes()));
+    FList.SetListing(FSession.Current(), FSession.ListFolder(folder, RegistryTypes()));
 }
 
-bool TBrowser::ShowsResults() const { return FList.Model()->ShowsResults(); }
+bool TBrowser::ShowsResults() const { return FList.ShowsResults(); }
 
 void TBrowser::ActivateSelection() {
-    if (FLayeredCurrent && FList.Model()->Layered() && FList.SelectedRowCountUpTo(2) == 1) {
+    if (FLayeredCurrent && FList.LayeredListing()) {
         // A layered row: a folder is entered, a file's winning entry viewed.
-        const int selected = FList.SelectedRows().first();
-        const TLayeredRow layered = FList.Model()->Layered()->Row(selected);
-        if (IsFolderForActivation(FList.Model()->Row(selected)))
+        const int selected = FList.SingleSelectedRowNumber();
+        if (selected < 0) return;
+        const TLayeredRow layered = FList.LayeredListing()->Row(selected);
+        if (IsFolderForActivation(*FList.SingleSelectedRow()))
             SelectFolder(layered.Node, FCurrentRootNode);
         else
             ViewEntryOf(*layered.Archive, layered.Offset);
         return;
     }
-    if (!FSession.Current() || FList.SelectedRowCountUpTo(2) != 1) return;
-    const TVornChildItem& row = FList.Model()->Row(FList.SelectedRows().first());
+    if (!FSession.Current() || !FList.SingleSelectedRow()) return;
+    const TVornChildItem& row = *FList.SingleSelectedRow();
     if (IsFolderForActivation(row) && ShowsResults())
         ListFolderOf(row.Offset, 0);  // a found folder: enter it and leave Find
     else if (IsFolderForActivation(row))
@@ -81,9 +79,9 @@ void TBrowser::GoToParentFolder() {
 
 void TBrowser::ColumnClick(int column) {
     if (ShowsResults()) {
-        if (!ResultsSortable(column)) return;
+        if (!FList.ResultsSortable(column)) return;
         FSession.ResultsHeaderClicked(column);
-        FList.Model()->SortResults(column, FSession.ResultsOrder().Descending);
+        FList.SortResults(column, FSession.ResultsOrder().Descending);
         return;
     }
     if (!FSession.HeaderClicked(column)) return;
@@ -102,13 +100,13 @@ void TBrowser::ListFolderOf(uint32_t folder, uint32_t entry) {
     else
         SelectFolder(folder, FCurrentRootNode);
     FList.SelectEntry(entry);
-    FList.View()->setFocus();
+    FList.FocusList();
 }
 
 void TBrowser::OpenContainingFolder() {
-    if (!ShowsResults() || FList.SelectedRowCountUpTo(2) != 1) return;
-    const int row = FList.SelectedRows().first();
-    ListFolderOf(FList.Model()->FolderOf(row).Offset, FList.Model()->Row(row).Offset);
+    const std::optional<uint32_t> folder = FList.SelectedResultFolder();
+    if (!folder) return;
+    ListFolderOf(*folder, FList.SingleSelectedRow()->Offset);
 }
 
 void TBrowser::CreateCommands() {
@@ -140,9 +138,6 @@ void TBrowser::CreateCommands() {
     connect(&FFolders, &TFolderPane::hideRequested, this, Guarded([this] { mniViewHideFolderViewClick(true); }));
     connect(trvFolders.selectionModel(), &QItemSelectionModel::selectionChanged, this,
             Guarded(this, &TBrowser::trvFoldersChange));
-    connect(&FList, &TFileListPane::activateRequested, this, Guarded([this] { ActivateSelection(); }));
-    connect(&FList, &TFileListPane::parentRequested, this, Guarded([this] { GoToParentFolder(); }));
-    connect(&FList, &TFileListPane::columnClicked, this, Guarded([this](int column) { ColumnClick(column); }));
 }
 
 std::vector<TPlacedCommand> TBrowser::Commands() const {

@@ -2,19 +2,18 @@
 
 #include "app/browse/BrowseSession.h"
 #include "app/browse/DialogRules.h"
+#include "app/browse/FileRows.h"
 #include "app/settings/GenFunctions.h"
 #include "ui/dialogs/AboutBox.h"
 #include "ui/dialogs/FormOptions.h"
 #include "ui/dialogs/FormProperties.h"
 #include "ui/dialogs/FormSavePLC.h"
 #include "ui/dialogs/FormVornProperties.h"
-#include "ui/filelist/FileListModel.h"
-#include "ui/filelist/FileListPane.h"
 #include "ui/shared/CommandGuard.h"
 
 #include <QAction>
 
-TDialogCommands::TDialogCommands(TBrowseSession& session, TFileListPane& list, QWidget& window)
+TDialogCommands::TDialogCommands(TBrowseSession& session, const IListSelection& list, QWidget& window)
     : QObject(&window), FSession(session), FList(list), FWindow(window) {
     const auto on = [this](QAction* action, auto command) {
         connect(action, &QAction::triggered, this, Guarded(command));
@@ -69,8 +68,9 @@ void TDialogCommands::actVornInfoExecute() {
 
 // File properties dialog of the selected row.
 void TDialogCommands::popmniPropertiesClick() {
-    if (!FSession.Current() || FList.SelectedRowCountUpTo(2) != 1) return;
-    FPropertiesDialog->Execute(*FSession.Current(), FList.Model()->Row(FList.SelectedRows().first()).Offset);
+    const TVornChildItem* row = FList.SingleSelectedRow();
+    if (!FSession.Current() || !row) return;
+    FPropertiesDialog->Execute(*FSession.Current(), row->Offset);
 }
 
 // Options dialog: write the "Folders" keys, then show the dialog.

@@ -4,12 +4,12 @@
 #pragma once
 
 #include "ui/shared/Commands.h"
+#include "ui/shared/ListSelection.h"
 
 #include <QObject>
 
 class QWidget;
 class TBrowseSession;
-class TFileListPane;
 class TFolderOptions;
 class TfrmOptions;
 class TfrmProperties;
@@ -18,7 +18,7 @@ class TfrmSavePLC;
 class TDialogCommands : public QObject, public ICommandOwner {
     Q_OBJECT
 public:
-    TDialogCommands(TBrowseSession& session, TFileListPane& list, QWidget& window);
+    TDialogCommands(TBrowseSession& session, const IListSelection& list, QWidget& window);
     // The options dialog reads the "Folders" keys and looks up the game folder.
     void CreateDialogs(TFolderOptions& options, const QString& settingsFileName);
 
@@ -33,7 +33,7 @@ private:
     void mniAboutClick();
 
     TBrowseSession& FSession;
-    TFileListPane& FList;
+    const IListSelection& FList;
     QWidget& FWindow;
     TfrmOptions* FOptionsDialog = nullptr;
     TfrmSavePLC* FSavePLCDialog = nullptr;

@@ -8,22 +8,14 @@
 #include <QMouseEvent>
 #include <QLoggingCategory>
 #include <QFileInfo>
-#include <QLockFile>
-#include <QTemporaryDir>
 
 #include <set>
-
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
 
 namespace {
 // "pellory.dragout.info=true" in QT_LOGGING_RULES logs each data request.
 Q_LOGGING_CATEGORY(DragOutLog, "pellory.dragout", QtWarningMsg)
 
 const QString UriList = QStringLiteral("text/uri-list");
-const QString FolderPrefix = QStringLiteral("pellory2-drag-");
-const QString LockSuffix = QStringLiteral(".lock");
 
 // Letters a to z as capitals, everything else as it is.
 QString FoldedName(const QString& name) {
@@ -32,30 +24,7 @@ QString FoldedName(const QString& name) {
         if (c >= 'a' && c <= 'z') c = QChar(c.unicode() - 'a' + 'A');
     return folded;
 }
-
-bool OwnedByThisUser(const QFileInfo& info) {
-#ifdef Q_OS_UNIX
-    return info.ownerId() == ::getuid();
-#else
-    (void)info;
-    return true;
-#endif
-}
-
-// True when no running program holds `lock`'s file (a missing file counts
-// as free); `lock` then holds it.
-bool TakeFreeLock(QLockFile& lock) {
-    // Only a dead owner makes a lock stale, never its age: a long drag's
-    // folder stays in use.
-    lock.setStaleLockTime(0);
-    return lock.tryLock(0);
-}
 }  // namespace
-
-bool DragThresholdPassed(const QPoint& pressedAt, const QPoint& now) {
-    return std::abs(now.x() - pressedAt.x()) >= DragThreshold ||
-           std::abs(now.y() - pressedAt.y()) >= DragThreshold;
-}
 
 QStringList OfferedNames(const QStringList& rowNames) {
     QStringList names;
@@ -65,46 +34,6 @@ QStringList OfferedNames(const QStringList& rowNames) {
         if (seen.insert(FoldedName(name)).second) names << name;
     }
     return names;
-}
-
-TDragFolder::TDragFolder(const QString& tempFolder) {
-    QTemporaryDir made(QDir(tempFolder).filePath(FolderPrefix + "XXXXXX"));
-    if (!made.isValid()) return;
-    made.setAutoRemove(false);
-    FPath = made.path();
-    FLock = std::make_unique<QLockFile>(FPath + LockSuffix);
-    if (!TakeFreeLock(*FLock)) {
-        QDir(FPath).removeRecursively();
-        FPath.clear();
-    }
-}
-
-TDragFolder::~TDragFolder() {
-    if (!FPath.isEmpty()) QDir(FPath).removeRecursively();
-    // The lock goes last, so that the folder is never seen without it.
-}
-
-int RemoveStaleDragFolders(const QString& tempFolder) {
-    const QDir temp(tempFolder);
-    int removed = 0;
-    const QFileInfoList items = temp.entryInfoList(
-        {FolderPrefix + "*"}, QDir::Dirs | QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
-    for (const QFileInfo& item : items) {
-        if (item.isSymLink() || !OwnedByThisUser(item)) continue;
-        if (item.isDir()) {
-            const QString lockPath = item.filePath() + LockSuffix;
-            if (!QFileInfo::exists(lockPath)) continue;
-            QLockFile lock(lockPath);
-            if (TakeFreeLock(lock) && QDir(item.filePath()).removeRecursively()) ++removed;
-        } else if (item.fileName().endsWith(LockSuffix)) {
-            const QString folder = item.filePath().chopped(LockSuffix.size());
-            if (QFileInfo::exists(folder)) continue;
-            // A lock whose folder is gone: unlocking removes the file.
-            QLockFile lock(item.filePath());
-            TakeFreeLock(lock);
-        }
-    }
-    return removed;
 }
 
 TDragOutRun::TDragOutRun(std::shared_ptr<IDraggedFiles> files) : FFiles(std::move(files)) {}

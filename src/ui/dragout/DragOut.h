@@ -5,6 +5,9 @@
 // held meanwhile. Where the files are comes from an IDraggedFiles.
 #pragma once
 
+#include "ui/shared/DragFolder.h"
+#include "ui/shared/DragThreshold.h"
+
 #include <QMimeData>
 #include <QPoint>
 #include <QPointer>
@@ -14,42 +17,12 @@
 #include <functional>
 #include <memory>
 
-class QLockFile;
 class QMouseEvent;
-
-// A move of 10 pixels or more along either axis starts a drag.
-constexpr int DragThreshold = 10;
-bool DragThresholdPassed(const QPoint& pressedAt, const QPoint& now);
 
 // The names offered by a drag, in order: one per name, names that differ
 // only in the letters a to z counted once; names that cannot be a file name
 // are left out.
 QStringList OfferedNames(const QStringList& rowNames);
-
-// The folder of one drag, "pellory2-drag-XXXXXX" in the temporary folder.
-// A lock file beside it ("pellory2-drag-XXXXXX.lock") tells other instances
-// that a running program owns it. Removed with everything in it, lock last,
-// when this object goes.
-class TDragFolder {
-public:
-    explicit TDragFolder(const QString& tempFolder);
-    ~TDragFolder();
-    TDragFolder(const TDragFolder&) = delete;
-    TDragFolder& operator=(const TDragFolder&) = delete;
-
-    bool IsValid() const { return !FPath.isEmpty(); }
-    QString Path() const { return FPath; }
-
-private:
-    QString FPath;
-    std::unique_ptr<QLockFile> FLock;
-};
-
-// Removes the drag folders in `tempFolder` left by programs that died: a
-// "pellory2-drag-*" folder of this user whose lock file no running program
-// holds, and such lock files without a folder. Folders without a lock file
-// are not known to be ours and stay. Returns how many folders went.
-int RemoveStaleDragFolders(const QString& tempFolder);
 
 // Where the files of one drag are, as its data requests see them. One kind
 // extracts them into a folder of the drag's own on worker threads

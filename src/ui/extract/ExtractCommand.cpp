@@ -82,6 +82,19 @@ TExtractRun* TExtractCommand::StartExtraction(const QString& destination, const 
     return Run(run, destination, rememberFolder, state, beforeStart);
 }
 
+bool TExtractCommand::StartExtractRun(const QString& destination, const ExtractOptions& options,
+                                      const TExtractSource& source, TRunState state,
+                                      const TExtractWatch& watch) {
+    const auto connectWatch = [&watch](TExtractRun& run) {
+        if (watch.EntryFailed)
+            QObject::connect(&run, &TExtractRun::entryFailed, watch.Context, watch.EntryFailed);
+        if (watch.Finished)
+            QObject::connect(&run, &TExtractRun::finished, watch.Context,
+                             [finished = watch.Finished](bool ok, const QString&) { finished(ok); });
+    };
+    return StartExtraction(destination, options, source, false, state, connectWatch) != nullptr;
+}
+
 TExtractRun* TExtractCommand::StartExtractionOf(const QString& archivePath, const QString& destination,
                                                 const ExtractOptions& options, const TExtractSource& source) {
     if (FHost.Session().RunState() != TRunState::Idle) return nullptr;

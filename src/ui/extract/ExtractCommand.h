@@ -5,6 +5,7 @@
 #include "app/browse/BrowseSession.h"
 #include "app/extract/ExtractEngine.h"
 #include "ui/shared/Commands.h"
+#include "ui/shared/ExtractRuns.h"
 
 #include <QObject>
 
@@ -21,7 +22,7 @@ QString CantExtractEntryText(const TExtractFailure& failure);
 // run's final report.
 QString NotConvertedText(const TExtractFailure& notice);
 
-class TExtractCommand : public QObject, public ICommandOwner {
+class TExtractCommand : public QObject, public ICommandOwner, public IExtractRuns {
     Q_OBJECT
 public:
     TExtractCommand(IExtractHost& host, QObject* parent);
@@ -41,6 +42,10 @@ public:
                                  const TExtractSource& source, bool rememberFolder = true,
                                  TRunState state = TRunState::Extracting,
                                  const std::function<void(TExtractRun&)>& beforeStart = {});
+
+    // The same for Open With: the watch is connected before the worker starts.
+    bool StartExtractRun(const QString& destination, const ExtractOptions& options,
+                         const TExtractSource& source, TRunState state, const TExtractWatch& watch) override;
 
     // The same run on an archive the window need not have open (a game
     // folder's winning entry); null while another run is under way.

@@ -1,9 +1,9 @@
 #include "ui/filelist/FileListModel.h"
 
+#include "app/pictures/PictureTypes.h"
 #include "ui/shared/ImageLists.h"
-#include "ui/pictures/Thumbnails.h"
+#include "ui/shared/ThumbnailSource.h"
 #include "viewers/FixedFont.h"
-#include "viewers/Thumbnail.h"
 
 #include <QColor>
 #include <QPainter>
@@ -242,13 +242,13 @@ Qt::ItemFlags TFileListModel::flags(const QModelIndex& index) const {
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }
 
-void TFileListModel::SetThumbnails(TThumbnails* thumbnails) {
+void TFileListModel::SetThumbnails(TThumbnailSource* thumbnails) {
     if (thumbnails == FThumbnails) return;
     ForgetThumbnailRows();
     if (FThumbnails) disconnect(FThumbnails, nullptr, this, nullptr);
     FThumbnails = thumbnails;
     if (FThumbnails)
-        connect(FThumbnails, &TThumbnails::thumbnailReady, this, &TFileListModel::ThumbnailReady);
+        connect(FThumbnails, &TThumbnailSource::thumbnailReady, this, &TFileListModel::ThumbnailReady);
     if (rowCount() > 0)
         emit dataChanged(index(0, ColName), index(rowCount() - 1, ColName), {Qt::DecorationRole});
 }
@@ -274,12 +274,12 @@ QVariant TFileListModel::Decoration(const TVornChildItem& row, int rowNumber) co
     QImage thumbnail;
     const TVornFile* archive = ArchiveOfRow(rowNumber);
     switch (FThumbnails->Find({archive, row.Offset}, row.Name, &thumbnail)) {
-        case TThumbnailCache::TState::Ready:
+        case TThumbnailState::Ready:
             return thumbnail;
-        case TThumbnailCache::TState::Missing:
+        case TThumbnailState::Missing:
             FAwaitingRows[{archive, row.Offset}] = rowNumber;
             return IconCell(row.IconIndex);
-        case TThumbnailCache::TState::Failed:
+        case TThumbnailState::Failed:
             return UnshownCell(row.IconIndex);
     }
     return IconCell(row.IconIndex);
@@ -294,7 +294,7 @@ const QImage& TFileListModel::UnshownCell(int iconIndex) const {
         // A red "no" sign over the icon's lower right corner.
         QPainter painter(&cell);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF sign(TThumbnails::Edge / 2.0 + 2, TThumbnails::Edge / 2.0 + 2, 20, 20);
+        const QRectF sign(TThumbnailSource::Edge / 2.0 + 2, TThumbnailSource::Edge / 2.0 + 2, 20, 20);
         painter.setPen(QPen(Qt::white, 2));
         painter.setBrush(QColor(204, 0, 0));
         painter.drawEllipse(sign);
@@ -309,7 +309,7 @@ const QImage& TFileListModel::IconCell(int iconIndex) const {
     if (FIconCells.empty()) FIconCells.resize(ListIconIndex::Count);
     QImage& cell = FIconCells[iconIndex];
     if (cell.isNull()) {
-        const int edge = TThumbnails::Edge;
+        const int edge = TThumbnailSource::Edge;
         cell = QImage(edge, edge, QImage::Format_ARGB32_Premultiplied);
         cell.fill(Qt::transparent);
         QPainter painter(&cell);

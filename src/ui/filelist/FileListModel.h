@@ -26,7 +26,7 @@
 #include <vector>
 
 class TVornFile;
-class TThumbnails;
+class TThumbnailSource;
 struct TThumbnailKey;
 
 class TFileListModel : public QAbstractTableModel {
@@ -70,7 +70,7 @@ public:
     // The Thumbnails style (null: off): each name's picture is a 96-pixel
     // cell holding the row's thumbnail once `thumbnails` has made it, and
     // the row's 32-pixel icon centred until then or for other rows.
-    void SetThumbnails(TThumbnails* thumbnails);
+    void SetThumbnails(TThumbnailSource* thumbnails);
     // Only rows `first` to `last` are on screen: cancels the others' jobs.
     void KeepThumbnailsFor(int first, int last);
 
@@ -118,7 +118,7 @@ private:
     TDateTimeFormat FDates;
     QFont FFixedFont;
 
-    TThumbnails* FThumbnails = nullptr;
+    TThumbnailSource* FThumbnails = nullptr;
     // Rows waiting for their thumbnail, by archive and entry offset: the ones to repaint.
     mutable std::map<std::pair<const TVornFile*, uint32_t>, int> FAwaitingRows;
     mutable std::vector<QImage> FIconCells;     // by list picture, made when first shown

@@ -3,14 +3,14 @@
 #include "app/formats/NameDecoding.h"
 #include "ui/filelist/FileListModel.h"
 #include "ui/filelist/FileViews.h"
-#include "ui/pictures/Thumbnails.h"
+#include "ui/shared/ThumbnailSource.h"
 
 #include <QHeaderView>
-#include <QThread>
 
 #include <algorithm>
 
-TFileListPane::TFileListPane(double scale, QWidget* parent) : QStackedWidget(parent), FScale(scale) {
+TFileListPane::TFileListPane(double scale, TThumbnailSource* thumbnails, QWidget* parent)
+    : QStackedWidget(parent), FScale(scale), FThumbnails(thumbnails) {
     setObjectName("lsvMain");
     FModel = new TFileListModel(this);
     lsvDetails = new TFileDetailsView(this);
@@ -27,10 +27,9 @@ TFileListPane::TFileListPane(double scale, QWidget* parent) : QStackedWidget(par
     QItemSelectionModel* unused = lsvIcons->selectionModel();
     lsvIcons->setSelectionModel(lsvDetails->selectionModel());
     delete unused;
-    FThumbnails =
-        new TThumbnails(std::max(1, QThread::idealThreadCount()), TThumbnailCache::DefaultLimit, this);
+    FThumbnails->setParent(this);
     connect(lsvIcons, &TFileIconView::visibleRowsChanged, this, &TFileListPane::KeepVisibleThumbnails);
-    connect(FThumbnails, &TThumbnails::aboutToStartJobs, this, &TFileListPane::KeepVisibleThumbnails);
+    connect(FThumbnails, &TThumbnailSource::aboutToStartJobs, this, &TFileListPane::KeepVisibleThumbnails);
     addWidget(lsvDetails);
     addWidget(lsvIcons);
     setCurrentWidget(lsvDetails);

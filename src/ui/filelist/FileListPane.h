@@ -17,7 +17,7 @@ class QAbstractItemView;
 class TFileDetailsView;
 class TFileIconView;
 class TFileListModel;
-class TThumbnails;
+class TThumbnailSource;
 class TVornFile;
 
 enum TViewStyle { vsBigIcons = 0, vsSmallIcons = 1, vsList = 2, vsDetails = 3, vsThumbnails = 4 };
@@ -26,7 +26,8 @@ class TFileListPane : public QStackedWidget {
     Q_OBJECT
 public:
     // `scale`: the design widths' factor for the desktop font (DesignScale).
-    TFileListPane(double scale, QWidget* parent);
+    // `thumbnails` makes the Thumbnails style's pictures; the pane owns it.
+    TFileListPane(double scale, TThumbnailSource* thumbnails, QWidget* parent);
 
     TFileListModel* Model() const { return FModel; }
     // The view of the current style.
@@ -38,7 +39,7 @@ public:
     // back to Big Icons.
     void CycleViewStyle() { SetViewStyle(FViewStyle >= vsDetails ? vsBigIcons : FViewStyle + 1); }
     // Makes the Thumbnails style's pictures.
-    TThumbnails& Thumbnails() const { return *FThumbnails; }
+    TThumbnailSource& Thumbnails() const { return *FThumbnails; }
     // No thumbnail worker reads `archive` once this returns.
     void ForgetArchive(const TVornFile* archive);
 
@@ -78,7 +79,7 @@ private:
     TFileListModel* FModel;
     TFileDetailsView* lsvDetails;
     TFileIconView* lsvIcons;
-    TThumbnails* FThumbnails;
+    TThumbnailSource* FThumbnails;
 
     void KeepVisibleThumbnails();
 };

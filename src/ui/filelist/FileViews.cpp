@@ -1,6 +1,6 @@
 #include "ui/filelist/FileViews.h"
 
-#include "ui/dragout/DragOut.h"
+#include "ui/shared/DragThreshold.h"
 #include "ui/filelist/FileListModel.h"
 
 #include <QApplication>

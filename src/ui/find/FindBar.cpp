@@ -2,22 +2,15 @@
 
 #include "app/browse/BrowseSession.h"
 #include "app/find/FindRules.h"
-#include "ui/filelist/FileListModel.h"
-#include "ui/filelist/FileListPane.h"
 #include "ui/shared/CommandGuard.h"
 
 #include <QAction>
-#include <QAbstractItemView>
 #include <QHBoxLayout>
-#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScrollBar>
 
-#include <algorithm>
-
-TFindBar::TFindBar(TBrowseSession& session, TFileListPane& list, const TFileTypeLookup& types,
+TFindBar::TFindBar(TBrowseSession& session, IResultsList& list, const TFileTypeLookup& types,
                    std::function<void(uint32_t)> listFolder, QWidget* parent)
     : QWidget(parent), FSession(session), FList(list), FTypes(types), FListFolder(std::move(listFolder)) {
     setObjectName("pnlFind");
@@ -76,73 +69,37 @@ void TFindBar::SetFindText(const QString& text) {
         return;
     }
     if (!FListingBeforeFind) RememberListing();
-    FList.Model()->StartResults(FSession.Current(), FTypes);
-    FList.ShowFolderColumn();
+    FList.StartResults(FSession.Current(), FTypes);
     FSession.StartFind(text);
     ShowFindStatus();
 }
 
 void TFindBar::RememberListing() {
-    TListingMark mark;
-    const TFileListModel& model = *FList.Model();
-    mark.Folder = FSession.CurrentFolder();
-    for (int row : FList.SelectedRows()) mark.Selected.push_back(model.Row(row).Offset);
-    std::sort(mark.Selected.begin(), mark.Selected.end());
-    const QModelIndex current = FList.View()->selectionModel()->currentIndex();
-    if (current.isValid()) {
-        mark.Current = model.Row(current.row()).Offset;
-        mark.HasCurrent = true;
-    }
-    mark.Scroll = FList.View()->verticalScrollBar()->value();
-    FListingBeforeFind = mark;
+    FListingBeforeFind = TListingBefore{FSession.CurrentFolder(), FList.MarkListing()};
 }
 
 void TFindBar::PutListingBack() {
     if (!FListingBeforeFind) return;
-    const TListingMark mark = *FListingBeforeFind;
+    const TListingBefore before = *FListingBeforeFind;
     FListingBeforeFind.reset();
-    FListFolder(mark.Folder);
-    // One selection of runs of rows, selected at once: a large folder with
-    // every row selected comes back without a change signal per row.
-    const TFileListModel& model = *FList.Model();
-    QItemSelection selected;
-    const int lastColumn = model.columnCount() - 1;
-    int runStart = -1;
-    for (int row = 0; row <= model.rowCount(); ++row) {
-        const bool inRun =
-            row < model.rowCount() &&
-            std::binary_search(mark.Selected.begin(), mark.Selected.end(), model.Row(row).Offset);
-        if (inRun && runStart < 0) runStart = row;
-        if (!inRun && runStart >= 0) {
-            selected.select(model.index(runStart, 0), model.index(row - 1, lastColumn));
-            runStart = -1;
-        }
-    }
-    QItemSelectionModel* selection = FList.View()->selectionModel();
-    selection->select(selected, QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    if (mark.HasCurrent)
-        for (int row = 0; row < model.rowCount(); ++row)
-            if (model.Row(row).Offset == mark.Current) {
-                selection->setCurrentIndex(model.index(row, 0), QItemSelectionModel::NoUpdate);
-                break;
-            }
-    FList.View()->verticalScrollBar()->setValue(mark.Scroll);
+    FListFolder(before.Folder);
+    FList.RestoreListing(before.Rows);
 }
 
 void TFindBar::FindBatchFound(const TFindBatch& batch) {
-    FList.Model()->AppendResults(batch);
+    FList.AppendResults(batch);
     ShowFindStatus();
 }
 
 void TFindBar::FindFinished(const TFindSummary&) {
     // Rows that came after a header click join the order now.
     const TResultsOrder& order = FSession.ResultsOrder();
-    if (order.Column >= 0) FList.Model()->SortResults(order.Column, order.Descending);
+    if (order.Column >= 0) FList.SortResults(order.Column, order.Descending);
     ShowFindStatus();
 }
 
 void TFindBar::ShowFindStatus() {
-    const qulonglong count = FList.Model()->rowCount();
+    const qulonglong count = FList.RowCount();
     QString text =
         count == 1 ? QStringLiteral("1 entry matched") : QStringLiteral("%1 entries matched").arg(count);
     if (Running()) text += QStringLiteral(" so far...");
@@ -151,10 +108,10 @@ void TFindBar::ShowFindStatus() {
 
 void TFindBar::CloseFind() {
     if (!Shown()) return;
-    const bool hadFocus = edtFind->hasFocus() || FList.View()->hasFocus();
+    const bool hadFocus = edtFind->hasFocus() || FList.ListHasFocus();
     edtFind->clear();  // puts the listing back
     hide();
-    if (hadFocus) FList.View()->setFocus();
+    if (hadFocus) FList.FocusList();
     emit shownChanged();
 }
 
@@ -178,10 +135,8 @@ bool TFindBar::eventFilter(QObject* watched, QEvent* event) {
             RunCommand([this] { CloseFind(); });
             return true;
         }
-        if ((key->key() == Qt::Key_Down || key->key() == Qt::Key_Tab) && FList.Model()->rowCount() > 0) {
-            FList.View()->setFocus();
-            FList.View()->selectionModel()->setCurrentIndex(
-                FList.Model()->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        if ((key->key() == Qt::Key_Down || key->key() == Qt::Key_Tab) && FList.RowCount() > 0) {
+            FList.FocusFirstRow();
             return true;
         }
     }

@@ -7,6 +7,9 @@
 
 #include "app/browse/BrowseSession.h"
 #include "ui/shared/Commands.h"
+#include "ui/shared/FindDrop.h"
+#include "ui/shared/ResultsList.h"
+
 #include <QWidget>
 
 #include <cstdint>
@@ -16,17 +19,16 @@
 
 class QLineEdit;
 class TBrowseSession;
-class TFileListPane;
 struct TFileTypeLookup;
 struct TFindBatch;
 struct TFindSummary;
 
-class TFindBar : public QWidget, public ICommandOwner, public IArchiveObserver {
+class TFindBar : public QWidget, public ICommandOwner, public IArchiveObserver, public IFindDrop {
     Q_OBJECT
 public:
     // `types` names and pictures the results' rows; `listFolder` lists a
     // folder of the current archive in the pane.
-    TFindBar(TBrowseSession& session, TFileListPane& list, const TFileTypeLookup& types,
+    TFindBar(TBrowseSession& session, IResultsList& list, const TFileTypeLookup& types,
              std::function<void(uint32_t)> listFolder, QWidget* parent);
 
     QLineEdit* Field() const { return edtFind; }
@@ -39,7 +41,7 @@ public:
     // Back to the folder listing as it was before the search.
     void CloseFind();
     // Ends Find without restoring the listing (the caller lists a folder).
-    void DropFind();
+    void DropFind() override;
     // "n entries matched", with " so far..." while the search runs.
     void ShowFindStatus();
 
@@ -66,19 +68,16 @@ private:
     void RememberListing();
     void PutListingBack();
 
-    struct TListingMark {
+    struct TListingBefore {
         uint32_t Folder = 0;
-        std::vector<uint32_t> Selected;
-        uint32_t Current = 0;
-        bool HasCurrent = false;
-        int Scroll = 0;
+        TListingMark Rows;
     };
     TBrowseSession& FSession;
-    TFileListPane& FList;
+    IResultsList& FList;
     const TFileTypeLookup& FTypes;
     std::function<void(uint32_t)> FListFolder;
     QLineEdit* edtFind;
-    std::optional<TListingMark> FListingBeforeFind;
+    std::optional<TListingBefore> FListingBeforeFind;
     QAction* actFind;
     QAction* actCloseFind;
 };

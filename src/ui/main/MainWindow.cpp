@@ -74,14 +74,14 @@ TfrmMain::~TfrmMain() {
 }
 
 void TfrmMain::CreateParts() {
-    FBrowser = new TBrowser(*FSession, *FFileHistory, *pnlFolders, *lblVornPath, *FList, *this);
+    FBrowser = new TBrowser(*FSession, *FFileHistory, *pnlFolders, *lblVornPath, *FListPorts, *this);
     FBrowser->SetFind(*FFind);
     FListCommands = new TListCommands(*FList, this);
     FExtract = new TExtractCommand(*this, this);
     FDragOut = new TDragOutControl(*this, this);
     FOpenWith = new TOpenWithControl(*this, *FExtract, this);
     FMount = new TMountControl(*this, TMountControl::DefaultMounts(), this);
-    FDialogs = new TDialogCommands(*FSession, *FList, *this);
+    FDialogs = new TDialogCommands(*FSession, *FListPorts, *this);
     FGame = new TGameControl(this, GameServices());
     FBrowser->SetLayeredNodes(*FGame);
     FCompareNodes = std::make_unique<TWindowCompareNodes>(*FSession, *FBrowser, *FGame);
@@ -98,6 +98,12 @@ void TfrmMain::CreateParts() {
 
 void TfrmMain::ConnectParts() {
     connect(FBrowser, &TBrowser::currentChanged, this, &TfrmMain::UpdateActions);
+    connect(FList, &TFileListPane::activateRequested, FBrowser,
+            Guarded([this] { FBrowser->ActivateSelection(); }));
+    connect(FList, &TFileListPane::parentRequested, FBrowser,
+            Guarded([this] { FBrowser->GoToParentFolder(); }));
+    connect(FList, &TFileListPane::columnClicked, FBrowser,
+            Guarded([this](int column) { FBrowser->ColumnClick(column); }));
     connect(FList, &TFileListPane::dragOutRequested, this, Guarded([this] { FDragOut->StartDrag(); }));
     connect(FList, &TFileListPane::contextMenuRequested, mnuPopupMain,
             [this](const QPoint& at) { mnuPopupMain->popup(at); });

@@ -23,6 +23,7 @@
 #include "ui/browse/Browser.h"
 #include "ui/filelist/FileListPane.h"
 #include "ui/game/GameControl.h"
+#include "ui/filelist/ListPorts.h"
 #include "ui/shared/ExtractHost.h"
 
 #include <QMainWindow>
@@ -159,6 +160,7 @@ private:
     // The parts, and the ones that own commands in the order they are enabled.
     TBrowser* FBrowser = nullptr;
     TFileListPane* FList = nullptr;
+    std::unique_ptr<TFileListPorts> FListPorts;  // the list as browsing, Find and the dialogs see it
     TListCommands* FListCommands = nullptr;
     TFindBar* FFind = nullptr;
     TExtractCommand* FExtract = nullptr;

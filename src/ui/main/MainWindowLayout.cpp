@@ -7,6 +7,7 @@
 #include "ui/browse/BrowsePanes.h"
 #include "ui/browse/PathLabel.h"
 #include "ui/find/FindBar.h"
+#include "ui/pictures/Thumbnails.h"
 #include "ui/shared/CommandGuard.h"
 #include "ui/shared/ElidingLabel.h"
 #include "ui/shared/ExtractProgress.h"
@@ -18,6 +19,7 @@
 #include <QMenuBar>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QThread>
 #include <QToolBar>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -61,9 +63,12 @@ void TfrmMain::CreateLayout() {
     auto* listColumn = new QVBoxLayout(pnlList);
     listColumn->setContentsMargins(0, 0, 0, 0);
     listColumn->setSpacing(0);
-    FList = new TFileListPane(DesignScale(fontMetrics()), pnlList);
+    const int thumbnailWorkers = std::max(1, QThread::idealThreadCount());
+    FList = new TFileListPane(DesignScale(fontMetrics()), new TThumbnails(thumbnailWorkers), pnlList);
+    FListPorts = std::make_unique<TFileListPorts>(*FList);
     FFind = new TFindBar(
-        *FSession, *FList, RegistryTypes(), [this](uint32_t folder) { FBrowser->FillFileList(folder); }, pnlList);
+        *FSession, *FListPorts, RegistryTypes(), [this](uint32_t folder) { FBrowser->FillFileList(folder); },
+        pnlList);
     listColumn->addWidget(FFind);
     listColumn->addWidget(FList, 1);
     sptMain->addWidget(pnlFolders);

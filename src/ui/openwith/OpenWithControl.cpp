@@ -4,10 +4,8 @@
 #include "app/openwith/DefaultApplication.h"
 #include "app/openwith/OpenWithRules.h"
 #include "ui/shared/CommandGuard.h"
-#include "ui/dragout/DragOut.h"
-#include "ui/extract/ExtractCommand.h"
+#include "ui/shared/DragFolder.h"
 #include "ui/shared/ExtractHost.h"
-#include "ui/extract/ExtractRun.h"
 #include "ui/shared/ErrorBox.h"
 
 #include <QAction>
@@ -22,7 +20,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-TOpenWithControl::TOpenWithControl(IExtractHost& host, TExtractCommand& extraction, QObject* parent)
+TOpenWithControl::TOpenWithControl(IExtractHost& host, IExtractRuns& extraction, QObject* parent)
     : QObject(parent),
       FHost(host),
       FExtraction(extraction),
@@ -87,22 +85,21 @@ void TOpenWithControl::OpenWithDefaultApplication() {
         archivePaths->insert(row.Name, ArchivePathOf(*FHost.Session().Current(), row.Offset));
     }
     auto failed = std::make_shared<QStringList>();
-    FExtraction.StartExtraction(
-        destination, options, source, false, TRunState::OpeningWith, [&](TExtractRun& run) {
-            connect(&run, &TExtractRun::entryFailed, this, [failed](const TExtractFailure& failure) {
-                *failed << QDir::cleanPath(failure.TargetPath);
-            });
-            connect(&run, &TExtractRun::finished, this,
-                    [this, destination, rows, failed, archivePaths](bool ok, const QString&) {
-                        FHost.RestoreStatusText();  // the run's status text is gone; the list's comes back
-                        if (!ok) return;
-                        for (const TExtractRow& row : rows) {
-                            const QString path = QDir::cleanPath(destination + "/" + row.Name);
-                            if (failed->contains(path) || !QFileInfo::exists(path)) continue;
-                            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadUser |
-                                                            QFileDevice::ReadGroup | QFileDevice::ReadOther);
-                            Launch(path, archivePaths->value(row.Name, row.Name));
-                        }
-                    });
-        });
+    TExtractWatch watch;
+    watch.Context = this;
+    watch.EntryFailed = [failed](const TExtractFailure& failure) {
+        *failed << QDir::cleanPath(failure.TargetPath);
+    };
+    watch.Finished = [this, destination, rows, failed, archivePaths](bool ok) {
+        FHost.RestoreStatusText();  // the run's status text is gone; the list's comes back
+        if (!ok) return;
+        for (const TExtractRow& row : rows) {
+            const QString path = QDir::cleanPath(destination + "/" + row.Name);
+            if (failed->contains(path) || !QFileInfo::exists(path)) continue;
+            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadUser |
+                                            QFileDevice::ReadGroup | QFileDevice::ReadOther);
+            Launch(path, archivePaths->value(row.Name, row.Name));
+        }
+    };
+    FExtraction.StartExtractRun(destination, options, source, TRunState::OpeningWith, watch);
 }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "ui/shared/Commands.h"
+#include "ui/shared/ExtractRuns.h"
 
 #include "ui/openwith/OpenWithLauncher.h"
 
@@ -19,12 +20,11 @@
 
 class IExtractHost;
 class TDragFolder;
-class TExtractCommand;
 
 class TOpenWithControl : public QObject, public ICommandOwner {
     Q_OBJECT
 public:
-    TOpenWithControl(IExtractHost& host, TExtractCommand& extraction, QObject* parent);
+    TOpenWithControl(IExtractHost& host, IExtractRuns& extraction, QObject* parent);
     ~TOpenWithControl() override;
 
     void OpenWithDefaultApplication();
@@ -42,7 +42,7 @@ private:
     void Launch(const QString& path, const QString& archivePath);
 
     IExtractHost& FHost;
-    TExtractCommand& FExtraction;
+    IExtractRuns& FExtraction;
     std::unique_ptr<TDragFolder> FFolder;  // made on first use
     int FRequests = 0;                     // numbers each request's sub-folder
     std::unique_ptr<IFileLauncher> FLauncher;

@@ -3,7 +3,7 @@
 // failed (costing a nominal few bytes), so it is not tried again.
 #pragma once
 
-#include "ui/pictures/ThumbnailKey.h"
+#include "ui/shared/ThumbnailSource.h"
 
 #include <QImage>
 
@@ -17,7 +17,7 @@ public:
 
     explicit TThumbnailCache(size_t limitBytes = DefaultLimit) : FLimit(limitBytes) {}
 
-    enum class TState { Missing, Ready, Failed };
+    using TState = TThumbnailState;
     // The state of `key`; a ready or failed one becomes the most recently
     // shown, and `image` (when given) receives a ready thumbnail.
     TState Find(const TThumbnailKey& key, QImage* image = nullptr);

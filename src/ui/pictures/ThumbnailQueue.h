@@ -5,7 +5,7 @@
 // started and cancelled.
 #pragma once
 
-#include "ui/pictures/ThumbnailKey.h"
+#include "ui/shared/ThumbnailKey.h"
 
 #include <atomic>
 #include <deque>

@@ -1,13 +1,13 @@
 #include "ui/pictures/Thumbnails.h"
 
 #include "archive/VornFile.h"
-#include "viewers/Thumbnail.h"
+#include "ui/pictures/ThumbnailMaker.h"
 
 #include <QMetaObject>
 #include <QThread>
 
 TThumbnails::TThumbnails(int workers, size_t cacheLimit, QObject* parent)
-    : QObject(parent), FQueue(workers), FCache(cacheLimit) {
+    : TThumbnailSource(parent), FQueue(workers), FCache(cacheLimit) {
     FPool.setMaxThreadCount(std::max(1, workers));
     // Below the window's thread: scrolling stays smooth while the cores are busy.
     FPool.setThreadPriority(QThread::LowPriority);
@@ -15,7 +15,7 @@ TThumbnails::TThumbnails(int workers, size_t cacheLimit, QObject* parent)
 
 TThumbnails::~TThumbnails() { Stop(); }
 
-TThumbnailCache::TState TThumbnails::Find(const TThumbnailKey& key, const std::string& name, QImage* image) {
+TThumbnailState TThumbnails::Find(const TThumbnailKey& key, const std::string& name, QImage* image) {
     const TThumbnailCache::TState state = FCache.Find(key, image);
     if (state != TThumbnailCache::TState::Missing) return state;
     FQueue.Want(key);

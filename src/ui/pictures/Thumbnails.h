@@ -17,11 +17,9 @@
 
 #include <string>
 
-class TThumbnails : public QObject {
+class TThumbnails : public TThumbnailSource {
     Q_OBJECT
 public:
-    static constexpr int Edge = 96;
-
     // `workers`: threads making thumbnails (0 queues jobs without starting them).
     explicit TThumbnails(int workers, size_t cacheLimit = TThumbnailCache::DefaultLimit,
                          QObject* parent = nullptr);
@@ -29,24 +27,17 @@ public:
 
     // The thumbnail of entry `key` named `name` when made; failed when the
     // entry does not decode; missing (and now asked for) otherwise.
-    TThumbnailCache::TState Find(const TThumbnailKey& key, const std::string& name, QImage* image);
+    TThumbnailState Find(const TThumbnailKey& key, const std::string& name, QImage* image) override;
     // Cancels the jobs of the keys `keep` refuses.
-    void KeepOnly(const std::function<bool(const TThumbnailKey&)>& keep);
-    void CancelAll();
+    void KeepOnly(const std::function<bool(const TThumbnailKey&)>& keep) override;
+    void CancelAll() override;
     // Cancels every job, waits for the workers, and drops the archive's thumbnails.
-    void ForgetArchive(const TVornFile* archive);
+    void ForgetArchive(const TVornFile* archive) override;
     // Cancels every job and waits for the workers.
-    void Stop();
+    void Stop() override;
 
     const TThumbnailQueue& Queue() const { return FQueue; }
     const TThumbnailCache& Cache() const { return FCache; }
-
-signals:
-    // Jobs are about to start: the rows off screen may be cancelled now
-    // (a view also paints a few rows it does not show).
-    void aboutToStartJobs();
-    // The thumbnail of `key` is in the cache (or the entry proved undecodable).
-    void thumbnailReady(const TThumbnailKey& key);
 
 private:
     void SchedulePump();
@@ -62,5 +53,3 @@ private:
     bool FPumpScheduled = false;
     unsigned FEpoch = 0;  // advanced when the workers are waited for; older results are dropped
 };
-
-Q_DECLARE_METATYPE(TThumbnailKey)

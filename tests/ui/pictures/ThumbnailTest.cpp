@@ -7,6 +7,7 @@
 #include "app/formats/FormatRegistry.h"
 #include "ui/filelist/FileListModel.h"
 #include "ui/filelist/FileViews.h"
+#include "ui/pictures/ThumbnailMaker.h"
 #include "ui/pictures/Thumbnails.h"
 
 #include <QApplication>
@@ -221,6 +222,29 @@ private slots:
         list.Decoration(0);
         QTRY_COMPARE(changed.count(), 1);
         QCOMPARE(list.Decoration(0).pixel(48, 48), qRgb(255, 0, 0));
+    }
+
+    // The maker takes the names the viewers open as pictures, by their exact
+    // extension, whatever the bytes.
+    void makerFollowsThePictureNameRule() {
+        const TBytes bitmap = MakeBitmap(10, 40, Solid);
+        const TBytes texture = MakeRawTexture(200, 100, 1, Solid);
+        const struct {
+            const char* Name;
+            const TBytes* Bytes;
+            bool Made;
+        } cases[] = {
+            {"pic.bmp", &bitmap, true},       {"LOGO.BMP", &bitmap, false},
+            {"a.Bmp", &bitmap, false},        {"grass.raw", &texture, true},
+            {"Grass.RAW", &texture, false},   {"art\\ui\\x.raw", &texture, true},
+            {"grass.raw.txt", &texture, false}, {"grass.raw", &bitmap, false},
+        };
+        for (const auto& c : cases) {
+            const QImage cell = MakeThumbnail(c.Name, reinterpret_cast<const uint8_t*>(c.Bytes->data()),
+                                              uint32_t(c.Bytes->size()), 32);
+            QVERIFY2(!cell.isNull() == c.Made, c.Name);
+            QVERIFY2(cell.isNull() || cell.size() == QSize(32, 32), c.Name);
+        }
     }
 
     void cacheKeepsItsBoundDroppingTheLeastRecentlyShown() {

@@ -1,4 +1,4 @@
-#include "viewers/Thumbnail.h"
+#include "ui/pictures/ThumbnailMaker.h"
 
 #include "app/pictures/PictureTypes.h"
 #include "viewers/RawTexture.h"
@@ -20,11 +20,6 @@ QImage DecodeBitmap(const uint8_t* data, uint32_t size) {
 }
 
 }  // namespace
-
-bool IsPictureName(std::string_view name) {
-    const TPictureType* type = PictureTypeOfName(name);
-    return type && type->Thumbnail;
-}
 
 QImage MakeThumbnail(std::string_view name, const uint8_t* data, uint32_t size, int edge) {
     QImage picture;

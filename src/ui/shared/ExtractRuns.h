@@ -1,0 +1,33 @@
+// What Open With (ui/openwith) needs of the Extract command (ui/extract): a
+// run of the extraction engine into a folder of its own, watched to its end.
+#pragma once
+
+#include "app/browse/BrowseSession.h"
+#include "app/extract/ExtractEngine.h"
+
+#include <QString>
+
+#include <functional>
+
+class QObject;
+
+// A run's reports; they stop when the watch's context object goes.
+struct TExtractWatch {
+    QObject* Context = nullptr;
+    std::function<void(const TExtractFailure& failure)> EntryFailed;
+    // `ok` after a normal end or a cancel.
+    std::function<void(bool ok)> Finished;
+};
+
+class IExtractRuns {
+public:
+    // Starts a run of `source` into `destination`, the window in `state`
+    // until it ends, without remembering the folder for the Extract dialog.
+    // False when no run may start.
+    virtual bool StartExtractRun(const QString& destination, const ExtractOptions& options,
+                                 const TExtractSource& source, TRunState state,
+                                 const TExtractWatch& watch) = 0;
+
+protected:
+    ~IExtractRuns() = default;
+};
