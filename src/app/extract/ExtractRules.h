@@ -1,5 +1,6 @@
 // When Extract is enabled: one run at a time, so it waits until the run
-// under way has ended; the pop-up's item also needs rows to extract.
+// under way has ended; the pop-up's item also needs rows to extract. On a
+// layered node Extract writes the winning entries (the game room's run).
 #pragma once
 
 #include "app/browse/CommandContext.h"
@@ -10,6 +11,7 @@ struct TExtractCommandStates {
 };
 
 constexpr TExtractCommandStates ExtractCommandRules(const TCommandContext& context) {
-    const bool canRun = CanStartRun(context.Status);
+    const bool canRun =
+        CanStartRun(context.Status) || (context.Status.LayeredNode && context.Status.Run == TRunState::Idle);
     return {canRun, canRun && context.Selection.RowCount > 0};
 }

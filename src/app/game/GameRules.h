@@ -1,7 +1,7 @@
 // When the game room's commands are enabled. Opening a game folder reads
 // only the folder's archives, so it works beside a run on an open archive,
-// but one scan at a time. The other commands act on the rows of a layered
-// node listed in the file list.
+// but one scan at a time. Versions acts on a row of a layered node listed
+// in the file list.
 #pragma once
 
 #include "app/browse/CommandContext.h"
@@ -18,8 +18,7 @@ struct TGameCommandStates {
     bool OpenGameFolder = false;
     bool OnlyConflicts = false;
     bool Versions = false;
-    bool ExtractShown = false;
-    bool Extract = false;
+    bool VersionsShown = false;
 };
 
 constexpr TGameCommandStates GameCommandRules(const TGameStatus& game) {
@@ -27,7 +26,6 @@ constexpr TGameCommandStates GameCommandRules(const TGameStatus& game) {
     states.OpenGameFolder = !game.Scanning;
     states.OnlyConflicts = true;  // a setting: it applies to the next listing too
     states.Versions = game.LayeredListed && game.SelectedCount == 1;
-    states.ExtractShown = game.LayeredListed;
-    states.Extract = game.LayeredListed && game.SelectedCount > 0 && game.RunIdle;
+    states.VersionsShown = game.LayeredListed;
     return states;
 }

@@ -54,6 +54,10 @@ TExtractCommand::~TExtractCommand() { delete FRun; }
 
 void TExtractCommand::actExtractExecute() {
     TBrowseSession& session = FHost.Session();
+    if (session.Status().LayeredNode) {
+        if (FLayeredExtraction) FLayeredExtraction();
+        return;
+    }
     if (!session.CanStartRun()) return;
     // The remembered folder stays as the options keep it; the dialog starts
     // in the nearest folder of it that exists.

@@ -29,8 +29,12 @@ public:
     // A run under way stops after its entry.
     ~TExtractCommand() override;
 
-    // The dialog, then a run of what it asks for (tbnExtractClick).
+    // The dialog, then a run of what it asks for (tbnExtractClick); on a
+    // layered node, the extraction the window lends for it.
     void actExtractExecute();
+    // What Extract does while a layered node is current (the game room's
+    // extraction of the winning entries).
+    void SetLayeredExtraction(std::function<void()> extract) { FLayeredExtraction = std::move(extract); }
     // Starts a run on a worker thread with its own reader of the current
     // archive; the window answers its questions, shows its failures and
     // progress, and is in `state` until extractionFinished. `rememberFolder`:
@@ -73,6 +77,7 @@ private:
     IExtractHost& FHost;
     TfrmExtractDialog* FDialog;
     TExtractRun* FRun = nullptr;
+    std::function<void()> FLayeredExtraction;
     QAction* actExtract;
     QAction* popmniExtract;
 };

@@ -29,9 +29,6 @@ TGameControl::TGameControl(QWidget* window, TGameServices services)
     connect(actOnlyConflicts, &QAction::toggled, this, Guarded([this](bool on) { SetOnlyConflicts(on); }));
     actVersions = MakeAction(this, "actVersions", "&Versions...", {}, "Every archive's version of this path");
     connect(actVersions, &QAction::triggered, this, Guarded([this] { ShowVersions(); }));
-    actExtractLayered = MakeAction(this, "actExtractLayered", "Extract &Winners...", {},
-                                   "Extract the versions the game uses");
-    connect(actExtractLayered, &QAction::triggered, this, Guarded([this] { ExtractSelected(); }));
 }
 
 TGameControl::~TGameControl() {
@@ -44,7 +41,6 @@ std::vector<TPlacedCommand> TGameControl::Commands() const {
     using M = TCommandMenu;
     return {{{M::File, 0, 2}, mniOpenGameFolder},
             {{M::View, 1, 0}, actOnlyConflicts},
-            {{M::ListPopup, 0, 4}, actExtractLayered},
             {{M::ListPopup, 0, 5}, actVersions}};
 }
 
@@ -70,9 +66,7 @@ void TGameControl::UpdateOwnCommands() {
     mniOpenGameFolder->setEnabled(states.OpenGameFolder);
     actOnlyConflicts->setEnabled(states.OnlyConflicts);
     actVersions->setEnabled(states.Versions);
-    actVersions->setVisible(states.ExtractShown);
-    actExtractLayered->setVisible(states.ExtractShown);
-    actExtractLayered->setEnabled(states.Extract);
+    actVersions->setVisible(states.VersionsShown);
 }
 
 void TGameControl::SetOnlyConflicts(bool on) {
@@ -258,6 +252,8 @@ void TGameControl::ExtractSelected(QString folder) {
     if (!shown || !FServices.SelectedRows || !FServices.StartExtraction) return;
     std::vector<uint32_t> nodes;
     for (const int row : FServices.SelectedRows()) nodes.push_back(shown->NodeAt(row));
+    if (nodes.empty())
+        for (int row = 0; row < shown->Count(); ++row) nodes.push_back(shown->NodeAt(row));
     std::shared_ptr<const TLayeredTree> kept;
     for (const auto& open : FViews)
         if (open.get() == &shown->Tree()) kept = open;

@@ -66,9 +66,10 @@ public:
     std::shared_ptr<const TLayeredView> SharedView(TLayeredKey view) const;
 
     void ShowVersions();
-    // The winning entries of the selected layered rows, files and all below
-    // folders, into `folder` (asked for when empty), below it as below the
-    // listed folder.
+    // The winning entries of the selected layered rows (every listed row when
+    // none is selected), files and all below folders, into `folder` (asked
+    // for when empty), below it as below the listed folder. Extract on a
+    // layered node.
     void ExtractSelected(QString folder = {});
     void SetOnlyConflicts(bool on);
     TGameStatus Status() const;
@@ -106,5 +107,4 @@ private:
     QAction* mniOpenGameFolder;
     QAction* actOnlyConflicts;
     QAction* actVersions;
-    QAction* actExtractLayered;
 };

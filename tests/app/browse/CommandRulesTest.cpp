@@ -106,13 +106,16 @@ const TRuleCase RuleCases[] = {
      "Find OpenAsFolder CloseFind View PopupView PopupProperties OpenContainingFolderShown "
      "OpenContainingFolder CopyPath"},
     // A layered node (a game folder's merged archives): closing, selecting and
-    // viewing; its own Extract and Versions are the game room's (GameRules.h).
+    // viewing, and Extract of the winning entries; Versions is the game room's
+    // (GameRules.h).
     {"LayeredNothingSelected", {false, TRunState::Idle, true}, {5, 0, false, false, false},
-     "Close CloseAll SelectAll InvertSelection OpenAsFolder"},
+     "Close CloseAll SelectAll InvertSelection Extract OpenAsFolder PopupExtract"},
     {"LayeredOneFile", {false, TRunState::Idle, true}, {5, 1, true, false, false},
-     "Close CloseAll SelectAll InvertSelection OpenAsFolder View PopupView"},
+     "Close CloseAll SelectAll InvertSelection Extract OpenAsFolder View PopupView PopupExtract"},
     {"LayeredTwoRows", {false, TRunState::Idle, true}, {5, 2, true, false, false},
-     "Close CloseAll SelectAll InvertSelection OpenAsFolder"},
+     "Close CloseAll SelectAll InvertSelection Extract OpenAsFolder PopupExtract"},
+    {"LayeredEmptyFolder", {false, TRunState::Idle, true}, {0, 0, false, false, false},
+     "Close CloseAll SelectAll InvertSelection Extract OpenAsFolder"},
     {"LayeredWhileExtracting", {false, TRunState::Extracting, true}, {5, 1, true, false, false},
      "OpenAsFolder View PopupView"},
 };

@@ -10,26 +10,25 @@ namespace {
 struct TRuleCase {
     const char* Name;
     TGameStatus Status;
-    bool OpenGameFolder, Versions, ExtractShown, Extract;
+    bool OpenGameFolder, Versions, VersionsShown;
 };
 
 TEST(GameRulesTest, Table) {
     const TRuleCase cases[] = {
-        {"nothing listed", {}, true, false, false, false},
-        {"scanning the first folder", {true, false, 0, true}, false, false, false, false},
-        {"layered folder, no row", {false, true, 0, true}, true, false, true, false},
-        {"one layered row", {false, true, 1, true}, true, true, true, true},
-        {"two layered rows", {false, true, 2, true}, true, false, true, true},
-        {"one row while a run is under way", {false, true, 1, false}, true, true, true, false},
-        {"rescanning beside a listed view", {true, true, 1, true}, false, true, true, true},
+        {"nothing listed", {}, true, false, false},
+        {"scanning the first folder", {true, false, 0, true}, false, false, false},
+        {"layered folder, no row", {false, true, 0, true}, true, false, true},
+        {"one layered row", {false, true, 1, true}, true, true, true},
+        {"two layered rows", {false, true, 2, true}, true, false, true},
+        {"one row while a run is under way", {false, true, 1, false}, true, true, true},
+        {"rescanning beside a listed view", {true, true, 1, true}, false, true, true},
     };
     for (const TRuleCase& c : cases) {
         const TGameCommandStates s = GameCommandRules(c.Status);
         EXPECT_EQ(s.OpenGameFolder, c.OpenGameFolder) << c.Name;
         EXPECT_TRUE(s.OnlyConflicts) << c.Name;
         EXPECT_EQ(s.Versions, c.Versions) << c.Name;
-        EXPECT_EQ(s.ExtractShown, c.ExtractShown) << c.Name;
-        EXPECT_EQ(s.Extract, c.Extract) << c.Name;
+        EXPECT_EQ(s.VersionsShown, c.VersionsShown) << c.Name;
     }
 }
 

@@ -8,7 +8,6 @@
 #include "UiTestSupport.h"
 
 #include "app/browse/BrowseRules.h"
-#include "app/game/GameRules.h"
 #include "ui/browse/FolderTreeModel.h"
 #include "ui/filelist/FileListModel.h"
 #include "ui/game/GameControl.h"
@@ -98,12 +97,14 @@ private slots:
         w.findChild<QAction*>("actOnlyConflicts")->setChecked(true);
         QCOMPARE(Column(list, ColName), QStringList({"Logo.txt"}));
 
-        // Up goes to the node; Extract of a folder row writes each path's
-        // winner, from both archives, through the Extract command's run.
+        // Up goes to the node; Extract (enabled there as on an archive) of a
+        // folder row writes each path's winner, from both archives, through
+        // the Extract command's run.
         w.findChild<QAction*>("actOnlyConflicts")->setChecked(false);
         w.GoToParentFolder();
         w.ListView()->setCurrentIndex(list.index(0, 0));
-        QVERIFY(GameCommandRules(game.Status()).Extract);
+        QVERIFY(w.findChild<QAction*>("actExtract")->isEnabled());
+        QVERIFY(w.findChild<QAction*>("popmniExtract")->isEnabled());
         QDir().mkpath(f.Path("out"));
         QSignalSpy finished(&w, &TfrmMain::extractionFinished);
         game.ExtractSelected(f.Path("out"));
