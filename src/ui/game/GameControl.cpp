@@ -253,20 +253,13 @@ void TGameControl::ShowVersions() {
     dialog->show();
 }
 
-void TGameControl::ExtractSelected(QString folder) {
-    const TLayeredFolderRows* shown = Shown();
-    if (!shown || !FServices.SelectedRows || !FServices.StartExtraction) return;
-    std::vector<uint32_t> nodes;
-    for (const int row : FServices.SelectedRows()) nodes.push_back(shown->NodeAt(row));
-    std::shared_ptr<const TLayeredTree> kept;
-    for (const auto& open : FViews)
-        if (open.get() == &shown->Tree()) kept = open;
-    if (nodes.empty() || !kept) return;
-    if (folder.isEmpty()) folder = QFileDialog::getExistingDirectory(FWindow, "Extract To", QDir::homePath());
-    if (folder.isEmpty()) return;
-    const uint32_t base = shown->Folder();
-    // Planned on the run's worker: a folder may hold millions of paths.
-    auto planner = [kept, nodes, folder, base] {
+namespace {
+// The winning files below `nodes` into `folder` as below `base`, planned
+// when called (on a run's worker: a folder may hold millions of paths).
+std::function<std::vector<TPlannedArchive>()> WinnersPlanner(std::shared_ptr<const TLayeredTree> kept,
+                                                             std::vector<uint32_t> nodes, QString folder,
+                                                             uint32_t base) {
+    return [kept, nodes, folder, base] {
         const TLayeredView& view = *kept->View;
         std::vector<TExtractPlan> plans = PlanFolderExtraction(view, folder, nodes, false, base, &kept->Children);
         std::vector<TPlannedArchive> planned;
@@ -280,5 +273,43 @@ void TGameControl::ExtractSelected(QString folder) {
         }
         return planned;
     };
-    if (!FServices.StartExtraction(planner, folder)) throw std::runtime_error("Another extraction is under way.");
+}
+}  // namespace
+
+std::shared_ptr<const TLayeredTree> TGameControl::Kept(const TLayeredFolderRows& shown) const {
+    for (const auto& open : FViews)
+        if (open.get() == &shown.Tree()) return open;
+    return nullptr;
+}
+
+void TGameControl::ExtractSelected(QString folder) {
+    const TLayeredFolderRows* shown = Shown();
+    if (!shown || !FServices.SelectedRows || !FServices.StartExtraction) return;
+    std::vector<uint32_t> nodes;
+    for (const int row : FServices.SelectedRows()) nodes.push_back(shown->NodeAt(row));
+    std::shared_ptr<const TLayeredTree> kept = Kept(*shown);
+    if (nodes.empty() || !kept) return;
+    if (folder.isEmpty()) folder = QFileDialog::getExistingDirectory(FWindow, "Extract To", QDir::homePath());
+    if (folder.isEmpty()) return;
+    if (!FServices.StartExtraction(WinnersPlanner(kept, nodes, folder, shown->Folder()), folder))
+        throw std::runtime_error("Another extraction is under way.");
+}
+
+TLayeredSelection TGameControl::SelectedWinners(const QString& destination, bool filesOnly) const {
+    const TLayeredFolderRows* shown = Shown();
+    std::shared_ptr<const TLayeredTree> kept = shown ? Kept(*shown) : nullptr;
+    if (!kept || !FServices.SelectedRows) return {};
+    const TLayeredView& view = *kept->View;
+    TLayeredSelection selection;
+    std::vector<uint32_t> nodes;
+    for (const int row : FServices.SelectedRows()) {
+        const uint32_t node = shown->NodeAt(row);
+        const bool folder = view.IsDirectory(node);
+        if (folder && filesOnly) continue;
+        nodes.push_back(node);
+        selection.Rows.push_back({DecodeArchiveText(std::string(view.Name(node))),
+                                  DecodeArchiveText(view.PathOf(node)), folder});
+    }
+    if (!nodes.empty()) selection.Planner = WinnersPlanner(kept, nodes, destination, shown->Folder());
+    return selection;
 }

@@ -9,6 +9,7 @@
 
 #include "ui/shared/Commands.h"
 #include "ui/shared/LayeredNodes.h"
+#include "ui/shared/LayeredSelection.h"
 
 #include "app/extract/ExtractEngine.h"
 #include "app/browse/FolderTree.h"
@@ -43,7 +44,7 @@ struct TGameServices {
     std::function<bool()> RunIdle;
 };
 
-class TGameControl : public QObject, public ICommandOwner, public ILayeredNodes {
+class TGameControl : public QObject, public ICommandOwner, public ILayeredNodes, public ILayeredSelection {
     Q_OBJECT
 public:
     TGameControl(QWidget* window, TGameServices services);
@@ -80,6 +81,9 @@ public:
     std::vector<const TVornFile*> Archives(TLayeredKey view) const override;
     void CloseView(TLayeredKey view) override;
 
+    // ILayeredSelection.
+    TLayeredSelection SelectedWinners(const QString& destination, bool filesOnly) const override;
+
     std::vector<TPlacedCommand> Commands() const override;
     void UpdateCommands(const TCommandContext& context) override;
 
@@ -97,6 +101,8 @@ private:
     const TLayeredTree* TreeOf(TLayeredKey view) const;
     // The shown layered folder when it is one of this room's, else null.
     const TLayeredFolderRows* Shown() const;
+    // The open view `shown` lists, kept alive by the holder; null when closed.
+    std::shared_ptr<const TLayeredTree> Kept(const TLayeredFolderRows& shown) const;
 
     QWidget* FWindow;
     TGameServices FServices;

@@ -84,6 +84,7 @@ void TfrmMain::CreateParts() {
     FDialogs = new TDialogCommands(*FSession, *FListPorts, *this);
     FGame = new TGameControl(this, GameServices());
     FBrowser->SetLayeredNodes(*FGame);
+    FOpenWith->SetLayeredSelection(*FGame);
     FCompareNodes = std::make_unique<TWindowCompareNodes>(*FSession, *FBrowser, *FGame);
     FCompareListPlace = std::make_unique<TWindowCompareListPlace>(*FList);
     FCompare = new TCompareControl(this, *FCompareNodes, *FCompareListPlace, OpenEntryViewer);

@@ -106,13 +106,16 @@ const TRuleCase RuleCases[] = {
      "Find OpenAsFolder CloseFind View PopupView PopupProperties OpenContainingFolderShown "
      "OpenContainingFolder CopyPath"},
     // A layered node (a game folder's merged archives): closing, selecting and
-    // viewing; its own Extract and Versions are the game room's (GameRules.h).
+    // viewing and opening its winning files; its own Extract and Versions are
+    // the game room's (GameRules.h).
     {"LayeredNothingSelected", {false, TRunState::Idle, true}, {5, 0, false, false, false},
      "Close CloseAll SelectAll InvertSelection OpenAsFolder"},
     {"LayeredOneFile", {false, TRunState::Idle, true}, {5, 1, true, false, false},
-     "Close CloseAll SelectAll InvertSelection OpenAsFolder View PopupView"},
+     "Close CloseAll SelectAll InvertSelection OpenWith OpenAsFolder View PopupView"},
     {"LayeredTwoRows", {false, TRunState::Idle, true}, {5, 2, true, false, false},
-     "Close CloseAll SelectAll InvertSelection OpenAsFolder"},
+     "Close CloseAll SelectAll InvertSelection OpenWith OpenAsFolder"},
+    {"LayeredOneFolder", {false, TRunState::Idle, true}, {5, 1, false, false, false},
+     "Close CloseAll SelectAll InvertSelection OpenAsFolder View PopupView"},
     {"LayeredWhileExtracting", {false, TRunState::Extracting, true}, {5, 1, true, false, false},
      "OpenAsFolder View PopupView"},
 };
