@@ -1,5 +1,7 @@
 #include "ui/game/GameControl.h"
 
+#include "app/find/EndedWorkers.h"
+#include "app/find/LayeredSearch.h"
 #include "app/formats/NameDecoding.h"
 #include "app/game/VersionRows.h"
 #include "app/settings/GenFunctions.h"
@@ -35,6 +37,9 @@ TGameControl::TGameControl(QWidget* window, TGameServices services)
 }
 
 TGameControl::~TGameControl() {
+    // Find's workers post to this object: they end before it does.
+    StopLayeredFind();
+    for (std::future<void>& worker : FFindWorkers) worker.wait();
     // The worker reports to this object: it ends before this does.
     if (FWorker) FWorker->wait();
     delete FWorker;
@@ -254,14 +259,15 @@ void TGameControl::ShowVersions() {
 }
 
 namespace {
-// The winning files below `nodes` into `folder` as below `base`, planned
-// when called (on a run's worker: a folder may hold millions of paths).
+// The winning files below `nodes` into `folder` as below `base` (straight
+// into it when `flat`), planned when called (on a run's worker: a folder
+// may hold millions of paths).
 std::function<std::vector<TPlannedArchive>()> WinnersPlanner(std::shared_ptr<const TLayeredTree> kept,
                                                              std::vector<uint32_t> nodes, QString folder,
-                                                             uint32_t base) {
-    return [kept, nodes, folder, base] {
+                                                             uint32_t base, bool flat = false) {
+    return [kept, nodes, folder, base, flat] {
         const TLayeredView& view = *kept->View;
-        std::vector<TExtractPlan> plans = PlanFolderExtraction(view, folder, nodes, false, base, &kept->Children);
+        std::vector<TExtractPlan> plans = PlanFolderExtraction(view, folder, nodes, flat, base, &kept->Children);
         std::vector<TPlannedArchive> planned;
         for (uint32_t layer = 0; layer < plans.size(); ++layer) {
             if (plans[layer].Jobs.empty() && plans[layer].Refused.empty()) continue;
@@ -310,6 +316,50 @@ TLayeredSelection TGameControl::SelectedWinners(const QString& destination, bool
         selection.Rows.push_back({DecodeArchiveText(std::string(view.Name(node))),
                                   DecodeArchiveText(view.PathOf(node)), folder});
     }
-    if (!nodes.empty()) selection.Planner = WinnersPlanner(kept, nodes, destination, shown->Folder());
+    // Found files lie in many folders: Open With wants each straight in the destination.
+    if (!nodes.empty())
+        selection.Planner = WinnersPlanner(kept, nodes, destination, shown->Folder(), shown->Found() && filesOnly);
     return selection;
+}
+
+void TGameControl::StartLayeredFind(const QString& pattern, std::function<void()> progressed) {
+    StopLayeredFind();
+    ForgetEndedWorkers(FFindWorkers);
+    std::shared_ptr<const TLayeredTree> kept;
+    const TLayeredKey current = FServices.CurrentView ? FServices.CurrentView() : nullptr;
+    for (const auto& open : FViews)
+        if (open.get() == current) kept = open;
+    if (!kept || !FServices.ShowFound) return;
+    auto found = std::make_shared<TLayeredFolderRows>(kept);
+    FServices.ShowFound(found);
+    const uint64_t generation = ++FFindGeneration;
+    FFindCancel = std::make_shared<std::atomic<bool>>(false);
+    FFindRunning = true;
+    auto cancel = FFindCancel;
+    // A batch or the end of a search cancelled since is dropped on arrival.
+    auto deliver = [this, generation, found, progressed](std::vector<uint32_t> nodes) {
+        if (generation != FFindGeneration) return;
+        if (nodes.empty()) {
+            FFindRunning = false;
+        } else {
+            found->Append(nodes);
+            if (FServices.FoundAdded) FServices.FoundAdded();
+        }
+        if (progressed) progressed();
+    };
+    const TFindPattern compiled(pattern);
+    FFindWorkers.push_back(std::async(std::launch::async, [this, kept, compiled, cancel, deliver] {
+        const auto post = [this, deliver](std::vector<uint32_t>&& nodes) {
+            QMetaObject::invokeMethod(
+                this, [deliver, batch = std::move(nodes)] { deliver(batch); }, Qt::QueuedConnection);
+        };
+        SearchLayered(*kept->View, kept->Children, compiled, post, *cancel);
+        if (!*cancel) post({});  // the end
+    }));
+}
+
+void TGameControl::StopLayeredFind() {
+    if (FFindCancel) FFindCancel->store(true);
+    ++FFindGeneration;
+    FFindRunning = false;
 }

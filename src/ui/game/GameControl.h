@@ -9,6 +9,7 @@
 
 #include "ui/shared/Commands.h"
 #include "ui/shared/LayeredNodes.h"
+#include "ui/shared/LayeredFind.h"
 #include "ui/shared/LayeredSelection.h"
 
 #include "app/extract/ExtractEngine.h"
@@ -19,7 +20,9 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <functional>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -42,9 +45,15 @@ struct TGameServices {
         StartExtraction;
     // Whether a run (extraction, drag) is under way.
     std::function<bool()> RunIdle;
+    // The layered node current in the tree (null when none); Find's results
+    // shown in the file list, and more of them shown.
+    std::function<TLayeredKey()> CurrentView;
+    std::function<void(std::shared_ptr<const ILayeredFolder> found)> ShowFound;
+    std::function<void()> FoundAdded;
 };
 
-class TGameControl : public QObject, public ICommandOwner, public ILayeredNodes, public ILayeredSelection {
+class TGameControl : public QObject, public ICommandOwner, public ILayeredNodes, public ILayeredSelection,
+                     public ILayeredFind {
     Q_OBJECT
 public:
     TGameControl(QWidget* window, TGameServices services);
@@ -84,6 +93,11 @@ public:
     // ILayeredSelection.
     TLayeredSelection SelectedWinners(const QString& destination, bool filesOnly) const override;
 
+    // ILayeredFind.
+    void StartLayeredFind(const QString& pattern, std::function<void()> progressed) override;
+    void StopLayeredFind() override;
+    bool LayeredFindRunning() const override { return FFindRunning; }
+
     std::vector<TPlacedCommand> Commands() const override;
     void UpdateCommands(const TCommandContext& context) override;
 
@@ -109,6 +123,12 @@ private:
     std::vector<std::shared_ptr<TLayeredTree>> FViews;
     bool FOnlyConflicts = false;
     QThread* FWorker = nullptr;
+    // Find: the current search's number (older ones' batches are dropped),
+    // its cancel flag, and the workers not yet seen to end.
+    uint64_t FFindGeneration = 0;
+    std::shared_ptr<std::atomic<bool>> FFindCancel;
+    std::vector<std::future<void>> FFindWorkers;
+    bool FFindRunning = false;
     QAction* mniOpenGameFolder;
     QAction* actOnlyConflicts;
     QAction* actVersions;

@@ -85,6 +85,7 @@ void TfrmMain::CreateParts() {
     FGame = new TGameControl(this, GameServices());
     FBrowser->SetLayeredNodes(*FGame);
     FOpenWith->SetLayeredSelection(*FGame);
+    FFind->SetLayeredFind(*FGame);
     FCompareNodes = std::make_unique<TWindowCompareNodes>(*FSession, *FBrowser, *FGame);
     FCompareListPlace = std::make_unique<TWindowCompareListPlace>(*FList);
     FCompare = new TCompareControl(this, *FCompareNodes, *FCompareListPlace, OpenEntryViewer);
@@ -141,6 +142,11 @@ TGameServices TfrmMain::GameServices() {
         return FExtract->StartPlannedExtraction(std::move(planner), destination, options) != nullptr;
     };
     services.RunIdle = [this] { return FSession->RunState() == TRunState::Idle; };
+    services.CurrentView = [this] { return FBrowser->CurrentLayered(); };
+    services.ShowFound = [this](std::shared_ptr<const ILayeredFolder> found) {
+        FListPorts->SetLayeredListing(std::move(found));
+    };
+    services.FoundAdded = [this] { FList->Model()->LayeredRowsAdded(); };
     return services;
 }
 

@@ -106,18 +106,18 @@ const TRuleCase RuleCases[] = {
      "Find OpenAsFolder CloseFind View PopupView PopupProperties OpenContainingFolderShown "
      "OpenContainingFolder CopyPath"},
     // A layered node (a game folder's merged archives): closing, selecting and
-    // viewing and opening its winning files; its own Extract and Versions are
+    // finding, viewing and opening its winning files; its own Extract and Versions are
     // the game room's (GameRules.h).
     {"LayeredNothingSelected", {false, TRunState::Idle, true}, {5, 0, false, false, false},
-     "Close CloseAll SelectAll InvertSelection OpenAsFolder"},
+     "Close CloseAll SelectAll InvertSelection Find OpenAsFolder"},
     {"LayeredOneFile", {false, TRunState::Idle, true}, {5, 1, true, false, false},
-     "Close CloseAll SelectAll InvertSelection OpenWith OpenAsFolder View PopupView"},
+     "Close CloseAll SelectAll InvertSelection OpenWith Find OpenAsFolder View PopupView"},
     {"LayeredTwoRows", {false, TRunState::Idle, true}, {5, 2, true, false, false},
-     "Close CloseAll SelectAll InvertSelection OpenWith OpenAsFolder"},
+     "Close CloseAll SelectAll InvertSelection OpenWith Find OpenAsFolder"},
     {"LayeredOneFolder", {false, TRunState::Idle, true}, {5, 1, false, false, false},
-     "Close CloseAll SelectAll InvertSelection OpenAsFolder View PopupView"},
+     "Close CloseAll SelectAll InvertSelection Find OpenAsFolder View PopupView"},
     {"LayeredWhileExtracting", {false, TRunState::Extracting, true}, {5, 1, true, false, false},
-     "OpenAsFolder View PopupView"},
+     "Find OpenAsFolder View PopupView"},
 };
 
 class CommandRules : public testing::TestWithParam<TRuleCase> {};
