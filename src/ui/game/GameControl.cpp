@@ -19,6 +19,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <map>
 
 TGameControl::TGameControl(QWidget* window, TGameServices services)
     : QObject(window), FWindow(window), FServices(std::move(services)) {
@@ -259,25 +260,50 @@ void TGameControl::ShowVersions() {
 }
 
 namespace {
-// The winning files below `nodes` into `folder` as below `base` (straight
-// into it when `flat`), planned when called (on a run's worker: a folder
-// may hold millions of paths).
+// The plans as a run takes them: by archive path, each archive checked to
+// be the file the view read (the run opens it afresh, and the view's offsets
+// only fit that file).
+std::vector<TPlannedArchive> PlannedArchives(const TLayeredView& view, std::vector<TExtractPlan> plans) {
+    std::vector<TPlannedArchive> planned;
+    for (uint32_t layer = 0; layer < plans.size(); ++layer) {
+        if (plans[layer].Jobs.empty() && plans[layer].Refused.empty()) continue;
+        const std::string& path = view.Layers()[layer].Path;
+        if (const std::optional<std::string> change = view.ChangedOnDisk(layer))
+            throw std::runtime_error(path + ": changed since the folder was read (" + *change + ")");
+        planned.push_back({QString::fromStdString(path), std::move(plans[layer])});
+    }
+    return planned;
+}
+
+// The winning files below `nodes` into `folder` as below `base`, planned
+// when called (on a run's worker: a folder may hold millions of paths).
 std::function<std::vector<TPlannedArchive>()> WinnersPlanner(std::shared_ptr<const TLayeredTree> kept,
                                                              std::vector<uint32_t> nodes, QString folder,
-                                                             uint32_t base, bool flat = false) {
-    return [kept, nodes, folder, base, flat] {
+                                                             uint32_t base) {
+    return [kept, nodes, folder, base] {
         const TLayeredView& view = *kept->View;
-        std::vector<TExtractPlan> plans = PlanFolderExtraction(view, folder, nodes, flat, base, &kept->Children);
-        std::vector<TPlannedArchive> planned;
-        for (uint32_t layer = 0; layer < plans.size(); ++layer) {
-            if (plans[layer].Jobs.empty() && plans[layer].Refused.empty()) continue;
-            const std::string& path = view.Layers()[layer].Path;
-            // The run opens the archive afresh: the view's offsets only fit the file it read.
-            if (const std::optional<std::string> change = view.ChangedOnDisk(layer))
-                throw std::runtime_error(path + ": changed since the folder was read (" + *change + ")");
-            planned.push_back({QString::fromStdString(path), std::move(plans[layer])});
+        return PlannedArchives(view, PlanFolderExtraction(view, folder, nodes, false, base, &kept->Children));
+    };
+}
+
+// The same with each node straight in the destination, as below its own
+// folder: Find's results come from many folders.
+std::function<std::vector<TPlannedArchive>(const QString&)> RowsPlanner(std::shared_ptr<const TLayeredTree> kept,
+                                                                        std::vector<uint32_t> nodes) {
+    return [kept, nodes](const QString& folder) {
+        const TLayeredView& view = *kept->View;
+        std::map<uint32_t, std::vector<uint32_t>> byFolder;
+        for (const uint32_t node : nodes) byFolder[view.Parent(node)].push_back(node);
+        std::vector<TExtractPlan> plans(view.Layers().size());
+        for (const auto& [parent, group] : byFolder) {
+            std::vector<TExtractPlan> part = PlanFolderExtraction(view, folder, group, false, parent, &kept->Children);
+            for (size_t layer = 0; layer < part.size() && layer < plans.size(); ++layer) {
+                auto& into = plans[layer];
+                into.Jobs.insert(into.Jobs.end(), part[layer].Jobs.begin(), part[layer].Jobs.end());
+                into.Refused.insert(into.Refused.end(), part[layer].Refused.begin(), part[layer].Refused.end());
+            }
         }
-        return planned;
+        return PlannedArchives(view, std::move(plans));
     };
 }
 }  // namespace
@@ -301,7 +327,7 @@ void TGameControl::ExtractSelected(QString folder) {
         throw std::runtime_error("Another extraction is under way.");
 }
 
-TLayeredSelection TGameControl::SelectedWinners(const QString& destination, bool filesOnly) const {
+TLayeredSelection TGameControl::SelectedWinners(bool filesOnly) const {
     const TLayeredFolderRows* shown = Shown();
     std::shared_ptr<const TLayeredTree> kept = shown ? Kept(*shown) : nullptr;
     if (!kept || !FServices.SelectedRows) return {};
@@ -316,9 +342,7 @@ TLayeredSelection TGameControl::SelectedWinners(const QString& destination, bool
         selection.Rows.push_back({DecodeArchiveText(std::string(view.Name(node))),
                                   DecodeArchiveText(view.PathOf(node)), folder});
     }
-    // Found files lie in many folders: Open With wants each straight in the destination.
-    if (!nodes.empty())
-        selection.Planner = WinnersPlanner(kept, nodes, destination, shown->Folder(), shown->Found() && filesOnly);
+    if (!nodes.empty()) selection.Plan = RowsPlanner(kept, std::move(nodes));
     return selection;
 }
 

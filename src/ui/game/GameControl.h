@@ -91,7 +91,7 @@ public:
     void CloseView(TLayeredKey view) override;
 
     // ILayeredSelection.
-    TLayeredSelection SelectedWinners(const QString& destination, bool filesOnly) const override;
+    TLayeredSelection SelectedWinners(bool filesOnly) const override;
 
     // ILayeredFind.
     void StartLayeredFind(const QString& pattern, std::function<void()> progressed) override;

@@ -86,6 +86,7 @@ void TfrmMain::CreateParts() {
     FBrowser->SetLayeredNodes(*FGame);
     FOpenWith->SetLayeredSelection(*FGame);
     FFind->SetLayeredFind(*FGame);
+    FDragOut->SetLayeredSelection(*FGame);
     FCompareNodes = std::make_unique<TWindowCompareNodes>(*FSession, *FBrowser, *FGame);
     FCompareListPlace = std::make_unique<TWindowCompareListPlace>(*FList);
     FCompare = new TCompareControl(this, *FCompareNodes, *FCompareListPlace, OpenEntryViewer);

@@ -129,14 +129,15 @@ void TOpenWithControl::OpenArchiveRows() {
 
 void TOpenWithControl::OpenLayeredRows() {
     if (!FLayered) return;
+    const TLayeredSelection selection = FLayered->SelectedWinners(true);
+    if (!selection.Plan) return;
     const QString destination = NewDestination();
-    const TLayeredSelection selection = FLayered->SelectedWinners(destination, true);
-    if (!selection.Planner) return;
     QStringList names, paths;
     for (const TLayeredPick& row : selection.Rows) {
         names << row.Name;
         paths << row.Path;
     }
-    FExtraction.StartPlannedRun(selection.Planner, destination, CopyOptions(), TRunState::OpeningWith,
+    auto planner = [plan = selection.Plan, destination] { return plan(destination); };
+    FExtraction.StartPlannedRun(planner, destination, CopyOptions(), TRunState::OpeningWith,
                                 LaunchWatch(destination, names, paths));
 }

@@ -18,17 +18,17 @@ struct TLayeredPick {
 
 struct TLayeredSelection {
     std::vector<TLayeredPick> Rows;  // in display order
-    // The winning entries of the rows (all below a folder row) below the
-    // destination as below the listed folder; null when no row is selected.
-    std::function<std::vector<TPlannedArchive>()> Planner;
+    // The winning entries of the rows (all below a folder row) planned into
+    // a destination, each row straight in it as a listed row is (a found one
+    // too); called on a run's worker. Null when no row is selected.
+    std::function<std::vector<TPlannedArchive>(const QString& destination)> Plan;
 };
 
 class ILayeredSelection {
 public:
     // The selected rows of the listed layered folder (only file rows when
-    // `filesOnly`) planned into `destination`; none when the list shows no
-    // layered folder.
-    virtual TLayeredSelection SelectedWinners(const QString& destination, bool filesOnly) const = 0;
+    // `filesOnly`); none when the list shows no layered folder.
+    virtual TLayeredSelection SelectedWinners(bool filesOnly) const = 0;
 
 protected:
     ~ILayeredSelection() = default;

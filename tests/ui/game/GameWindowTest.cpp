@@ -155,9 +155,9 @@ private slots:
         w.ActivateSelection();
         QCOMPARE(ViewedText(), QString("patched logo"));
         // Open With takes a found file straight into its folder.
-        const TLayeredSelection picked = w.Game().SelectedWinners(f.Path("open"), true);
-        QVERIFY(picked.Planner);
-        const std::vector<TPlannedArchive> planned = picked.Planner();
+        const TLayeredSelection picked = w.Game().SelectedWinners(true);
+        QVERIFY(picked.Plan);
+        const std::vector<TPlannedArchive> planned = picked.Plan(f.Path("open"));
         QCOMPARE(planned.size(), size_t(1));
         QCOMPARE(planned[0].Plan.Jobs.size(), size_t(1));
         QCOMPARE(planned[0].Plan.Jobs[0].Destination.Path(), f.Path("open"));
