@@ -181,7 +181,9 @@ void TfrmMain::SetStatusText(const QString& text) { stbPanel->setText(text); }
 QString TfrmMain::StatusText() const { return stbPanel->text(); }
 
 void TfrmMain::RestoreStatusText() {
-    if (ShowsResults()) FFind->ShowFindStatus();
+    // Find's results, of an archive or a layered node, say how many matched.
+    const ILayeredFolder* layered = FList->Model()->Layered();
+    if (ShowsResults() || (layered && layered->Found())) FFind->ShowFindStatus();
 }
 
 void TfrmMain::ShowExtractProgress(const QString& status, const TExtractProgress& progress, bool paintNow) {
