@@ -1,5 +1,5 @@
-// When Find's commands are enabled: Find needs an archive, Close Find an
-// open field.
+// When Find's commands are enabled: Find needs an archive or a layered
+// node, Close Find an open field.
 #pragma once
 
 #include "app/browse/CommandContext.h"
@@ -10,5 +10,5 @@ struct TFindCommandStates {
 };
 
 constexpr TFindCommandStates FindCommandRules(const TCommandContext& context) {
-    return {context.Status.HaveArchive, context.Selection.FindShown};
+    return {context.Status.HaveArchive || context.Status.LayeredNode, context.Selection.FindShown};
 }

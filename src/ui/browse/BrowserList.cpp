@@ -36,10 +36,16 @@ void TBrowser::ActivateSelection() {
         const int selected = FList.SingleSelectedRowNumber();
         if (selected < 0) return;
         const TLayeredRow layered = FList.LayeredListing()->Row(selected);
-        if (IsFolderForActivation(*FList.SingleSelectedRow()))
+        if (IsFolderForActivation(*FList.SingleSelectedRow()) && layered.Node == FLayeredFolder) {
+            // A found folder the tree shows already: Find goes, the folder is listed again.
+            if (FFind) FFind->DropFind();
+            ListLayeredFolder();
+            FList.MarkFirstRow();
+        } else if (IsFolderForActivation(*FList.SingleSelectedRow())) {
             SelectFolder(layered.Node, FCurrentRootNode);
-        else
+        } else {
             ViewEntryOf(*layered.Archive, layered.Offset);
+        }
         return;
     }
     if (!FSession.Current() || !FList.SingleSelectedRow()) return;
@@ -78,6 +84,8 @@ void TBrowser::GoToParentFolder() {
 }
 
 void TBrowser::ColumnClick(int column) {
+    // Find's results on a layered node keep the order they were found in.
+    if (FList.LayeredListing() && FList.LayeredListing()->Found()) return;
     if (ShowsResults()) {
         if (!FList.ResultsSortable(column)) return;
         FSession.ResultsHeaderClicked(column);

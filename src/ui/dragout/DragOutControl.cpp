@@ -7,6 +7,7 @@
 #include "ui/dragout/DragOutFiles.h"
 #include "ui/shared/ExtractHost.h"
 #include "ui/shared/ExtractProgress.h"
+#include "ui/shared/LayeredSelection.h"
 #include "ui/dragout/FolderReads.h"
 #include "ui/shared/ErrorBox.h"
 #include "ui/dragout/MountedDragFiles.h"
@@ -63,6 +64,7 @@ bool TDragOutControl::QuickToExtract(const TExtractSource& source) const {
 }
 
 std::shared_ptr<TDragOutRun> TDragOutControl::NewDragOutRun() {
+    if (FHost.Session().Status().LayeredNode) return NewLayeredDragOutRun();
     // The rows are taken when the drag starts: the drop extracts what was dragged.
     TExtractSource source = FHost.ExtractSourceNow();
     const QString path = FHost.Session().CurrentPath();
@@ -84,6 +86,29 @@ std::shared_ptr<TDragOutRun> TDragOutControl::NewDragOutRun() {
             options.Scope = esSelected;
             TExtractor(*archive, client).ExtractEntries(folder, options, source);
         });
+    return StartExtracted(files);
+}
+
+std::shared_ptr<TDragOutRun> TDragOutControl::NewLayeredDragOutRun() {
+    const TLayeredSelection selection = FLayered ? FLayered->SelectedWinners(false) : TLayeredSelection();
+    if (!selection.Plan) return nullptr;
+    QStringList names;
+    for (const TLayeredPick& row : selection.Rows) names << row.Name;
+    // Planned on the worker: a folder row may hold millions of paths. Each
+    // archive is opened afresh there.
+    auto files = std::make_shared<TExtractedDragFiles>(
+        FHost.TempFolder(), names, [plan = selection.Plan](const QString& folder, IExtractionClient& client) {
+            ExtractOptions options;
+            options.Overwrite = opYesToAll;
+            for (const TPlannedArchive& planned : plan(folder)) {
+                const std::unique_ptr<TVornFile> archive = OpenVornFile(planned.Path);
+                TExtractor(*archive, client).Run(planned.Plan, options);
+            }
+        });
+    return StartExtracted(files);
+}
+
+std::shared_ptr<TDragOutRun> TDragOutControl::StartExtracted(const std::shared_ptr<TExtractedDragFiles>& files) {
     connect(files.get(), &TExtractedDragFiles::progressed, this,
             [this](const QString& status, const TExtractProgress& progress) {
                 if (FHost.Session().RunState() == TRunState::DraggingOut)
@@ -94,8 +119,11 @@ std::shared_ptr<TDragOutRun> TDragOutControl::NewDragOutRun() {
 }
 
 void TDragOutControl::StartDrag() {
-    if (!FHost.Session().CanStartRun() || !FHost.RowsSelected()) return;
+    const TBrowseStatus status = FHost.Session().Status();
+    const bool canRun = status.Run == TRunState::Idle && (status.HaveArchive || status.LayeredNode);
+    if (!canRun || !FHost.RowsSelected()) return;
     const std::shared_ptr<TDragOutRun> run = NewDragOutRun();
+    if (!run) return;
     const Qt::DropAction offered = run->Files()->Action();
     // Qt deletes the drag, with its data, when it sees fit, which may be
     // before or after the target's last request; the run lives on.

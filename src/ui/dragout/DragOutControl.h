@@ -16,6 +16,7 @@
 #include <memory>
 
 class IExtractHost;
+class ILayeredSelection;
 class TDragOutRun;
 class TExtractedDragFiles;
 class IDraggedFiles;
@@ -38,6 +39,9 @@ public:
     void SetMountLookup(TMountLookup lookup) { FMountLookup = std::move(lookup); }
     // Which selections are extracted at the drag's start (ExtractAtDragStart).
     void SetDragWayRule(const TDragWayRule& rule) { FWayRule = rule; }
+    // The rows of a listed layered folder (the game room's): their winning
+    // entries are extracted from their archives as an archive's rows are.
+    void SetLayeredSelection(const ILayeredSelection& layered) { FLayered = &layered; }
     // A drag of the selected rows, taken now: the files in the mount, or
     // their extraction under way.
     std::shared_ptr<TDragOutRun> NewDragOutRun();
@@ -51,11 +55,16 @@ private:
     // After a drop that left the files where they were.
     void TellNotArrived();
 
+    // The extraction of the selected layered rows, started; null when none.
+    std::shared_ptr<TDragOutRun> NewLayeredDragOutRun();
+    // Starts `files` with its progress shown while the drag lasts.
+    std::shared_ptr<TDragOutRun> StartExtracted(const std::shared_ptr<TExtractedDragFiles>& files);
     std::shared_ptr<IDraggedFiles> MountedFiles(const QString& archivePath, const TExtractSource& source);
     // Whether the rows are extracted at the drag's start rather than offered in the mount.
     bool QuickToExtract(const TExtractSource& source) const;
 
     IExtractHost& FHost;
+    const ILayeredSelection* FLayered = nullptr;
     TMountLookup FMountLookup;
     TDragWayRule FWayRule;
     int FLeftoverDelayMs = 120000;

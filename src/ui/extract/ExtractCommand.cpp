@@ -86,17 +86,30 @@ TExtractRun* TExtractCommand::StartExtraction(const QString& destination, const 
     return Run(run, destination, rememberFolder, state, beforeStart);
 }
 
-bool TExtractCommand::StartExtractRun(const QString& destination, const ExtractOptions& options,
-                                      const TExtractSource& source, TRunState state,
-                                      const TExtractWatch& watch) {
-    const auto connectWatch = [&watch](TExtractRun& run) {
-        if (watch.EntryFailed)
-            QObject::connect(&run, &TExtractRun::entryFailed, watch.Context, watch.EntryFailed);
+namespace {
+// Connects `watch` to a run before its worker starts.
+std::function<void(TExtractRun&)> WatchConnector(const TExtractWatch& watch) {
+    return [watch](TExtractRun& run) {
+        if (watch.EntryFailed) QObject::connect(&run, &TExtractRun::entryFailed, watch.Context, watch.EntryFailed);
         if (watch.Finished)
             QObject::connect(&run, &TExtractRun::finished, watch.Context,
                              [finished = watch.Finished](bool ok, const QString&) { finished(ok); });
     };
-    return StartExtraction(destination, options, source, false, state, connectWatch) != nullptr;
+}
+}  // namespace
+
+bool TExtractCommand::StartExtractRun(const QString& destination, const ExtractOptions& options,
+                                      const TExtractSource& source, TRunState state,
+                                      const TExtractWatch& watch) {
+    return StartExtraction(destination, options, source, false, state, WatchConnector(watch)) != nullptr;
+}
+
+bool TExtractCommand::StartPlannedRun(std::function<std::vector<TPlannedArchive>()> planner,
+                                      const QString& destination, const ExtractOptions& options, TRunState state,
+                                      const TExtractWatch& watch) {
+    if (FHost.Session().RunState() != TRunState::Idle) return false;
+    auto* run = new TExtractRun(std::move(planner), options, this);
+    return Run(run, destination, false, state, WatchConnector(watch)) != nullptr;
 }
 
 TExtractRun* TExtractCommand::StartExtractionOf(const QString& archivePath, const QString& destination,

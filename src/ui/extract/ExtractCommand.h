@@ -50,6 +50,8 @@ public:
     // The same for Open With: the watch is connected before the worker starts.
     bool StartExtractRun(const QString& destination, const ExtractOptions& options,
                          const TExtractSource& source, TRunState state, const TExtractWatch& watch) override;
+    bool StartPlannedRun(std::function<std::vector<TPlannedArchive>()> planner, const QString& destination,
+                         const ExtractOptions& options, TRunState state, const TExtractWatch& watch) override;
 
     // The same run on an archive the window need not have open (a game
     // folder's winning entry); null while another run is under way.

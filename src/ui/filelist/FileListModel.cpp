@@ -51,6 +51,14 @@ void TFileListModel::SetLayeredListing(std::shared_ptr<const ILayeredFolder> fol
     endResetModel();
 }
 
+void TFileListModel::LayeredRowsAdded() {
+    if (!FLayered || FLayered->Count() <= static_cast<int>(FLayeredRows.size())) return;
+    const int first = static_cast<int>(FLayeredRows.size());
+    beginInsertRows(QModelIndex(), first, FLayered->Count() - 1);
+    FLayeredRows.resize(static_cast<size_t>(FLayered->Count()));
+    endInsertRows();
+}
+
 const TVornFile* TFileListModel::ArchiveOfRow(int row) const {
     return FLayered ? FLayered->Row(row).Archive : FVorn;
 }
@@ -130,7 +138,7 @@ int TFileListModel::rowCount(const QModelIndex& parent) const {
 }
 
 int TFileListModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : FileColumnCount + (FShowsResults ? 1 : FLayered ? 2 : 0);
+    return parent.isValid() ? 0 : FileColumnCount + (FShowsResults ? 1 : FLayered ? (FLayered->Found() ? 3 : 2) : 0);
 }
 
 TVornChildItem& TFileListModel::MutableRow(int row) const {
@@ -207,6 +215,7 @@ QVariant TFileListModel::data(const QModelIndex& index, int role) const {
         case Qt::DisplayRole:
             if (FLayered && column == ColLayeredArchive) return FLayered->ArchiveText(index.row());
             if (FLayered && column == ColLayeredVersions) return FLayered->Row(index.row()).Versions;
+            if (FLayered && column == ColLayeredFolder) return FLayered->FolderText(index.row());
             if (column == ColFolder)
                 return FShowsResults ? FoundFolderText(FolderOf(index.row())) : QVariant();
             if (column >= ColRatio) return ColumnText(Completed(index.row()), column, FDates);
@@ -231,6 +240,7 @@ QVariant TFileListModel::headerData(int section, Qt::Orientation orientation, in
     if (orientation != Qt::Horizontal) return {};
     if (role == Qt::DisplayRole && FLayered && section == ColLayeredArchive) return QStringLiteral("Archive");
     if (role == Qt::DisplayRole && FLayered && section == ColLayeredVersions) return QStringLiteral("Versions");
+    if (role == Qt::DisplayRole && FLayered && section == ColLayeredFolder) return QStringLiteral("Folder");
     if (role == Qt::DisplayRole)
         return section == ColFolder ? QStringLiteral("Folder") : FileColumnCaption(section);
     if (role == Qt::TextAlignmentRole) return static_cast<int>(FileColumnAlignment(section));

@@ -42,6 +42,8 @@ public:
     void SetLayeredListing(std::shared_ptr<const ILayeredFolder> folder);
     // The layered folder shown; null for an archive's listing or results.
     const ILayeredFolder* Layered() const { return FLayered.get(); }
+    // The shown layered folder (Find's results) has more rows now.
+    void LayeredRowsAdded();
     // The archive a row's entry lies in.
     const TVornFile* ArchiveOfRow(int row) const;
 
@@ -132,6 +134,8 @@ constexpr int ColFolder = FileColumnCount;
 // The columns a layered folder adds: the winner's archive and the count of versions.
 constexpr int ColLayeredArchive = FileColumnCount;
 constexpr int ColLayeredVersions = FileColumnCount + 1;
+// Find's results on a layered node add the folder of each.
+constexpr int ColLayeredFolder = FileColumnCount + 2;
 // "\art\maps": the folder path as the path label writes it below the archive name.
 QString FoundFolderText(const TFoundFolder& folder);
 // True for the columns the results can be ordered by.

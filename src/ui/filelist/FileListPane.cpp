@@ -181,4 +181,7 @@ void TFileListPane::ShowLayeredColumns() {
     // Beside the name, where they are seen without scrolling.
     header->moveSection(header->visualIndex(ColLayeredArchive), header->visualIndex(ColName) + 1);
     header->moveSection(header->visualIndex(ColLayeredVersions), header->visualIndex(ColName) + 2);
+    if (header->count() <= ColLayeredFolder) return;
+    header->resizeSection(ColLayeredFolder, header->sectionSize(ColName) * 2);
+    header->moveSection(header->visualIndex(ColLayeredFolder), header->visualIndex(ColName) + 1);
 }

@@ -3,6 +3,7 @@
 #include "app/browse/BrowseSession.h"
 #include "app/find/FindRules.h"
 #include "ui/shared/CommandGuard.h"
+#include "ui/shared/LayeredFind.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -46,10 +47,14 @@ void TFindBar::UpdateCommands(const TCommandContext& context) {
     actCloseFind->setEnabled(states.CloseFind);
 }
 
-bool TFindBar::Running() const { return FSession.Find().Running(); }
+bool TFindBar::Running() const {
+    return FSession.Find().Running() || (FLayered && FLayered->LayeredFindRunning());
+}
+
+ILayeredFind* TFindBar::LayeredSearch() const { return FSession.Status().LayeredNode ? FLayered : nullptr; }
 
 void TFindBar::ShowFind() {
-    if (!FSession.Current()) return;
+    if (!FSession.Current() && !LayeredSearch()) return;
     show();
     edtFind->setFocus();
     edtFind->selectAll();
@@ -59,6 +64,18 @@ void TFindBar::ShowFind() {
 void TFindBar::SetFindText(const QString& text) {
     if (edtFind->text() != text) {
         edtFind->setText(text);  // comes back here through textChanged
+        return;
+    }
+    if (ILayeredFind* layered = LayeredSearch()) {
+        if (text.isEmpty()) {
+            layered->StopLayeredFind();
+            PutListingBack();
+            emit statusChanged(QString());
+            return;
+        }
+        if (!FListingBeforeFind) RememberListing();
+        layered->StartLayeredFind(text, [this] { ShowFindStatus(); });
+        ShowFindStatus();
         return;
     }
     if (!FSession.Current()) return;
@@ -117,6 +134,7 @@ void TFindBar::CloseFind() {
 
 void TFindBar::DropFind() {
     FSession.StopFind();
+    if (FLayered) FLayered->StopLayeredFind();
     FListingBeforeFind.reset();
     if (isHidden()) return;
     {

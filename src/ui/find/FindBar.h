@@ -2,7 +2,8 @@
 // a search of every folder of the current archive on a worker thread (the
 // one under way is cancelled); its rows fill the list as they come, with the
 // column "Folder". Escape or an empty field puts the folder listing back as
-// it was: folder, selection, focus mark and scroll position.
+// it was: folder, selection, focus mark and scroll position. On a layered
+// node the game room searches its merged tree (ILayeredFind).
 #pragma once
 
 #include "app/browse/BrowseSession.h"
@@ -17,6 +18,7 @@
 #include <optional>
 #include <vector>
 
+class ILayeredFind;
 class QLineEdit;
 class TBrowseSession;
 struct TFileTypeLookup;
@@ -32,6 +34,8 @@ public:
              std::function<void(uint32_t)> listFolder, QWidget* parent);
 
     QLineEdit* Field() const { return edtFind; }
+    // The search of a layered node (the game room's).
+    void SetLayeredFind(ILayeredFind& layered) { FLayered = &layered; }
     bool Shown() const { return !isHidden(); }
     bool Running() const;
     // Opens the field with its text selected (needs a current archive).
@@ -67,6 +71,8 @@ private:
     // The listing Find replaces: noted before the first search, put back after the last.
     void RememberListing();
     void PutListingBack();
+    // The layered node's search when one is current, else null.
+    ILayeredFind* LayeredSearch() const;
 
     struct TListingBefore {
         uint32_t Folder = 0;
@@ -76,6 +82,7 @@ private:
     IResultsList& FList;
     const TFileTypeLookup& FTypes;
     std::function<void(uint32_t)> FListFolder;
+    ILayeredFind* FLayered = nullptr;
     QLineEdit* edtFind;
     std::optional<TListingBefore> FListingBeforeFind;
     QAction* actFind;

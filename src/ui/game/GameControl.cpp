@@ -1,5 +1,7 @@
 #include "ui/game/GameControl.h"
 
+#include "app/find/EndedWorkers.h"
+#include "app/find/LayeredSearch.h"
 #include "app/formats/NameDecoding.h"
 #include "app/game/VersionRows.h"
 #include "app/settings/GenFunctions.h"
@@ -17,6 +19,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <map>
 
 TGameControl::TGameControl(QWidget* window, TGameServices services)
     : QObject(window), FWindow(window), FServices(std::move(services)) {
@@ -32,6 +35,9 @@ TGameControl::TGameControl(QWidget* window, TGameServices services)
 }
 
 TGameControl::~TGameControl() {
+    // Find's workers post to this object: they end before it does.
+    StopLayeredFind();
+    for (std::future<void>& worker : FFindWorkers) worker.wait();
     // The worker reports to this object: it ends before this does.
     if (FWorker) FWorker->wait();
     delete FWorker;
@@ -232,7 +238,7 @@ void TGameControl::ShowVersions() {
     const auto extract = Guarded([this, kept, node](int row, const QString& folder) {
         if (!FServices.StartExtraction) return;
         const uint32_t version = VersionAt(*kept->View, node, row);
-        // Checked now and planned on the run's worker, as Extract Winners is.
+        // Checked now and planned on the run's worker, as Extract on the node is.
         const TVersionExtraction run = VersionExtraction(*kept->View, version);
         auto planner = [kept, version, run, folder] {
             return std::vector<TPlannedArchive>{
@@ -247,6 +253,61 @@ void TGameControl::ShowVersions() {
     dialog->show();
 }
 
+namespace {
+// The plans as a run takes them: by archive path, each archive checked to
+// be the file the view read (the run opens it afresh, and the view's offsets
+// only fit that file).
+std::vector<TPlannedArchive> PlannedArchives(const TLayeredView& view, std::vector<TExtractPlan> plans) {
+    std::vector<TPlannedArchive> planned;
+    for (uint32_t layer = 0; layer < plans.size(); ++layer) {
+        if (plans[layer].Jobs.empty() && plans[layer].Refused.empty()) continue;
+        const std::string& path = view.Layers()[layer].Path;
+        if (const std::optional<std::string> change = view.ChangedOnDisk(layer))
+            throw std::runtime_error(path + ": changed since the folder was read (" + *change + ")");
+        planned.push_back({QString::fromStdString(path), std::move(plans[layer])});
+    }
+    return planned;
+}
+
+// The winning files below `nodes` into `folder` as below `base`, planned
+// when called (on a run's worker: a folder may hold millions of paths).
+std::function<std::vector<TPlannedArchive>()> WinnersPlanner(std::shared_ptr<const TLayeredTree> kept,
+                                                             std::vector<uint32_t> nodes, QString folder,
+                                                             uint32_t base) {
+    return [kept, nodes, folder, base] {
+        const TLayeredView& view = *kept->View;
+        return PlannedArchives(view, PlanFolderExtraction(view, folder, nodes, false, base, &kept->Children));
+    };
+}
+
+// The same with each node straight in the destination, as below its own
+// folder: Find's results come from many folders.
+std::function<std::vector<TPlannedArchive>(const QString&)> RowsPlanner(std::shared_ptr<const TLayeredTree> kept,
+                                                                        std::vector<uint32_t> nodes) {
+    return [kept, nodes](const QString& folder) {
+        const TLayeredView& view = *kept->View;
+        std::map<uint32_t, std::vector<uint32_t>> byFolder;
+        for (const uint32_t node : nodes) byFolder[view.Parent(node)].push_back(node);
+        std::vector<TExtractPlan> plans(view.Layers().size());
+        for (const auto& [parent, group] : byFolder) {
+            std::vector<TExtractPlan> part = PlanFolderExtraction(view, folder, group, false, parent, &kept->Children);
+            for (size_t layer = 0; layer < part.size() && layer < plans.size(); ++layer) {
+                auto& into = plans[layer];
+                into.Jobs.insert(into.Jobs.end(), part[layer].Jobs.begin(), part[layer].Jobs.end());
+                into.Refused.insert(into.Refused.end(), part[layer].Refused.begin(), part[layer].Refused.end());
+            }
+        }
+        return PlannedArchives(view, std::move(plans));
+    };
+}
+}  // namespace
+
+std::shared_ptr<const TLayeredTree> TGameControl::Kept(const TLayeredFolderRows& shown) const {
+    for (const auto& open : FViews)
+        if (open.get() == &shown.Tree()) return open;
+    return nullptr;
+}
+
 void TGameControl::ExtractSelected(QString folder) {
     const TLayeredFolderRows* shown = Shown();
     if (!shown || !FServices.SelectedRows || !FServices.StartExtraction) return;
@@ -254,27 +315,71 @@ void TGameControl::ExtractSelected(QString folder) {
     for (const int row : FServices.SelectedRows()) nodes.push_back(shown->NodeAt(row));
     if (nodes.empty())
         for (int row = 0; row < shown->Count(); ++row) nodes.push_back(shown->NodeAt(row));
-    std::shared_ptr<const TLayeredTree> kept;
-    for (const auto& open : FViews)
-        if (open.get() == &shown->Tree()) kept = open;
+    std::shared_ptr<const TLayeredTree> kept = Kept(*shown);
     if (nodes.empty() || !kept) return;
     if (folder.isEmpty()) folder = QFileDialog::getExistingDirectory(FWindow, "Extract To", QDir::homePath());
     if (folder.isEmpty()) return;
-    const uint32_t base = shown->Folder();
-    // Planned on the run's worker: a folder may hold millions of paths.
-    auto planner = [kept, nodes, folder, base] {
-        const TLayeredView& view = *kept->View;
-        std::vector<TExtractPlan> plans = PlanFolderExtraction(view, folder, nodes, false, base, &kept->Children);
-        std::vector<TPlannedArchive> planned;
-        for (uint32_t layer = 0; layer < plans.size(); ++layer) {
-            if (plans[layer].Jobs.empty() && plans[layer].Refused.empty()) continue;
-            const std::string& path = view.Layers()[layer].Path;
-            // The run opens the archive afresh: the view's offsets only fit the file it read.
-            if (const std::optional<std::string> change = view.ChangedOnDisk(layer))
-                throw std::runtime_error(path + ": changed since the folder was read (" + *change + ")");
-            planned.push_back({QString::fromStdString(path), std::move(plans[layer])});
+    if (!FServices.StartExtraction(WinnersPlanner(kept, nodes, folder, shown->Folder()), folder))
+        throw std::runtime_error("Another extraction is under way.");
+}
+
+TLayeredSelection TGameControl::SelectedWinners(bool filesOnly) const {
+    const TLayeredFolderRows* shown = Shown();
+    std::shared_ptr<const TLayeredTree> kept = shown ? Kept(*shown) : nullptr;
+    if (!kept || !FServices.SelectedRows) return {};
+    const TLayeredView& view = *kept->View;
+    TLayeredSelection selection;
+    std::vector<uint32_t> nodes;
+    for (const int row : FServices.SelectedRows()) {
+        const uint32_t node = shown->NodeAt(row);
+        const bool folder = view.IsDirectory(node);
+        if (folder && filesOnly) continue;
+        nodes.push_back(node);
+        selection.Rows.push_back({DecodeArchiveText(std::string(view.Name(node))),
+                                  DecodeArchiveText(view.PathOf(node)), folder});
+    }
+    if (!nodes.empty()) selection.Plan = RowsPlanner(kept, std::move(nodes));
+    return selection;
+}
+
+void TGameControl::StartLayeredFind(const QString& pattern, std::function<void()> progressed) {
+    StopLayeredFind();
+    ForgetEndedWorkers(FFindWorkers);
+    std::shared_ptr<const TLayeredTree> kept;
+    const TLayeredKey current = FServices.CurrentView ? FServices.CurrentView() : nullptr;
+    for (const auto& open : FViews)
+        if (open.get() == current) kept = open;
+    if (!kept || !FServices.ShowFound) return;
+    auto found = std::make_shared<TLayeredFolderRows>(kept);
+    FServices.ShowFound(found);
+    const uint64_t generation = ++FFindGeneration;
+    FFindCancel = std::make_shared<std::atomic<bool>>(false);
+    FFindRunning = true;
+    auto cancel = FFindCancel;
+    // A batch or the end of a search cancelled since is dropped on arrival.
+    auto deliver = [this, generation, found, progressed](std::vector<uint32_t> nodes) {
+        if (generation != FFindGeneration) return;
+        if (nodes.empty()) {
+            FFindRunning = false;
+        } else {
+            found->Append(nodes);
+            if (FServices.FoundAdded) FServices.FoundAdded();
         }
-        return planned;
+        if (progressed) progressed();
     };
-    if (!FServices.StartExtraction(planner, folder)) throw std::runtime_error("Another extraction is under way.");
+    const TFindPattern compiled(pattern);
+    FFindWorkers.push_back(std::async(std::launch::async, [this, kept, compiled, cancel, deliver] {
+        const auto post = [this, deliver](std::vector<uint32_t>&& nodes) {
+            QMetaObject::invokeMethod(
+                this, [deliver, batch = std::move(nodes)] { deliver(batch); }, Qt::QueuedConnection);
+        };
+        SearchLayered(*kept->View, kept->Children, compiled, post, *cancel);
+        if (!*cancel) post({});  // the end
+    }));
+}
+
+void TGameControl::StopLayeredFind() {
+    if (FFindCancel) FFindCancel->store(true);
+    ++FFindGeneration;
+    FFindRunning = false;
 }

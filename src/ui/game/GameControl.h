@@ -9,6 +9,8 @@
 
 #include "ui/shared/Commands.h"
 #include "ui/shared/LayeredNodes.h"
+#include "ui/shared/LayeredFind.h"
+#include "ui/shared/LayeredSelection.h"
 
 #include "app/extract/ExtractEngine.h"
 #include "app/browse/FolderTree.h"
@@ -18,7 +20,9 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <functional>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -41,9 +45,15 @@ struct TGameServices {
         StartExtraction;
     // Whether a run (extraction, drag) is under way.
     std::function<bool()> RunIdle;
+    // The layered node current in the tree (null when none); Find's results
+    // shown in the file list, and more of them shown.
+    std::function<TLayeredKey()> CurrentView;
+    std::function<void(std::shared_ptr<const ILayeredFolder> found)> ShowFound;
+    std::function<void()> FoundAdded;
 };
 
-class TGameControl : public QObject, public ICommandOwner, public ILayeredNodes {
+class TGameControl : public QObject, public ICommandOwner, public ILayeredNodes, public ILayeredSelection,
+                     public ILayeredFind {
     Q_OBJECT
 public:
     TGameControl(QWidget* window, TGameServices services);
@@ -81,6 +91,14 @@ public:
     std::vector<const TVornFile*> Archives(TLayeredKey view) const override;
     void CloseView(TLayeredKey view) override;
 
+    // ILayeredSelection.
+    TLayeredSelection SelectedWinners(bool filesOnly) const override;
+
+    // ILayeredFind.
+    void StartLayeredFind(const QString& pattern, std::function<void()> progressed) override;
+    void StopLayeredFind() override;
+    bool LayeredFindRunning() const override { return FFindRunning; }
+
     std::vector<TPlacedCommand> Commands() const override;
     void UpdateCommands(const TCommandContext& context) override;
 
@@ -98,12 +116,20 @@ private:
     const TLayeredTree* TreeOf(TLayeredKey view) const;
     // The shown layered folder when it is one of this room's, else null.
     const TLayeredFolderRows* Shown() const;
+    // The open view `shown` lists, kept alive by the holder; null when closed.
+    std::shared_ptr<const TLayeredTree> Kept(const TLayeredFolderRows& shown) const;
 
     QWidget* FWindow;
     TGameServices FServices;
     std::vector<std::shared_ptr<TLayeredTree>> FViews;
     bool FOnlyConflicts = false;
     QThread* FWorker = nullptr;
+    // Find: the current search's number (older ones' batches are dropped),
+    // its cancel flag, and the workers not yet seen to end.
+    uint64_t FFindGeneration = 0;
+    std::shared_ptr<std::atomic<bool>> FFindCancel;
+    std::vector<std::future<void>> FFindWorkers;
+    bool FFindRunning = false;
     QAction* mniOpenGameFolder;
     QAction* actOnlyConflicts;
     QAction* actVersions;

@@ -3,6 +3,7 @@
 #include "app/browse/FileRows.h"
 #include "app/game/FoldedNames.h"
 #include "app/game/VersionRows.h"
+#include "app/formats/NameDecoding.h"
 
 #include <QString>
 
@@ -90,6 +91,15 @@ TLayeredFolderRows::TLayeredFolderRows(std::shared_ptr<const TLayeredTree> tree,
     });
     FNodes.reserve(keys.size());
     for (const TSortKeyRow& key : keys) FNodes.push_back(key.Node);
+}
+
+TLayeredFolderRows::TLayeredFolderRows(std::shared_ptr<const TLayeredTree> tree)
+    : FTree(std::move(tree)), FFolder(TLayeredView::Root), FFound(true) {}
+
+QString TLayeredFolderRows::FolderText(int row) const {
+    const uint32_t parent = FTree->View->Parent(NodeAt(row));
+    if (parent == TLayeredView::Root) return QStringLiteral("\\");
+    return QLatin1Char('\\') + DecodeArchiveText(FTree->View->PathOf(parent)).replace('/', '\\');
 }
 
 TLayeredRow TLayeredFolderRows::Row(int row) const {

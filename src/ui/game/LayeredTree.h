@@ -33,9 +33,15 @@ public:
     TLayeredFolderRows(std::shared_ptr<const TLayeredTree> tree, uint32_t node, const TSortOrder& order,
                        bool onlyConflicts);
 
+    // Find's results of the view, none yet: Append adds them.
+    explicit TLayeredFolderRows(std::shared_ptr<const TLayeredTree> tree);
+
     int Count() const override { return static_cast<int>(FNodes.size()); }
     TLayeredRow Row(int row) const override;
     QString ArchiveText(int row) const override;
+    bool Found() const override { return FFound; }
+    QString FolderText(int row) const override;
+    void Append(const std::vector<uint32_t>& nodes) { FNodes.insert(FNodes.end(), nodes.begin(), nodes.end()); }
 
     const TLayeredTree& Tree() const { return *FTree; }
     uint32_t Folder() const { return FFolder; }
@@ -45,4 +51,5 @@ private:
     std::shared_ptr<const TLayeredTree> FTree;
     uint32_t FFolder;
     std::vector<uint32_t> FNodes;
+    bool FFound = false;
 };

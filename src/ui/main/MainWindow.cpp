@@ -85,6 +85,9 @@ void TfrmMain::CreateParts() {
     FGame = new TGameControl(this, GameServices());
     FBrowser->SetLayeredNodes(*FGame);
     FExtract->SetLayeredExtraction([this] { FGame->ExtractSelected(); });
+    FOpenWith->SetLayeredSelection(*FGame);
+    FFind->SetLayeredFind(*FGame);
+    FDragOut->SetLayeredSelection(*FGame);
     FCompareNodes = std::make_unique<TWindowCompareNodes>(*FSession, *FBrowser, *FGame);
     FCompareListPlace = std::make_unique<TWindowCompareListPlace>(*FList);
     FCompare = new TCompareControl(this, *FCompareNodes, *FCompareListPlace, OpenEntryViewer);
@@ -141,6 +144,11 @@ TGameServices TfrmMain::GameServices() {
         return FExtract->StartPlannedExtraction(std::move(planner), destination, options) != nullptr;
     };
     services.RunIdle = [this] { return FSession->RunState() == TRunState::Idle; };
+    services.CurrentView = [this] { return FBrowser->CurrentLayered(); };
+    services.ShowFound = [this](std::shared_ptr<const ILayeredFolder> found) {
+        FListPorts->SetLayeredListing(std::move(found));
+    };
+    services.FoundAdded = [this] { FList->Model()->LayeredRowsAdded(); };
     return services;
 }
 
@@ -174,7 +182,9 @@ void TfrmMain::SetStatusText(const QString& text) { stbPanel->setText(text); }
 QString TfrmMain::StatusText() const { return stbPanel->text(); }
 
 void TfrmMain::RestoreStatusText() {
-    if (ShowsResults()) FFind->ShowFindStatus();
+    // Find's results, of an archive or a layered node, say how many matched.
+    const ILayeredFolder* layered = FList->Model()->Layered();
+    if (ShowsResults() || (layered && layered->Found())) FFind->ShowFindStatus();
 }
 
 void TfrmMain::ShowExtractProgress(const QString& status, const TExtractProgress& progress, bool paintNow) {

@@ -67,7 +67,13 @@ void TfrmMain::CreateLayout() {
     FList = new TFileListPane(DesignScale(fontMetrics()), new TThumbnails(thumbnailWorkers), pnlList);
     FListPorts = std::make_unique<TFileListPorts>(*FList);
     FFind = new TFindBar(
-        *FSession, *FListPorts, RegistryTypes(), [this](uint32_t folder) { FBrowser->FillFileList(folder); },
+        *FSession, *FListPorts, RegistryTypes(), [this](uint32_t folder) {
+            // The listing Find replaced: a layered folder's or an archive's.
+            if (FBrowser->CurrentLayered())
+                FBrowser->ListLayeredFolder();
+            else
+                FBrowser->FillFileList(folder);
+        },
         pnlList);
     listColumn->addWidget(FFind);
     listColumn->addWidget(FList, 1);

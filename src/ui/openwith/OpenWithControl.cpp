@@ -6,13 +6,13 @@
 #include "ui/shared/CommandGuard.h"
 #include "ui/shared/DragFolder.h"
 #include "ui/shared/ExtractHost.h"
+#include "ui/shared/LayeredSelection.h"
 #include "ui/shared/ErrorBox.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMap>
 #include <QMimeDatabase>
 #include <QPointer>
 #include <QUrl>
@@ -59,7 +59,54 @@ TOpenWithControl::~TOpenWithControl() = default;
 QString TOpenWithControl::OpenWithFolder() const { return FFolder ? FFolder->Path() : QString(); }
 
 void TOpenWithControl::OpenWithDefaultApplication() {
-    if (!FHost.Session().CanStartRun()) return;
+    const TBrowseStatus status = FHost.Session().Status();
+    if (status.Run != TRunState::Idle) return;
+    if (status.LayeredNode)
+        OpenLayeredRows();
+    else if (status.HaveArchive)
+        OpenArchiveRows();
+}
+
+QString TOpenWithControl::NewDestination() {
+    const QString& temp = FHost.TempFolder();
+    if (!FFolder || !FFolder->IsValid()) FFolder = std::make_unique<TDragFolder>(temp);
+    if (!FFolder->IsValid()) throw std::runtime_error("Can't create a folder in " + temp.toStdString());
+    const QString destination = FFolder->Path() + "/" + QString::number(++FRequests);
+    QDir().mkpath(destination);
+    return destination;
+}
+
+ExtractOptions TOpenWithControl::CopyOptions() {
+    ExtractOptions options;
+    options.Scope = esSelected;
+    options.FolderNames = fnNone;
+    options.Overwrite = opYesToAll;
+    return options;
+}
+
+TExtractWatch TOpenWithControl::LaunchWatch(const QString& destination, const QStringList& names,
+                                            const QStringList& paths) {
+    auto failed = std::make_shared<QStringList>();
+    TExtractWatch watch;
+    watch.Context = this;
+    watch.EntryFailed = [failed](const TExtractFailure& failure) {
+        *failed << QDir::cleanPath(failure.TargetPath);
+    };
+    watch.Finished = [this, destination, names, paths, failed](bool ok) {
+        FHost.RestoreStatusText();  // the run's status text is gone; the list's comes back
+        if (!ok) return;
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const QString path = QDir::cleanPath(destination + "/" + names[i]);
+            if (failed->contains(path) || !QFileInfo::exists(path)) continue;
+            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadUser |
+                                            QFileDevice::ReadGroup | QFileDevice::ReadOther);
+            Launch(path, paths[i]);
+        }
+    };
+    return watch;
+}
+
+void TOpenWithControl::OpenArchiveRows() {
     TExtractSource source = FHost.ExtractSourceNow();
     auto& rows = source.SelectedRows;
     // Folder rows have no application to open them.
@@ -68,38 +115,29 @@ void TOpenWithControl::OpenWithDefaultApplication() {
                        [](const TExtractRow& row) { return RowKindOf(row.IconIndex) != TRowKind::File; }),
         rows.end());
     if (rows.empty()) return;
-    const QString& temp = FHost.TempFolder();
-    if (!FFolder || !FFolder->IsValid()) FFolder = std::make_unique<TDragFolder>(temp);
-    if (!FFolder->IsValid()) throw std::runtime_error("Can't create a folder in " + temp.toStdString());
-    const QString destination = FFolder->Path() + "/" + QString::number(++FRequests);
-    QDir().mkpath(destination);
-
-    ExtractOptions options;
-    options.Scope = esSelected;
-    options.FolderNames = fnNone;
-    options.Overwrite = opYesToAll;
+    const QString destination = NewDestination();
     // The copies lie in a folder of this run: boxes name them by their paths in the archive.
-    auto archivePaths = std::make_shared<QMap<QString, QString>>();
+    QStringList names, paths;
     for (TExtractRow& row : rows) {
         row.FoundIn.reset();
-        archivePaths->insert(row.Name, ArchivePathOf(*FHost.Session().Current(), row.Offset));
+        names << row.Name;
+        paths << ArchivePathOf(*FHost.Session().Current(), row.Offset);
     }
-    auto failed = std::make_shared<QStringList>();
-    TExtractWatch watch;
-    watch.Context = this;
-    watch.EntryFailed = [failed](const TExtractFailure& failure) {
-        *failed << QDir::cleanPath(failure.TargetPath);
-    };
-    watch.Finished = [this, destination, rows, failed, archivePaths](bool ok) {
-        FHost.RestoreStatusText();  // the run's status text is gone; the list's comes back
-        if (!ok) return;
-        for (const TExtractRow& row : rows) {
-            const QString path = QDir::cleanPath(destination + "/" + row.Name);
-            if (failed->contains(path) || !QFileInfo::exists(path)) continue;
-            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadUser |
-                                            QFileDevice::ReadGroup | QFileDevice::ReadOther);
-            Launch(path, archivePaths->value(row.Name, row.Name));
-        }
-    };
-    FExtraction.StartExtractRun(destination, options, source, TRunState::OpeningWith, watch);
+    FExtraction.StartExtractRun(destination, CopyOptions(), source, TRunState::OpeningWith,
+                                LaunchWatch(destination, names, paths));
+}
+
+void TOpenWithControl::OpenLayeredRows() {
+    if (!FLayered) return;
+    const TLayeredSelection selection = FLayered->SelectedWinners(true);
+    if (!selection.Plan) return;
+    const QString destination = NewDestination();
+    QStringList names, paths;
+    for (const TLayeredPick& row : selection.Rows) {
+        names << row.Name;
+        paths << row.Path;
+    }
+    auto planner = [plan = selection.Plan, destination] { return plan(destination); };
+    FExtraction.StartPlannedRun(planner, destination, CopyOptions(), TRunState::OpeningWith,
+                                LaunchWatch(destination, names, paths));
 }

@@ -7,6 +7,8 @@
 // to decode shows the "Can't extract: " box and is not opened; a copy that
 // no application opens is removed, and a box names its type. Boxes name
 // entries by their paths in the archive, never by the private copies'.
+// On a layered node's folder the winning entries are opened, read from
+// their archives as Extract on a layered node reads them.
 #pragma once
 
 #include "ui/shared/Commands.h"
@@ -19,6 +21,7 @@
 #include <memory>
 
 class IExtractHost;
+class ILayeredSelection;
 class TDragFolder;
 
 class TOpenWithControl : public QObject, public ICommandOwner {
@@ -30,6 +33,8 @@ public:
     void OpenWithDefaultApplication();
     // Replaces the desktop's launcher (tests).
     void SetLauncher(std::unique_ptr<IFileLauncher> launcher);
+    // The rows of a listed layered folder (the game room's).
+    void SetLayeredSelection(const ILayeredSelection& layered) { FLayered = &layered; }
     // The folder of this run's copies; empty until the first use.
     QString OpenWithFolder() const;
 
@@ -38,11 +43,21 @@ public:
     void UpdateCommands(const TCommandContext& context) override;
 
 private:
+    // A new sub-folder of this run's folder for one request.
+    QString NewDestination();
+    // Each entry straight into the request's folder.
+    static ExtractOptions CopyOptions();
+    // Once the run into `destination` ends well, opens the copy of each of
+    // `names` (by its path in the archive `paths`) that it wrote.
+    TExtractWatch LaunchWatch(const QString& destination, const QStringList& names, const QStringList& paths);
+    void OpenArchiveRows();
+    void OpenLayeredRows();
     // Opens the copy at `path` of the entry at `archivePath`.
     void Launch(const QString& path, const QString& archivePath);
 
     IExtractHost& FHost;
     IExtractRuns& FExtraction;
+    const ILayeredSelection* FLayered = nullptr;
     std::unique_ptr<TDragFolder> FFolder;  // made on first use
     int FRequests = 0;                     // numbers each request's sub-folder
     std::unique_ptr<IFileLauncher> FLauncher;

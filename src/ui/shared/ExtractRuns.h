@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 class QObject;
 
@@ -27,6 +28,10 @@ public:
     virtual bool StartExtractRun(const QString& destination, const ExtractOptions& options,
                                  const TExtractSource& source, TRunState state,
                                  const TExtractWatch& watch) = 0;
+    // The same for plans `planner` makes on the run's worker, on archives
+    // the window need not have open (a layered node's winning entries).
+    virtual bool StartPlannedRun(std::function<std::vector<TPlannedArchive>()> planner, const QString& destination,
+                                 const ExtractOptions& options, TRunState state, const TExtractWatch& watch) = 0;
 
 protected:
     ~IExtractRuns() = default;

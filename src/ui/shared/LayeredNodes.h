@@ -32,6 +32,10 @@ public:
     virtual TLayeredRow Row(int row) const = 0;
     // The "Archive" column: the winner's archive below the game folder.
     virtual QString ArchiveText(int row) const = 0;
+    // Find's results: rows of any folder, more of them as the search goes
+    // on, with the column "Folder" giving each one's ("\\art\\maps").
+    virtual bool Found() const { return false; }
+    virtual QString FolderText(int /*row*/) const { return {}; }
 };
 
 // A layered node's identity in the tree: the view it shows.

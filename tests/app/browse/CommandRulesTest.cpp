@@ -106,18 +106,20 @@ const TRuleCase RuleCases[] = {
      "Find OpenAsFolder CloseFind View PopupView PopupProperties OpenContainingFolderShown "
      "OpenContainingFolder CopyPath"},
     // A layered node (a game folder's merged archives): closing, selecting and
-    // viewing, and Extract of the winning entries; Versions is the game room's
-    // (GameRules.h).
+    // finding, viewing, opening its winning files, and Extract of the winning
+    // entries; Versions is the game room's (GameRules.h).
     {"LayeredNothingSelected", {false, TRunState::Idle, true}, {5, 0, false, false, false},
-     "Close CloseAll SelectAll InvertSelection Extract OpenAsFolder PopupExtract"},
+     "Close CloseAll SelectAll InvertSelection Extract Find OpenAsFolder PopupExtract"},
     {"LayeredOneFile", {false, TRunState::Idle, true}, {5, 1, true, false, false},
-     "Close CloseAll SelectAll InvertSelection Extract OpenAsFolder View PopupView PopupExtract"},
+     "Close CloseAll SelectAll InvertSelection Extract OpenWith Find OpenAsFolder View PopupView PopupExtract"},
     {"LayeredTwoRows", {false, TRunState::Idle, true}, {5, 2, true, false, false},
-     "Close CloseAll SelectAll InvertSelection Extract OpenAsFolder PopupExtract"},
+     "Close CloseAll SelectAll InvertSelection Extract OpenWith Find OpenAsFolder PopupExtract"},
+    {"LayeredOneFolder", {false, TRunState::Idle, true}, {5, 1, false, false, false},
+     "Close CloseAll SelectAll InvertSelection Extract Find OpenAsFolder View PopupView PopupExtract"},
     {"LayeredEmptyFolder", {false, TRunState::Idle, true}, {0, 0, false, false, false},
-     "Close CloseAll SelectAll InvertSelection Extract OpenAsFolder"},
+     "Close CloseAll SelectAll InvertSelection Extract Find OpenAsFolder"},
     {"LayeredWhileExtracting", {false, TRunState::Extracting, true}, {5, 1, true, false, false},
-     "OpenAsFolder View PopupView"},
+     "Find OpenAsFolder View PopupView"},
 };
 
 class CommandRules : public testing::TestWithParam<TRuleCase> {};

@@ -9,6 +9,8 @@
 #include "ui/dragout/DragOut.h"
 #include "ui/filelist/FileListModel.h"
 #include "ui/filelist/FileViews.h"
+#include "ui/game/GameControl.h"
+#include "ui/browse/FolderTreeModel.h"
 #include "ui/dragout/DragOutControl.h"
 #include "ui/dragout/DragOutFiles.h"
 #include "ui/main/MainWindow.h"
@@ -26,6 +28,8 @@
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
+#include <QSignalSpy>
 #include <QUrl>
 
 #include <condition_variable>
@@ -384,6 +388,43 @@ private slots:
                 QTRY_COMPARE(F->Errors, told);
             }
         }
+    }
+
+    // Rows of a layered node's folder: each path's winner, a folder merged
+    // from every archive that holds it, written as an archive's rows are.
+    void aLayeredDragWritesTheWinnersAndMergedFolders() {
+        TVornPlan base;
+        base.Header.Priority = 0x00010000;  // Factory 1
+        base.Root.Add("art/logo.txt", "factory logo");
+        base.Root.Add("art/sub/deep.txt", "deep");
+        TVornPlan patch;
+        patch.Header.Priority = 0x00013000;  // Patch 1
+        patch.Root.Add("ART/Logo.txt", "patched logo");
+        patch.Root.Add("ART/Sub/new.txt", "new");
+        F->Save("game/base.kvres", base);
+        F->Save("game/patch.kvres", patch);
+        TfrmMain& w = F->NewWindow();
+        QSignalSpy shown(&w.Game(), &TGameControl::layeredViewShown);
+        w.Game().OpenFolder(F->Path("game"));
+        QVERIFY(shown.wait(10000));
+        const QModelIndex node = w.FolderModel()->index(0, 0);
+        w.FolderView()->setCurrentIndex(w.FolderModel()->index(0, 0, node));
+        QCOMPARE(w.FileModel()->rowCount(), 2);
+        SelectRows(w, {0, 1});  // the folder and the file
+        const std::shared_ptr<TDragOutRun> run = w.DragOut().NewDragOutRun();
+        QVERIFY(run);
+        const QString folder = std::dynamic_pointer_cast<TExtractedDragFiles>(run->Files())->Folder();
+        run->MarkDropSent();
+        const QList<QUrl> urls = run->Urls(true);
+        const QString sub = w.FileModel()->index(0, ColName).data().toString();
+        QCOMPARE(urls, QList<QUrl>({QUrl::fromLocalFile(folder + "/" + sub),
+                                    QUrl::fromLocalFile(folder + "/Logo.txt")}));
+        QCOMPARE(Contents(urls[0].toLocalFile() + "/deep.txt"), QByteArray("deep"));
+        QCOMPARE(Contents(urls[0].toLocalFile() + "/new.txt"), QByteArray("new"));
+        QCOMPARE(Contents(urls[1].toLocalFile()), QByteArray("patched logo"));
+        w.DragOut().FinishDragOut(run, false);
+        QTRY_VERIFY(!QFileInfo::exists(folder));
+        QCOMPARE(F->Errors, QStringList());
     }
 
     void eachDragHasItsOwnFolder() {

@@ -10,6 +10,7 @@
 #include "app/browse/BrowseRules.h"
 #include "ui/browse/FolderTreeModel.h"
 #include "ui/filelist/FileListModel.h"
+#include "ui/find/FindBar.h"
 #include "ui/game/GameControl.h"
 #include "ui/main/MainWindow.h"
 #include "viewers/FormTextViewer.h"
@@ -18,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeView>
@@ -117,6 +119,60 @@ private slots:
         w.CloseCurrentArchive();
         QCOMPARE(w.FolderModel()->rowCount(), 0);
         QVERIFY(game.Views().empty());
+        QCOMPARE(f.Errors, QStringList());
+    }
+
+    // Find on a layered node searches the merged tree on a worker: each
+    // match once, with its folder and winner; a file shows its winner, a
+    // folder is entered and Find ends; an empty field lists the folder again.
+    void findOnALayeredNodeListsTheMergedMatches() {
+        TUiFixture f;
+        TVornPlan base;
+        base.Header.Priority = 0x00010000;  // Factory 1
+        base.Root.Add("art/logo.txt", "factory logo");
+        base.Root.Add("maps/logo.map", "map");
+        TVornPlan patch;
+        patch.Header.Priority = 0x00013000;  // Patch 1
+        patch.Root.Add("ART/Logo.txt", "patched logo");
+        f.Save("game/base.kvres", base);
+        f.Save("game/patch.kvres", patch);
+        TfrmMain& w = f.NewWindow();
+        QSignalSpy shown(&w.Game(), &TGameControl::layeredViewShown);
+        w.Game().OpenFolder(f.Path("game"));
+        QVERIFY(shown.wait(10000));
+        const TFileListModel& list = *w.FileModel();
+        const auto search = [&w](const QString& text) {
+            w.Find().ShowFind();
+            w.Find().Field()->setText(text);
+            QTRY_VERIFY(!w.Find().Running());
+        };
+
+        search("logo");
+        QCOMPARE(Column(list, ColName), QStringList({"Logo.txt", "logo.map"}));
+        QCOMPARE(Column(list, ColLayeredFolder), QStringList({"\\ART", "\\maps"}));
+        QCOMPARE(Column(list, ColLayeredArchive), QStringList({"patch.kvres", "base.kvres"}));
+        QCOMPARE(w.StatusText(), QString("2 entries matched"));
+        w.ListView()->setCurrentIndex(list.index(0, 0));
+        w.ActivateSelection();
+        QCOMPARE(ViewedText(), QString("patched logo"));
+        // Open With takes a found file straight into its folder.
+        const TLayeredSelection picked = w.Game().SelectedWinners(true);
+        QVERIFY(picked.Plan);
+        const std::vector<TPlannedArchive> planned = picked.Plan(f.Path("open"));
+        QCOMPARE(planned.size(), size_t(1));
+        QCOMPARE(planned[0].Plan.Jobs.size(), size_t(1));
+        QCOMPARE(planned[0].Plan.Jobs[0].Destination.Path(), f.Path("open"));
+
+        search("");
+        QCOMPARE(Column(list, ColName), QStringList({"ART", "maps"}));
+
+        search("\\maps");
+        QCOMPARE(Column(list, ColName), QStringList({"maps", "logo.map"}));
+        w.ListView()->setCurrentIndex(list.index(0, 0));
+        w.ActivateSelection();
+        QVERIFY(!w.Find().Shown());
+        QCOMPARE(w.PathLabel(), QDir::toNativeSeparators(f.Path("game")) + "\\maps\\");
+        QCOMPARE(Column(list, ColName), QStringList({"logo.map"}));
         QCOMPARE(f.Errors, QStringList());
     }
 };

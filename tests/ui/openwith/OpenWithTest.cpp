@@ -5,6 +5,8 @@
 #include "UiTestSupport.h"
 
 #include "ui/filelist/FileListModel.h"
+#include "ui/game/GameControl.h"
+#include "ui/browse/FolderTreeModel.h"
 #include "ui/openwith/OpenWithControl.h"
 #include "ui/main/MainWindow.h"
 
@@ -16,6 +18,7 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTreeView>
 #include <QUrl>
 
 namespace {
@@ -135,6 +138,41 @@ private slots:
         QTRY_COMPARE(F->Errors.size(), 1);
         // Named by its path in the archive, not by the private copy's.
         QVERIFY2(F->Errors[0].startsWith("Can't extract: damaged.txt\r\nError: "), qPrintable(F->Errors[0]));
+    }
+
+    // On a layered node's folder the winning version is copied and opened,
+    // named by its merged path; folder rows are left out as on an archive.
+    void onALayeredFolderTheWinningVersionOpens() {
+        QDir().mkpath(F->Path("game"));
+        TVornPlan base;
+        base.Header.Priority = 0x00010000;  // Factory 1
+        base.Root.Add("art/logo.txt", "factory logo");
+        base.Root.Add("art/sub/deep.txt", "deep");
+        TVornPlan patch;
+        patch.Header.Priority = 0x00013000;  // Patch 1
+        patch.Root.Add("ART/Logo.txt", "patched logo");
+        F->Save("game/base.kvres", base);
+        F->Save("game/patch.kvres", patch);
+        TfrmMain& w = F->NewWindow();
+        QSignalSpy shown(&w.Game(), &TGameControl::layeredViewShown);
+        w.Game().OpenFolder(F->Path("game"));
+        QVERIFY(shown.wait(10000));
+        const QModelIndex node = w.FolderModel()->index(0, 0);
+        w.FolderView()->setCurrentIndex(w.FolderModel()->index(0, 0, node));
+        QCOMPARE(w.FileModel()->rowCount(), 2);
+        QCOMPARE(w.FileModel()->index(1, ColName).data().toString(), QString("Logo.txt"));
+        SelectRows(w, {0, 1});  // the folder "sub" and the file
+        const auto opened = std::make_shared<QStringList>();
+        w.OpenWith().SetLauncher(std::make_unique<TFakeLauncher>(QMap<QString, TLaunchResult>(), opened));
+        QAction* openWith = w.findChild<QAction*>("actOpenWith");
+        QVERIFY(openWith->isEnabled());
+        openWith->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(opened->size(), 1, 30000);
+        QCOMPARE(*opened, QStringList("Logo.txt text/plain"));
+        const QString copy = w.OpenWith().OpenWithFolder() + "/1/Logo.txt";
+        QCOMPARE(Contents(copy), QByteArray("patched logo"));
+        QVERIFY(!QFileInfo::exists(w.OpenWith().OpenWithFolder() + "/1/sub"));
+        QCOMPARE(F->Errors, QStringList());
     }
 
     // A texture is offered as the program's own type, not as a camera
