@@ -229,8 +229,7 @@ void TGameControl::ShowVersions() {
         if (open.get() == &tree) kept = open;
     if (!kept) return;
     const auto view = Guarded([kept, node](int row) {
-        uint32_t version = kept->View->FirstVersion(node);
-        for (int i = 0; i < row && version != TLayeredView::None; ++i) version = kept->View->NextVersion(version);
+        const uint32_t version = VersionAt(*kept->View, node, static_cast<size_t>(row));
         if (version == TLayeredView::None || kept->View->VornOf(version).IsDirectory(kept->View->OffsetOf(version)))
             return;
         OpenEntryViewer(kept->View->VornOf(version), kept->View->OffsetOf(version));

@@ -4,6 +4,7 @@
 // wait for the workers without an event loop; failures, and drops that
 // delivered nothing, are told after the drag; folders go when the drag is
 // cancelled, after a drop's delay, or at start-up after a program died.
+#include "game/LayeredWindow.h"
 #include "UiTestSupport.h"
 
 #include "ui/dragout/DragOut.h"
@@ -404,11 +405,8 @@ private slots:
         F->Save("game/base.kvres", base);
         F->Save("game/patch.kvres", patch);
         TfrmMain& w = F->NewWindow();
-        QSignalSpy shown(&w.Game(), &TGameControl::layeredViewShown);
-        w.Game().OpenFolder(F->Path("game"));
-        QVERIFY(shown.wait(10000));
-        const QModelIndex node = w.FolderModel()->index(0, 0);
-        w.FolderView()->setCurrentIndex(w.FolderModel()->index(0, 0, node));
+        QVERIFY(OpenLayeredNode(w, F->Path("game")));
+        ListFirstLayeredFolder(w);
         QCOMPARE(w.FileModel()->rowCount(), 2);
         SelectRows(w, {0, 1});  // the folder and the file
         const std::shared_ptr<TDragOutRun> run = w.DragOut().NewDragOutRun();

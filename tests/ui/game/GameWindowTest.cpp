@@ -5,6 +5,7 @@
 // one message, View shows the winner's bytes, Only Conflicts leaves the one
 // shared file, Extract of a folder writes every winner and Close releases
 // the node.
+#include "game/LayeredWindow.h"
 #include "UiTestSupport.h"
 
 #include "app/browse/BrowseRules.h"
@@ -137,9 +138,7 @@ private slots:
         f.Save("game/base.kvres", base);
         f.Save("game/patch.kvres", patch);
         TfrmMain& w = f.NewWindow();
-        QSignalSpy shown(&w.Game(), &TGameControl::layeredViewShown);
-        w.Game().OpenFolder(f.Path("game"));
-        QVERIFY(shown.wait(10000));
+        QVERIFY(OpenLayeredNode(w, f.Path("game")));
         const TFileListModel& list = *w.FileModel();
         const auto search = [&w](const QString& text) {
             w.Find().ShowFind();

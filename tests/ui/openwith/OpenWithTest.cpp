@@ -2,6 +2,7 @@
 // and handed to the desktop's default application, here a handler of the
 // test registered for text/plain in a private data home, or a stand-in
 // launcher; a copy nothing opens goes, and a box says why.
+#include "game/LayeredWindow.h"
 #include "UiTestSupport.h"
 
 #include "ui/filelist/FileListModel.h"
@@ -154,11 +155,8 @@ private slots:
         F->Save("game/base.kvres", base);
         F->Save("game/patch.kvres", patch);
         TfrmMain& w = F->NewWindow();
-        QSignalSpy shown(&w.Game(), &TGameControl::layeredViewShown);
-        w.Game().OpenFolder(F->Path("game"));
-        QVERIFY(shown.wait(10000));
-        const QModelIndex node = w.FolderModel()->index(0, 0);
-        w.FolderView()->setCurrentIndex(w.FolderModel()->index(0, 0, node));
+        QVERIFY(OpenLayeredNode(w, F->Path("game")));
+        ListFirstLayeredFolder(w);
         QCOMPARE(w.FileModel()->rowCount(), 2);
         QCOMPARE(w.FileModel()->index(1, ColName).data().toString(), QString("Logo.txt"));
         SelectRows(w, {0, 1});  // the folder "sub" and the file
