@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace {
 class TTwoArchives : public ICompareNodes {
@@ -28,7 +29,7 @@ private:
     std::vector<TCompareOperand> FNodes;
 };
 
-class TNoPlace : public ICompareListPlace {
+class TNoPlace final : public ICompareListPlace {
 public:
     void ShowInsteadOfList(QWidget*) override {}
     void ShowListAgain(QWidget*) override {}
@@ -48,10 +49,10 @@ int main(int argc, char** argv) {
         status = 1;
         app.quit();
     });
-    TTwoArchives nodes(argv[1], argv[2]);
     TNoPlace place;
     QWidget window;
-    TCompareControl control(&window, nodes, place, [](const TVornFile&, uint32_t) {});
+    TCompareControl control(&window, std::make_unique<TTwoArchives>(argv[1], argv[2]), place,
+                            [](const TVornFile&, uint32_t) {});
 
     QElapsedTimer clock, beat;
     qint64 ready = 0, longestGap = 0;

@@ -12,6 +12,7 @@
 #include "ui/browse/BrowsePanes.h"
 #include "ui/browse/FolderTreeModel.h"
 #include "ui/browse/PathLabel.h"
+#include "ui/shared/CommandGuard.h"
 #include "ui/shared/DragFolder.h"
 #include "ui/shared/ErrorBox.h"
 #include "ui/shared/UiScopes.h"
@@ -21,6 +22,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMenu>
 #include <QScopedValueRollback>
 #include <QTreeView>
 
@@ -66,7 +68,8 @@ void TBrowser::FormCreate(const TBrowserStart& start) {
         if (QFileInfo(argument).isFile()) OpenFile(ExpandLongPath(argument));
 }
 
-void TBrowser::FormClose() {
+bool TBrowser::FormClose() {
+    if (FSession.Extracting()) return false;
     FList.ClearListing();
     CloseAllArchives();
     try {
@@ -78,6 +81,7 @@ void TBrowser::FormClose() {
         // the window finish closing rather than leave it half shut down.
         ShowErrorBox(ExceptionText(error));
     }
+    return true;
 }
 
 void TBrowser::mniOpenVornClick() {
@@ -198,6 +202,20 @@ void TBrowser::ListLayeredFolder() {
     FList.SetLayeredListing(FLayeredNodes->ListFolder(FLayeredCurrent, FLayeredFolder, FSession.SortOrder()));
 }
 
+void TBrowser::SetNodePopup(QMenu* popup) {
+    trvFolders.setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(&trvFolders, &QWidget::customContextMenuRequested, this, Guarded([this, popup](const QPoint& at) {
+                const QModelIndex node = trvFolders.indexAt(at);
+                if (!node.isValid() || node.parent().isValid()) return;
+                trvFolders.setCurrentIndex(node);
+                popup->popup(trvFolders.viewport()->mapToGlobal(at));
+            }));
+}
+
+QString TBrowser::CurrentLayeredFolder() const {
+    return FLayeredCurrent && FLayeredNodes ? FLayeredNodes->FolderPath(FLayeredCurrent) : QString();
+}
+
 void TBrowser::CloseLayered(TLayeredKey view) {
     if (!view || !FLayeredNodes) return;
     {
@@ -207,7 +225,7 @@ void TBrowser::CloseLayered(TLayeredKey view) {
         FFolderModel.RemoveLayered(view);
     }
     for (const TVornFile* archive : FLayeredNodes->Archives(view)) FList.ForgetArchive(archive);
-    emit layeredClosing(view);
+    emit layeredClosing(FLayeredNodes->FolderPath(view));
     FLayeredNodes->CloseView(view);
     const bool wasCurrent = FLayeredCurrent == view;
     if (wasCurrent) {

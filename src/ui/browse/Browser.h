@@ -34,7 +34,11 @@ struct TBrowserStart {
     QString PluginFolder;      // empty: "plugins/" beside the program
 };
 
-class TBrowser : public QObject, private IBrowseView, public IArchiveObserver, public ICommandOwner {
+class TBrowser : public QObject,
+                 private IBrowseView,
+                 public IArchiveObserver,
+                 public ICommandOwner,
+                 public ILayeredTree {
     Q_OBJECT
 public:
     // `window`: parent of the dialogs and whose title names the current archive.
@@ -45,20 +49,21 @@ public:
     // the drag folders of ended runs and opens the command line's files.
     // (The main form's FormCreate and FormClose steps, done for it.)
     void FormCreate(const TBrowserStart& start);
-    // Closes every archive and writes the history and the options.
-    void FormClose();
+    // Closes every archive and writes the history and the options; false,
+    // with nothing done, while an extraction runs (the window stays open).
+    bool FormClose();
     // Find, told of listings it replaces and of folder changes.
     void SetFind(IFindDrop& find) { FFind = &find; }
     // What lists the layered nodes' folders.
     void SetLayeredNodes(ILayeredNodes& nodes) { FLayeredNodes = &nodes; }
 
-    // Adds a layered node at the top of the tree and selects it.
+    // ILayeredTree.
     void AddLayeredNode(TLayeredKey view, const QString& caption, const QString& folderPath,
-                        std::vector<TFolderNode> nodes);
-    // The layered node that is current; null when none is.
-    TLayeredKey CurrentLayered() const { return FLayeredCurrent; }
-    // Lists the current layered folder again (another order or filter).
-    void ListLayeredFolder();
+                        std::vector<TFolderNode> nodes) override;
+    TLayeredKey CurrentLayered() const override { return FLayeredCurrent; }
+    void ListLayeredFolder() override;
+    // The game folder of the current layered node; empty when none is current.
+    QString CurrentLayeredFolder() const;
     // Removes a layered node and releases its view.
     void CloseLayered(TLayeredKey view);
 
@@ -73,6 +78,9 @@ public:
     // Folders and the file list.
     void SelectFolder(uint32_t offset, const QModelIndex& startNode);
     void FillFileList(uint32_t folder);
+    // The listing Find replaced, back: the current layered folder's, else
+    // `folder` of the current archive.
+    void ListFolderAgain(uint32_t folder);
     void ActivateSelection();
     void GoToParentFolder();
     void ColumnClick(int column);
@@ -85,6 +93,8 @@ public:
     const QString& SettingsFileName() const { return FSettingsFileName; }
     const QString& TempFolder() const { return FTempFolder; }
     QMenu* ReopenMenu() const { return mniReopen; }
+    // The pop-up menu of a top-level node, for the archive or layered node it is.
+    void SetNodePopup(QMenu* popup);
 
     // Open, Reopen, Close, Close All, View, Open Containing Folder and the
     // folder tree's toggle.
@@ -98,8 +108,9 @@ public:
 signals:
     // The current archive or the archive set changed: the commands' states may change.
     void currentChanged();
-    // A layered node goes: what holds its folder lets go (its view is still open).
-    void layeredClosing(TLayeredKey view);
+    // A layered node of game folder `folder` goes: what holds the folder
+    // lets go (its view is still open).
+    void layeredClosing(const QString& folder);
 
 private:
     void CreateCommands();

@@ -92,11 +92,14 @@ void TBrowser::ColumnClick(int column) {
         FList.SortResults(column, FSession.ResultsOrder().Descending);
         return;
     }
-    if (!FSession.HeaderClicked(column)) return;
+    if (FSession.HeaderClicked(column)) ListFolderAgain(FSession.CurrentFolder());
+}
+
+void TBrowser::ListFolderAgain(uint32_t folder) {
     if (FLayeredCurrent)
         ListLayeredFolder();
     else
-        FillFileList(FSession.CurrentFolder());
+        FillFileList(folder);
 }
 
 void TBrowser::ListFolderOf(uint32_t folder, uint32_t entry) {

@@ -27,9 +27,9 @@ QString CountsText(const TDiffCounts& counts) {
 }
 }  // namespace
 
-TCompareControl::TCompareControl(QWidget* window, const ICompareNodes& nodes, ICompareListPlace& place,
-                                 TEntryViewer viewEntry)
-    : QObject(window), FWindow(window), FNodes(nodes), FPlace(place), FViewEntry(std::move(viewEntry)) {
+TCompareControl::TCompareControl(QWidget* window, std::unique_ptr<const ICompareNodes> nodes,
+                                 ICompareListPlace& place, TEntryViewer viewEntry)
+    : QObject(window), FWindow(window), FNodes(std::move(nodes)), FPlace(place), FViewEntry(std::move(viewEntry)) {
     FView = new QTreeView(window);
     FView->setObjectName("lsvDifferences");
     FView->setRootIsDecorated(false);
@@ -87,8 +87,8 @@ void TCompareControl::UpdateCommands(const TCommandContext&) { UpdateOwnCommands
 
 TCompareStatus TCompareControl::Status() const {
     TCompareStatus status;
-    status.NodeCurrent = FNodes.CurrentNode() >= 0;
-    status.OpenNodes = static_cast<int>(FNodes.OpenNodes().size());
+    status.NodeCurrent = FNodes->CurrentNode() >= 0;
+    status.OpenNodes = static_cast<int>(FNodes->OpenNodes().size());
     const TDifference* difference = FShown ? FModel->DifferenceAt(FView->currentIndex()) : nullptr;
     status.RowCurrent = difference != nullptr;
     status.OldIsFile = difference && difference->Old.Vorn && !difference->Old.IsDirectory();
@@ -104,8 +104,8 @@ void TCompareControl::UpdateOwnCommands() {
 }
 
 void TCompareControl::CompareWith() {
-    const std::vector<TCompareOperand> nodes = FNodes.OpenNodes();
-    const int current = FNodes.CurrentNode();
+    const std::vector<TCompareOperand> nodes = FNodes->OpenNodes();
+    const int current = FNodes->CurrentNode();
     if (current < 0) return;
     QStringList captions;
     std::vector<int> positions;
@@ -131,8 +131,8 @@ void TCompareControl::CompareWith() {
 }
 
 void TCompareControl::CompareWithNode(int other) {
-    const std::vector<TCompareOperand> nodes = FNodes.OpenNodes();
-    const int current = FNodes.CurrentNode();
+    const std::vector<TCompareOperand> nodes = FNodes->OpenNodes();
+    const int current = FNodes->CurrentNode();
     if (current < 0 || other < 0 || other >= static_cast<int>(nodes.size()) || other == current) return;
     CancelRunning();
     const TCompareOperand oldSide = nodes[current], newSide = nodes[other];
@@ -188,6 +188,11 @@ void TCompareControl::CancelRunning() {
     if (FCancel) FCancel->store(true);
     FCancel.reset();
     ++FGeneration;  // whatever a cancelled run still posts is dropped
+}
+
+void TCompareControl::CloseWhenSelected(QAbstractItemView& tree) {
+    connect(tree.selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { CloseDifferences(); });
+    connect(&tree, &QAbstractItemView::clicked, this, [this] { CloseDifferences(); });
 }
 
 void TCompareControl::CloseDifferences() {

@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+class QAbstractItemView;
 class QAction;
 class QMenu;
 class QThread;
@@ -29,7 +30,8 @@ public:
     // Opens an entry in its viewer.
     using TEntryViewer = std::function<void(const TVornFile& archive, uint32_t offset)>;
 
-    TCompareControl(QWidget* window, const ICompareNodes& nodes, ICompareListPlace& place, TEntryViewer viewEntry);
+    TCompareControl(QWidget* window, std::unique_ptr<const ICompareNodes> nodes, ICompareListPlace& place,
+                    TEntryViewer viewEntry);
     ~TCompareControl() override;
 
     QTreeView* View() const { return FView; }
@@ -46,6 +48,9 @@ public:
     void ViewSide(bool oldSide);
     // The file list back; a comparison under way is cancelled.
     void CloseDifferences();
+    // The differences stay in the list's place until a node of `tree` is
+    // selected or clicked.
+    void CloseWhenSelected(QAbstractItemView& tree);
     TCompareStatus Status() const;
 
     std::vector<TPlacedCommand> Commands() const override;
@@ -61,7 +66,7 @@ private:
     void UpdateOwnCommands();
 
     QWidget* FWindow;
-    const ICompareNodes& FNodes;
+    std::unique_ptr<const ICompareNodes> FNodes;
     ICompareListPlace& FPlace;
     TEntryViewer FViewEntry;
     QTreeView* FView;

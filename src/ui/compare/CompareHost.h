@@ -1,13 +1,11 @@
-// What the comparison needs of the window, which passes adapters in: the
-// open nodes to compare, and the place of the file list to show the
-// differences in.
+// What the comparison needs of the window: the open nodes to compare
+// (TOpenNodes), and the place of the file list to show the differences in.
 #pragma once
 
 #include "app/compare/Comparison.h"
+#include "ui/shared/ListPlace.h"
 
 #include <vector>
-
-class QWidget;
 
 class ICompareNodes {
 public:
@@ -16,13 +14,4 @@ public:
     virtual std::vector<TCompareOperand> OpenNodes() const = 0;
     // The position in OpenNodes() of the node the command acts on; -1 for none.
     virtual int CurrentNode() const = 0;
-};
-
-class ICompareListPlace {
-public:
-    virtual ~ICompareListPlace() = default;
-    // Shows `differences` where the file list is, the list hidden.
-    virtual void ShowInsteadOfList(QWidget* differences) = 0;
-    // The file list back, `differences` hidden.
-    virtual void ShowListAgain(QWidget* differences) = 0;
 };

@@ -119,10 +119,13 @@ TExtractRun* TExtractCommand::StartExtractionOf(const QString& archivePath, cons
     return Run(run, destination, true, TRunState::Extracting, {});
 }
 
-TExtractRun* TExtractCommand::StartPlannedExtraction(std::function<std::vector<TPlannedArchive>()> planner,
-                                                     const QString& destination, const ExtractOptions& options) {
-    if (FHost.Session().RunState() != TRunState::Idle) return nullptr;
-    return Run(new TExtractRun(std::move(planner), options, this), destination, true, TRunState::Extracting, {});
+bool TExtractCommand::StartPlannedExtract(std::function<std::vector<TPlannedArchive>()> planner,
+                                          const QString& destination) {
+    if (FHost.Session().RunState() != TRunState::Idle) return false;
+    ExtractOptions options;
+    options.TexturesAsPng = FHost.FolderOptions().ExtractTexturesAsPng;
+    auto* run = new TExtractRun(std::move(planner), options, this);
+    return Run(run, destination, true, TRunState::Extracting, {}) != nullptr;
 }
 
 TExtractRun* TExtractCommand::Run(TExtractRun* run, const QString& destination, bool rememberFolder,

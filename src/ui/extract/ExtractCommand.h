@@ -58,10 +58,9 @@ public:
     TExtractRun* StartExtractionOf(const QString& archivePath, const QString& destination,
                                    const ExtractOptions& options, const TExtractSource& source);
     // A run of plans on several archives (a game folder's winning entries)
-    // into `destination`, the plans made on the worker (TExtractRun); null
-    // while another run is under way.
-    TExtractRun* StartPlannedExtraction(std::function<std::vector<TPlannedArchive>()> planner,
-                                        const QString& destination, const ExtractOptions& options);
+    // into `destination`, the plans made on the worker (TExtractRun).
+    bool StartPlannedExtract(std::function<std::vector<TPlannedArchive>()> planner,
+                             const QString& destination) override;
 
     // Extract in the Actions menu and on the toolbar, and in the list's pop-up.
     std::vector<TPlacedCommand> Commands() const override;

@@ -4,6 +4,7 @@
 #include "ui/filelist/FileListPane.h"
 
 #include <QAbstractItemView>
+#include <QBoxLayout>
 #include <QItemSelectionModel>
 #include <QScrollBar>
 
@@ -28,6 +29,10 @@ void TFileListPorts::SetLayeredListing(std::shared_ptr<const ILayeredFolder> fol
 }
 
 const ILayeredFolder* TFileListPorts::LayeredListing() const { return FPane.Model()->Layered(); }
+
+void TFileListPorts::LayeredRowsAdded() { FPane.Model()->LayeredRowsAdded(); }
+
+QList<int> TFileListPorts::SelectedRowNumbers() const { return FPane.SelectedRows(); }
 
 int TFileListPorts::SingleSelectedRowNumber() const {
     return FPane.SelectedRowCountUpTo(2) == 1 ? FPane.SelectedRows().first() : -1;
@@ -111,4 +116,21 @@ void TFileListPorts::FocusFirstRow() {
     FPane.View()->setFocus();
     FPane.View()->selectionModel()->setCurrentIndex(
         FPane.Model()->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+bool TFileListPorts::ShowsFound() const {
+    const ILayeredFolder* layered = LayeredListing();
+    return ShowsResults() || (layered && layered->Found());
+}
+
+void TFileListPorts::ShowInsteadOfList(QWidget* differences) {
+    auto* column = qobject_cast<QBoxLayout*>(FPane.parentWidget()->layout());
+    if (column && column->indexOf(differences) < 0) column->insertWidget(column->indexOf(&FPane) + 1, differences, 1);
+    FPane.hide();
+    differences->show();
+}
+
+void TFileListPorts::ShowListAgain(QWidget* differences) {
+    differences->hide();
+    FPane.show();
 }

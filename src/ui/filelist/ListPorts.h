@@ -1,13 +1,15 @@
-// The file list as browsing, Find and the one-row commands see it: the
-// pane's side of the interfaces in ui/shared, for the window to hand out.
+// The file list as browsing, Find, the game room, the comparison and the
+// one-row commands see it: the pane's side of the interfaces in ui/shared,
+// for the window to hand out.
 #pragma once
 
 #include "ui/shared/BrowsedList.h"
+#include "ui/shared/ListPlace.h"
 #include "ui/shared/ResultsList.h"
 
 class TFileListPane;
 
-class TFileListPorts final : public IBrowsedList, public IResultsList {
+class TFileListPorts final : public IBrowsedList, public IResultsList, public ICompareListPlace {
 public:
     explicit TFileListPorts(TFileListPane& pane) : FPane(pane) {}
 
@@ -18,6 +20,8 @@ public:
     void ClearListing() override;
     void SetLayeredListing(std::shared_ptr<const ILayeredFolder> folder) override;
     const ILayeredFolder* LayeredListing() const override;
+    void LayeredRowsAdded() override;
+    QList<int> SelectedRowNumbers() const override;
     int SingleSelectedRowNumber() const override;
     bool ShowsResults() const override;
     std::optional<uint32_t> SelectedResultFolder() const override;
@@ -35,6 +39,11 @@ public:
     void RestoreListing(const TListingMark& mark) override;
     bool ListHasFocus() const override;
     void FocusFirstRow() override;
+    bool ShowsFound() const override;
+
+    // The list's place in its column (below Find's field).
+    void ShowInsteadOfList(QWidget* differences) override;
+    void ShowListAgain(QWidget* differences) override;
 
 private:
     TFileListPane& FPane;

@@ -123,6 +123,10 @@ void TFindBar::ShowFindStatus() {
     emit statusChanged(text);
 }
 
+void TFindBar::RestoreFindStatus() {
+    if (FList.ShowsFound()) ShowFindStatus();
+}
+
 void TFindBar::CloseFind() {
     if (!Shown()) return;
     const bool hadFocus = edtFind->hasFocus() || FList.ListHasFocus();

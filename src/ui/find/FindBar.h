@@ -48,6 +48,8 @@ public:
     void DropFind() override;
     // "n entries matched", with " so far..." while the search runs.
     void ShowFindStatus();
+    // The same when Find's results are shown (after a run's status went).
+    void RestoreFindStatus();
 
     // Find in the Actions menu; Close Find (Escape) from the field and the
     // results, which are in the field's parent.

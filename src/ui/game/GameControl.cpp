@@ -21,8 +21,9 @@
 #include <algorithm>
 #include <map>
 
-TGameControl::TGameControl(QWidget* window, TGameServices services)
-    : QObject(window), FWindow(window), FServices(std::move(services)) {
+TGameControl::TGameControl(QWidget* window, const TBrowseSession& session, ILayeredTree& tree, IBrowsedList& list,
+                           IExtractRuns& runs)
+    : QObject(window), FWindow(window), FSession(session), FTree(tree), FList(list), FRuns(runs) {
     mniOpenGameFolder = MakeAction(this, "mniOpenGameFolder", "Open &Game Folder...", {},
                                    "Layer every archive of a game folder by priority");
     connect(mniOpenGameFolder, &QAction::triggered, this, Guarded([this] { OpenGameFolder(); }));
@@ -53,17 +54,16 @@ std::vector<TPlacedCommand> TGameControl::Commands() const {
 void TGameControl::UpdateCommands(const TCommandContext&) { UpdateOwnCommands(); }
 
 const TLayeredFolderRows* TGameControl::Shown() const {
-    const ILayeredFolder* shown = FServices.ShownFolder ? FServices.ShownFolder() : nullptr;
-    return dynamic_cast<const TLayeredFolderRows*>(shown);
+    return dynamic_cast<const TLayeredFolderRows*>(FList.LayeredListing());
 }
 
 TGameStatus TGameControl::Status() const {
     TGameStatus status;
     status.Scanning = FWorker != nullptr;
     status.LayeredListed = Shown() != nullptr;
-    if (status.LayeredListed && FServices.SelectedRows)
-        status.SelectedCount = static_cast<int>(std::min<qsizetype>(FServices.SelectedRows().size(), 2));
-    status.RunIdle = !FServices.RunIdle || FServices.RunIdle();
+    if (status.LayeredListed)
+        status.SelectedCount = static_cast<int>(std::min<qsizetype>(FList.SelectedRowNumbers().size(), 2));
+    status.RunIdle = FSession.RunState() == TRunState::Idle;
     return status;
 }
 
@@ -79,7 +79,7 @@ void TGameControl::SetOnlyConflicts(bool on) {
     if (on == FOnlyConflicts) return;
     FOnlyConflicts = on;
     actOnlyConflicts->setChecked(on);
-    emit listingChanged();
+    FTree.ListLayeredFolder();
 }
 
 void TGameControl::OpenGameFolder() {
@@ -123,6 +123,7 @@ void TGameControl::Finished(std::shared_ptr<TLayeredTree> tree, const QString& e
     }
     FViews.push_back(tree);
     const TLayeredKey key = tree.get();
+    FTree.AddLayeredNode(key, Caption(key), FolderPath(key), std::move(tree->FolderNodes));
     emit layeredViewReady(key);
     QString status = QString("%1: %2 archive(s) layered by priority")
                          .arg(QDir::toNativeSeparators(QString::fromStdString(tree->Folder)))
@@ -144,12 +145,6 @@ std::vector<TLayeredKey> TGameControl::Views() const {
     std::vector<TLayeredKey> views;
     for (const auto& tree : FViews) views.push_back(tree.get());
     return views;
-}
-
-std::vector<TFolderNode> TGameControl::TakeFolderNodes(TLayeredKey view) {
-    for (const auto& tree : FViews)
-        if (tree.get() == view) return std::move(tree->FolderNodes);
-    return {};
 }
 
 QString TGameControl::FolderPath(TLayeredKey view) const {
@@ -219,7 +214,7 @@ void TGameControl::CloseView(TLayeredKey view) {
 
 void TGameControl::ShowVersions() {
     const TLayeredFolderRows* shown = Shown();
-    const QList<int> rows = FServices.SelectedRows ? FServices.SelectedRows() : QList<int>();
+    const QList<int> rows = FList.SelectedRowNumbers();
     if (!shown || rows.size() != 1) return;
     const TLayeredTree& tree = shown->Tree();
     const uint32_t node = shown->NodeAt(rows.first());
@@ -235,7 +230,6 @@ void TGameControl::ShowVersions() {
         OpenEntryViewer(kept->View->VornOf(version), kept->View->OffsetOf(version));
     });
     const auto extract = Guarded([this, kept, node](int row, const QString& folder) {
-        if (!FServices.StartExtraction) return;
         const uint32_t version = VersionAt(*kept->View, node, row);
         // Checked now and planned on the run's worker, as Extract on the node is.
         const TVersionExtraction run = VersionExtraction(*kept->View, version);
@@ -243,7 +237,7 @@ void TGameControl::ShowVersions() {
             return std::vector<TPlannedArchive>{
                 {run.Archive, PlanExtraction(kept->View->VornOf(version), folder, run.Options, run.Source)}};
         };
-        if (!FServices.StartExtraction(planner, folder))
+        if (!FRuns.StartPlannedExtract(planner, folder))
             throw std::runtime_error("Another extraction is under way.");
     });
     auto* dialog = new TVersionsDialog(DecodeArchiveText(tree.View->PathOf(node)),
@@ -309,27 +303,27 @@ std::shared_ptr<const TLayeredTree> TGameControl::Kept(const TLayeredFolderRows&
 
 void TGameControl::ExtractSelected(QString folder) {
     const TLayeredFolderRows* shown = Shown();
-    if (!shown || !FServices.SelectedRows || !FServices.StartExtraction) return;
+    if (!shown) return;
     std::vector<uint32_t> nodes;
-    for (const int row : FServices.SelectedRows()) nodes.push_back(shown->NodeAt(row));
+    for (const int row : FList.SelectedRowNumbers()) nodes.push_back(shown->NodeAt(row));
     if (nodes.empty())
         for (int row = 0; row < shown->Count(); ++row) nodes.push_back(shown->NodeAt(row));
     std::shared_ptr<const TLayeredTree> kept = Kept(*shown);
     if (nodes.empty() || !kept) return;
     if (folder.isEmpty()) folder = QFileDialog::getExistingDirectory(FWindow, "Extract To", QDir::homePath());
     if (folder.isEmpty()) return;
-    if (!FServices.StartExtraction(WinnersPlanner(kept, nodes, folder, shown->Folder()), folder))
+    if (!FRuns.StartPlannedExtract(WinnersPlanner(kept, nodes, folder, shown->Folder()), folder))
         throw std::runtime_error("Another extraction is under way.");
 }
 
 TLayeredSelection TGameControl::SelectedWinners(bool filesOnly) const {
     const TLayeredFolderRows* shown = Shown();
     std::shared_ptr<const TLayeredTree> kept = shown ? Kept(*shown) : nullptr;
-    if (!kept || !FServices.SelectedRows) return {};
+    if (!kept) return {};
     const TLayeredView& view = *kept->View;
     TLayeredSelection selection;
     std::vector<uint32_t> nodes;
-    for (const int row : FServices.SelectedRows()) {
+    for (const int row : FList.SelectedRowNumbers()) {
         const uint32_t node = shown->NodeAt(row);
         const bool folder = view.IsDirectory(node);
         if (folder && filesOnly) continue;
@@ -345,12 +339,12 @@ void TGameControl::StartLayeredFind(const QString& pattern, std::function<void()
     StopLayeredFind();
     ForgetEndedWorkers(FFindWorkers);
     std::shared_ptr<const TLayeredTree> kept;
-    const TLayeredKey current = FServices.CurrentView ? FServices.CurrentView() : nullptr;
+    const TLayeredKey current = FTree.CurrentLayered();
     for (const auto& open : FViews)
         if (open.get() == current) kept = open;
-    if (!kept || !FServices.ShowFound) return;
+    if (!kept) return;
     auto found = std::make_shared<TLayeredFolderRows>(kept);
-    FServices.ShowFound(found);
+    FList.SetLayeredListing(found);
     const uint64_t generation = ++FFindGeneration;
     FFindCancel = std::make_shared<std::atomic<bool>>(false);
     FFindRunning = true;
@@ -362,7 +356,7 @@ void TGameControl::StartLayeredFind(const QString& pattern, std::function<void()
             FFindRunning = false;
         } else {
             found->Append(nodes);
-            if (FServices.FoundAdded) FServices.FoundAdded();
+            FList.LayeredRowsAdded();
         }
         if (progressed) progressed();
     };

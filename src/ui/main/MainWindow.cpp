@@ -5,6 +5,7 @@
 #include "app/browse/History.h"
 #include "app/mount/MountManager.h"
 #include "ui/compare/CompareControl.h"
+#include "ui/compare/OpenNodes.h"
 #include "ui/dialogs/DialogCommands.h"
 #include "ui/dragout/DragOut.h"
 #include "ui/dragout/DragOutControl.h"
@@ -13,7 +14,6 @@
 #include "ui/filelist/ListCommands.h"
 #include "ui/find/FindBar.h"
 #include "ui/game/GameControl.h"
-#include "ui/main/CompareWiring.h"
 #include "ui/mount/MountControl.h"
 #include "ui/openwith/OpenWithControl.h"
 #include "ui/pictures/Thumbnails.h"
@@ -62,11 +62,11 @@ TfrmMain::TfrmMain(const TMainWindowOptions& options, QWidget* parent) : QMainWi
 }
 
 TfrmMain::~TfrmMain() {
+    FCommandOwners.clear();  // no command is enabled again while the parts go
     // A run under way stops after its entry, while the window is still whole.
     delete FExtract;
     FExtract = nullptr;
     // A comparison under way ends while the nodes it was given still exist.
-    FCommandOwners.erase(std::remove(FCommandOwners.begin(), FCommandOwners.end(), FCompare), FCommandOwners.end());
     delete FCompare;
     FCompare = nullptr;
     FList->Thumbnails().Stop();  // the archives go before the list's workers would
@@ -82,16 +82,16 @@ void TfrmMain::CreateParts() {
     FOpenWith = new TOpenWithControl(*this, *FExtract, this);
     FMount = new TMountControl(*this, TMountControl::DefaultMounts(), this);
     FDialogs = new TDialogCommands(*FSession, *FListPorts, *this);
-    FGame = new TGameControl(this, GameServices());
+    FGame = new TGameControl(this, *FSession, *FBrowser, *FListPorts, *FExtract);
     FBrowser->SetLayeredNodes(*FGame);
     FExtract->SetLayeredExtraction([this] { FGame->ExtractSelected(); });
     FOpenWith->SetLayeredSelection(*FGame);
     FFind->SetLayeredFind(*FGame);
     FDragOut->SetLayeredSelection(*FGame);
-    FCompareNodes = std::make_unique<TWindowCompareNodes>(*FSession, *FBrowser, *FGame);
-    FCompareListPlace = std::make_unique<TWindowCompareListPlace>(*FList);
-    FCompare = new TCompareControl(this, *FCompareNodes, *FCompareListPlace, OpenEntryViewer);
+    auto nodes = std::make_unique<TOpenNodes>(*FSession, *FBrowser, *FGame);
+    FCompare = new TCompareControl(this, std::move(nodes), *FListPorts, OpenEntryViewer);
     FDragOut->SetMountLookup([this](const QString& archivePath) { return FMount->MountPointOf(archivePath); });
+    FMount->SetLayeredFolderLookup([this] { return FBrowser->CurrentLayeredFolder(); });
     FCommandOwners = {FBrowser, FListCommands, FFind, FExtract, FOpenWith, FMount, FDialogs, FGame, FCompare};
     // Told of a close in this order: no search reads the closing archive,
     // then its rows, tree node and thumbnails go, then its mount.
@@ -114,42 +114,11 @@ void TfrmMain::ConnectParts() {
     connect(FList, &TFileListPane::selectionChanged, this, &TfrmMain::UpdateActions);
     connect(FFind, &TFindBar::statusChanged, this, &TfrmMain::SetStatusText);
     connect(FGame, &TGameControl::statusChanged, this, &TfrmMain::SetStatusText);
-    connect(FGame, &TGameControl::layeredViewReady, this, [this](TLayeredKey view) {
-        FBrowser->AddLayeredNode(view, FGame->Caption(view), FGame->FolderPath(view), FGame->TakeFolderNodes(view));
-    });
-    FMount->SetLayeredFolderLookup([this] {
-        const TLayeredKey view = FBrowser->CurrentLayered();
-        return view ? FGame->FolderPath(view) : QString();
-    });
-    connect(FBrowser, &TBrowser::layeredClosing, this,
-            [this](TLayeredKey view) { FMount->LayeredClosing(FGame->FolderPath(view)); });
-    connect(FGame, &TGameControl::listingChanged, this, Guarded([this] { FBrowser->ListLayeredFolder(); }));
+    connect(FBrowser, &TBrowser::layeredClosing, FMount, &TMountControl::LayeredClosing);
     connect(FFind, &TFindBar::shownChanged, this, &TfrmMain::UpdateActions);
     connect(FExtract, &TExtractCommand::extractionFinished, this, &TfrmMain::extractionFinished);
-    // The differences stay in the list's place until a tree node is selected again.
     connect(FCompare, &TCompareControl::statusChanged, this, &TfrmMain::SetStatusText);
-    connect(trvFolders->selectionModel(), &QItemSelectionModel::currentChanged, FCompare,
-            [this] { FCompare->CloseDifferences(); });
-    connect(trvFolders, &QTreeView::clicked, FCompare, [this] { FCompare->CloseDifferences(); });
-}
-
-TGameServices TfrmMain::GameServices() {
-    TGameServices services;
-    services.ShownFolder = [this] { return FList->Model()->Layered(); };
-    services.SelectedRows = [this] { return FList->SelectedRows(); };
-    services.StartExtraction = [this](std::function<std::vector<TPlannedArchive>()> planner,
-                                      const QString& destination) {
-        ExtractOptions options;
-        options.TexturesAsPng = FBrowser->FolderOptions().ExtractTexturesAsPng;
-        return FExtract->StartPlannedExtraction(std::move(planner), destination, options) != nullptr;
-    };
-    services.RunIdle = [this] { return FSession->RunState() == TRunState::Idle; };
-    services.CurrentView = [this] { return FBrowser->CurrentLayered(); };
-    services.ShowFound = [this](std::shared_ptr<const ILayeredFolder> found) {
-        FListPorts->SetLayeredListing(std::move(found));
-    };
-    services.FoundAdded = [this] { FList->Model()->LayeredRowsAdded(); };
-    return services;
+    FCompare->CloseWhenSelected(*trvFolders);
 }
 
 void TfrmMain::UpdateActions() {
@@ -157,14 +126,7 @@ void TfrmMain::UpdateActions() {
     for (ICommandOwner* owner : FCommandOwners) owner->UpdateCommands(context);
 }
 
-void TfrmMain::closeEvent(QCloseEvent* event) {
-    if (FSession->Extracting()) {
-        event->ignore();
-        return;
-    }
-    FBrowser->FormClose();
-    event->accept();
-}
+void TfrmMain::closeEvent(QCloseEvent* event) { event->setAccepted(FBrowser->FormClose()); }
 
 void TfrmMain::SetRunState(TRunState state) {
     FSession->SetRunState(state);
@@ -181,20 +143,12 @@ void TfrmMain::SetStatusText(const QString& text) { stbPanel->setText(text); }
 
 QString TfrmMain::StatusText() const { return stbPanel->text(); }
 
-void TfrmMain::RestoreStatusText() {
-    // Find's results, of an archive or a layered node, say how many matched.
-    const ILayeredFolder* layered = FList->Model()->Layered();
-    if (ShowsResults() || (layered && layered->Found())) FFind->ShowFindStatus();
-}
+void TfrmMain::RestoreStatusText() { FFind->RestoreFindStatus(); }
 
 void TfrmMain::ShowExtractProgress(const QString& status, const TExtractProgress& progress, bool paintNow) {
     stbPanel->setText(status);
     FProgressPanel->Update(progress);
-    if (!paintNow) return;
-    // No event loop runs to lay out and paint: both now.
-    FProgressPanel->layout()->activate();
-    statusBar()->layout()->activate();
-    statusBar()->repaint();
+    if (paintNow) FProgressPanel->PaintNow();
 }
 
 bool TfrmMain::ShowsResults() const { return FList->Model()->ShowsResults(); }

@@ -47,8 +47,6 @@ class TExtractProgressPanel;
 class TFileListModel;
 class TFindBar;
 class TGameControl;
-class TWindowCompareListPlace;
-class TWindowCompareNodes;
 class TFolderPane;
 class TFolderTreeModel;
 class THistory;
@@ -149,8 +147,6 @@ private:
     void ConnectParts();
     // The menus, the toolbar and the pop-up menus, filled from the commands' places.
     void PlaceCommands();
-    // What the game room uses of the list and the Extract command.
-    TGameServices GameServices();
 
     // State: the archives, the current one, its listed folder, the sort
     // orders and the run under way; the window shows them.
@@ -169,8 +165,6 @@ private:
     TMountControl* FMount = nullptr;
     TDialogCommands* FDialogs = nullptr;
     TGameControl* FGame = nullptr;
-    std::unique_ptr<TWindowCompareNodes> FCompareNodes;
-    std::unique_ptr<TWindowCompareListPlace> FCompareListPlace;
     TCompareControl* FCompare = nullptr;
     std::vector<ICommandOwner*> FCommandOwners;
 

@@ -67,13 +67,7 @@ void TfrmMain::CreateLayout() {
     FList = new TFileListPane(DesignScale(fontMetrics()), new TThumbnails(thumbnailWorkers), pnlList);
     FListPorts = std::make_unique<TFileListPorts>(*FList);
     FFind = new TFindBar(
-        *FSession, *FListPorts, RegistryTypes(), [this](uint32_t folder) {
-            // The listing Find replaced: a layered folder's or an archive's.
-            if (FBrowser->CurrentLayered())
-                FBrowser->ListLayeredFolder();
-            else
-                FBrowser->FillFileList(folder);
-        },
+        *FSession, *FListPorts, RegistryTypes(), [this](uint32_t folder) { FBrowser->ListFolderAgain(folder); },
         pnlList);
     listColumn->addWidget(FFind);
     listColumn->addWidget(FList, 1);
@@ -138,20 +132,9 @@ void TfrmMain::PlaceCommands() {
     mnuPopupArchive = new QMenu(this);
     mnuPopupArchive->setObjectName("mnuPopupArchive");
     FillWithCommands(mnuPopupArchive, TCommandMenu::ArchivePopup, commands);
-    // An archive node's pop-up menu, for the archive it belongs to.
-    trvFolders->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(trvFolders, &QWidget::customContextMenuRequested, this, Guarded([this](const QPoint& at) {
-                const QModelIndex node = trvFolders->indexAt(at);
-                if (!node.isValid() || node.parent().isValid()) return;
-                trvFolders->setCurrentIndex(node);
-                mnuPopupArchive->popup(trvFolders->viewport()->mapToGlobal(at));
-            }));
+    FBrowser->SetNodePopup(mnuPopupArchive);
     // The pop-up's shortcuts work while the list has the focus.
-    for (const TPlacedCommand& command : commands) {
-        if (command.Place.Menu != TCommandMenu::ListKeys) continue;
-        command.Action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        for (QAbstractItemView* view : FList->Views()) view->addAction(command.Action);
-    }
+    for (QAbstractItemView* view : FList->Views()) AddShortcuts(view, TCommandMenu::ListKeys, commands);
 }
 
 QString TfrmMain::PathLabel() const { return lblVornPath->text(); }

@@ -6,6 +6,8 @@
 #include "ui/shared/LayeredNodes.h"
 #include "ui/shared/ListSelection.h"
 
+#include <QList>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -24,6 +26,10 @@ public:
     virtual void SetLayeredListing(std::shared_ptr<const ILayeredFolder> folder) = 0;
     // The layered folder shown; null when the list shows something else.
     virtual const ILayeredFolder* LayeredListing() const = 0;
+    // The shown layered folder has more rows (Find's results as they come).
+    virtual void LayeredRowsAdded() = 0;
+    // The numbers of the selected rows, in display order.
+    virtual QList<int> SelectedRowNumbers() const = 0;
     // The number of the one selected row; -1 unless exactly one is selected.
     virtual int SingleSelectedRowNumber() const = 0;
     // Find's results are shown instead of a folder.

@@ -52,3 +52,11 @@ void FillWithCommands(QWidget* menu, TCommandMenu place, const std::vector<TPlac
             if (QWidget* button = toolbar->widgetForAction(action); button && !action->isSeparator())
                 button->setMinimumSize(40, 44);
 }
+
+void AddShortcuts(QWidget* widget, TCommandMenu place, const std::vector<TPlacedCommand>& commands) {
+    for (const TPlacedCommand& command : commands) {
+        if (command.Place.Menu != place) continue;
+        command.Action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        widget->addAction(command.Action);
+    }
+}

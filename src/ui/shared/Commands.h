@@ -53,6 +53,9 @@ void SortByPlace(std::vector<TPlacedCommand>& commands);
 // Adds the commands placed in `place` to a menu or a toolbar, in the order
 // given, with a separator between groups.
 void FillWithCommands(QWidget* menu, TCommandMenu place, const std::vector<TPlacedCommand>& commands);
+// Gives `widget` the shortcuts of the commands placed in `place`, working
+// while it or a child of it has the focus.
+void AddShortcuts(QWidget* widget, TCommandMenu place, const std::vector<TPlacedCommand>& commands);
 
 QAction* MakeAction(QObject* owner, const char* objectName, const QString& caption,
                     const QKeySequence& shortcut = {}, const QString& hint = {});

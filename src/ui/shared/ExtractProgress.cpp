@@ -98,3 +98,11 @@ void TExtractProgressPanel::Update(const TExtractProgress& progress) {
 }
 
 void TExtractProgressPanel::Finish() { hide(); }
+
+void TExtractProgressPanel::PaintNow() {
+    layout()->activate();
+    QWidget* bar = parentWidget();
+    if (!bar) return;
+    if (bar->layout()) bar->layout()->activate();
+    bar->repaint();
+}

@@ -22,6 +22,9 @@ public:
     void Start();
     void Update(const TExtractProgress& progress);
     void Finish();
+    // Lays out and paints the panel and the bar it sits in now: inside a
+    // drag's data request no event loop does.
+    void PaintNow();
 
     QProgressBar* Bar() const { return FBar; }
     TElidingLabel* CountsLabel() const { return FCounts; }

@@ -1,5 +1,6 @@
-// What Open With (ui/openwith) needs of the Extract command (ui/extract): a
-// run of the extraction engine into a folder of its own, watched to its end.
+// What Open With (ui/openwith) and the game room (ui/game) need of the
+// Extract command (ui/extract): a run of the extraction engine into a folder
+// of its own, watched to its end, or a run of the Extract command itself.
 #pragma once
 
 #include "app/browse/BrowseSession.h"
@@ -32,6 +33,11 @@ public:
     // the window need not have open (a layered node's winning entries).
     virtual bool StartPlannedRun(std::function<std::vector<TPlannedArchive>()> planner, const QString& destination,
                                  const ExtractOptions& options, TRunState state, const TExtractWatch& watch) = 0;
+    // A run of the Extract command on such plans (Extract on a layered
+    // node): textures as the folder options say, the destination the next
+    // suggestion when it ends well. False when no run may start.
+    virtual bool StartPlannedExtract(std::function<std::vector<TPlannedArchive>()> planner,
+                                     const QString& destination) = 0;
 
 protected:
     ~IExtractRuns() = default;

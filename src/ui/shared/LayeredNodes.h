@@ -2,8 +2,10 @@
 // priority): the folder tree shows it as a top-level node whose folders are
 // the merged tree's, and the file list shows a folder of it through
 // ILayeredFolder. The game room answers both; browsing never sees the view.
+// ILayeredTree is the other way round: what the game room asks of the tree.
 #pragma once
 
+#include "app/browse/FolderTree.h"
 #include "app/browse/SortFunctions.h"
 
 #include <QString>
@@ -12,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+class TLayeredView;
 class TVornFile;
 
 // One row of a listed layered folder: the winning entry and its layering.
@@ -54,4 +57,23 @@ public:
     virtual std::vector<const TVornFile*> Archives(TLayeredKey view) const = 0;
     // Releases the view; its node is gone from the tree already.
     virtual void CloseView(TLayeredKey view) = 0;
+    // The views open, oldest first; a view's game folder, and the view
+    // itself for a holder that outlives its node (a comparison).
+    virtual std::vector<TLayeredKey> Views() const = 0;
+    virtual QString FolderPath(TLayeredKey view) const = 0;
+    virtual std::shared_ptr<const TLayeredView> SharedView(TLayeredKey view) const = 0;
+};
+
+class ILayeredTree {
+public:
+    // Adds a built view as a node at the top of the tree and selects it.
+    virtual void AddLayeredNode(TLayeredKey view, const QString& caption, const QString& folderPath,
+                                std::vector<TFolderNode> nodes) = 0;
+    // The layered node that is current; null when none is.
+    virtual TLayeredKey CurrentLayered() const = 0;
+    // Lists the current layered folder again (another order or filter).
+    virtual void ListLayeredFolder() = 0;
+
+protected:
+    ~ILayeredTree() = default;
 };

@@ -32,6 +32,8 @@ public:
     virtual void FocusList() = 0;
     // The focus and the selection on the first row.
     virtual void FocusFirstRow() = 0;
+    // Find's results are shown, of an archive or of a layered node.
+    virtual bool ShowsFound() const = 0;
 
 protected:
     ~IResultsList() = default;
