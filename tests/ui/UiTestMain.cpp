@@ -26,13 +26,15 @@ QObject* NewThumbnailTest();
 QObject* NewGameWindowTest();
 QObject* NewVersionsDialogTest();
 QObject* NewCompareWindowTest();
+QObject* NewOpenAsFolderTest();
 
 namespace {
 
 using TTestFactory = QObject* (*)();
 const TTestFactory TestClasses[] = {NewOpenCloseTest, NewFileListTest, NewLifecycleTest,
                                     NewExtractTest,   NewDragOutTest,  NewFindTest, NewThumbnailTest,
-                                    NewGameWindowTest, NewVersionsDialogTest, NewCompareWindowTest};
+                                    NewGameWindowTest, NewVersionsDialogTest, NewCompareWindowTest,
+                                    NewOpenAsFolderTest};
 
 // The functions Qt Test runs: private slots without arguments, other than
 // the set-up and clean-up slots and the data functions.
