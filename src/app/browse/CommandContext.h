@@ -25,6 +25,12 @@ constexpr bool CanStartRun(const TBrowseStatus& status) {
     return status.HaveArchive && status.Run == TRunState::Idle;
 }
 
+// A run on the current node's rows may start (Extract, Open With, a drag):
+// an archive or a layered node is current and nothing runs.
+constexpr bool CanStartRunOnNode(const TBrowseStatus& status) {
+    return (status.HaveArchive || status.LayeredNode) && status.Run == TRunState::Idle;
+}
+
 // What the rules need to know of the file list.
 struct TSelectionSummary {
     int RowCount = 0;

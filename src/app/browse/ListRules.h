@@ -12,7 +12,6 @@ struct TListCommandStates {
 };
 
 constexpr TListCommandStates ListCommandRules(const TCommandContext& context) {
-    const bool canRun =
-        CanStartRun(context.Status) || (context.Status.LayeredNode && context.Status.Run == TRunState::Idle);
+    const bool canRun = CanStartRunOnNode(context.Status);
     return {canRun, canRun, context.Status.HaveArchive && context.Selection.SelectedCount > 0};
 }

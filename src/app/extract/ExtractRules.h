@@ -11,7 +11,6 @@ struct TExtractCommandStates {
 };
 
 constexpr TExtractCommandStates ExtractCommandRules(const TCommandContext& context) {
-    const bool canRun =
-        CanStartRun(context.Status) || (context.Status.LayeredNode && context.Status.Run == TRunState::Idle);
+    const bool canRun = CanStartRunOnNode(context.Status);
     return {canRun, canRun && context.Selection.RowCount > 0};
 }

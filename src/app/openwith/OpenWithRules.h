@@ -5,7 +5,6 @@
 #include "app/browse/CommandContext.h"
 
 constexpr bool OpenWithEnabled(const TCommandContext& context) {
-    const bool canRun =
-        CanStartRun(context.Status) || (context.Status.LayeredNode && context.Status.Run == TRunState::Idle);
+    const bool canRun = CanStartRunOnNode(context.Status);
     return canRun && context.Selection.FileRowSelected;
 }

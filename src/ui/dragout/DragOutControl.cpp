@@ -119,9 +119,7 @@ std::shared_ptr<TDragOutRun> TDragOutControl::StartExtracted(const std::shared_p
 }
 
 void TDragOutControl::StartDrag() {
-    const TBrowseStatus status = FHost.Session().Status();
-    const bool canRun = status.Run == TRunState::Idle && (status.HaveArchive || status.LayeredNode);
-    if (!canRun || !FHost.RowsSelected()) return;
+    if (!CanStartRunOnNode(FHost.Session().Status()) || !FHost.RowsSelected()) return;
     const std::shared_ptr<TDragOutRun> run = NewDragOutRun();
     if (!run) return;
     const Qt::DropAction offered = run->Files()->Action();

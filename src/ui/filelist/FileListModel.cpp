@@ -33,8 +33,7 @@ void TFileListModel::SetListing(const TVornFile* vorn, TRows rows) {
     FRows = std::move(rows);
     FShowsResults = false;
     ForgetResults();
-    FLayered.reset();
-    std::vector<std::unique_ptr<TVornChildItem>>().swap(FLayeredRows);
+    ForgetLayered();
     endResetModel();
 }
 
@@ -45,8 +44,8 @@ void TFileListModel::SetLayeredListing(std::shared_ptr<const ILayeredFolder> fol
     TRows().swap(FRows);
     FShowsResults = false;
     ForgetResults();
+    ForgetLayered();
     FLayered = std::move(folder);
-    std::vector<std::unique_ptr<TVornChildItem>>().swap(FLayeredRows);
     if (FLayered) FLayeredRows.resize(static_cast<size_t>(FLayered->Count()));
     endResetModel();
 }
@@ -69,8 +68,7 @@ void TFileListModel::StartResults(const TVornFile* vorn, TFileTypeLookup types) 
     FVorn = vorn;
     TRows().swap(FRows);
     ForgetResults();
-    FLayered.reset();
-    std::vector<std::unique_ptr<TVornChildItem>>().swap(FLayeredRows);
+    ForgetLayered();
     FTypes = std::move(types);
     FShowsResults = true;
     endResetModel();
@@ -82,6 +80,11 @@ void TFileListModel::ForgetResults() {
     std::vector<TFoundFolder>().swap(FFoundFolders);
     std::deque<std::unique_ptr<TVornChildItem>>().swap(FFoundRows);
     std::vector<uint32_t>().swap(FShown);
+}
+
+void TFileListModel::ForgetLayered() {
+    FLayered.reset();
+    std::vector<std::unique_ptr<TVornChildItem>>().swap(FLayeredRows);
 }
 
 void TFileListModel::AppendResults(const TFindBatch& batch) {

@@ -90,6 +90,7 @@ private:
     TVornChildItem& MutableRow(int row) const;
     const TVornChildItem& Completed(int row) const;
     void ForgetResults();
+    void ForgetLayered();
     // Puts the first order.size() rows in that order (positions among those rows).
     void ApplyOrder(const std::vector<uint32_t>& order);
     QVariant Font(const TVornChildItem& row, int rowNumber, int column) const;

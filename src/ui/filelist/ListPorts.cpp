@@ -34,6 +34,8 @@ void TFileListPorts::LayeredRowsAdded() { FPane.Model()->LayeredRowsAdded(); }
 
 QList<int> TFileListPorts::SelectedRowNumbers() const { return FPane.SelectedRows(); }
 
+int TFileListPorts::SelectedRowCountUpTo(int limit) const { return FPane.SelectedRowCountUpTo(limit); }
+
 int TFileListPorts::SingleSelectedRowNumber() const {
     return FPane.SelectedRowCountUpTo(2) == 1 ? FPane.SelectedRows().first() : -1;
 }

@@ -22,6 +22,7 @@ public:
     const ILayeredFolder* LayeredListing() const override;
     void LayeredRowsAdded() override;
     QList<int> SelectedRowNumbers() const override;
+    int SelectedRowCountUpTo(int limit) const override;
     int SingleSelectedRowNumber() const override;
     bool ShowsResults() const override;
     std::optional<uint32_t> SelectedResultFolder() const override;

@@ -61,8 +61,7 @@ TGameStatus TGameControl::Status() const {
     TGameStatus status;
     status.Scanning = FWorker != nullptr;
     status.LayeredListed = Shown() != nullptr;
-    if (status.LayeredListed)
-        status.SelectedCount = static_cast<int>(std::min<qsizetype>(FList.SelectedRowNumbers().size(), 2));
+    if (status.LayeredListed) status.SelectedCount = FList.SelectedRowCountUpTo(2);
     status.RunIdle = FSession.RunState() == TRunState::Idle;
     return status;
 }
@@ -135,9 +134,9 @@ void TGameControl::Finished(std::shared_ptr<TLayeredTree> tree, const QString& e
     emit layeredViewShown();
 }
 
-const TLayeredTree* TGameControl::TreeOf(TLayeredKey view) const {
+std::shared_ptr<TLayeredTree> TGameControl::OpenView(TLayeredKey view) const {
     for (const auto& tree : FViews)
-        if (tree.get() == view) return tree.get();
+        if (tree.get() == view) return tree;
     return nullptr;
 }
 
@@ -148,25 +147,24 @@ std::vector<TLayeredKey> TGameControl::Views() const {
 }
 
 QString TGameControl::FolderPath(TLayeredKey view) const {
-    const TLayeredTree* tree = TreeOf(view);
+    const auto tree = OpenView(view);
     return tree ? QDir::toNativeSeparators(QString::fromStdString(tree->Folder)) : QString();
 }
 
 std::shared_ptr<const TLayeredView> TGameControl::SharedView(TLayeredKey view) const {
-    for (const auto& tree : FViews)
-        if (tree.get() == view) return std::shared_ptr<const TLayeredView>(tree, tree->View.get());
-    return nullptr;
+    const auto tree = OpenView(view);
+    return tree ? std::shared_ptr<const TLayeredView>(tree, tree->View.get()) : nullptr;
 }
 
 QString TGameControl::Caption(TLayeredKey view) const {
-    const TLayeredTree* tree = TreeOf(view);
+    const auto tree = OpenView(view);
     if (!tree) return {};
     const QString name = QFileInfo(QString::fromStdString(tree->Folder)).fileName();
     return name.isEmpty() ? FolderPath(view) : name;
 }
 
 QString TGameControl::LeftOutText(TLayeredKey view) const {
-    const TLayeredTree* tree = TreeOf(view);
+    const auto tree = OpenView(view);
     if (!tree || tree->View->LeftOut().empty()) return {};
     // A few named in full; the rest counted.
     constexpr size_t Named = 5;
@@ -182,14 +180,13 @@ QString TGameControl::LeftOutText(TLayeredKey view) const {
 
 std::shared_ptr<const ILayeredFolder> TGameControl::ListFolder(TLayeredKey view, uint32_t node,
                                                                const TSortOrder& order) {
-    for (const auto& tree : FViews)
-        if (tree.get() == view && node < tree->View->NodeCount())
-            return std::make_shared<TLayeredFolderRows>(tree, node, order, FOnlyConflicts);
-    return nullptr;
+    const auto tree = OpenView(view);
+    if (!tree || node >= tree->View->NodeCount()) return nullptr;
+    return std::make_shared<TLayeredFolderRows>(tree, node, order, FOnlyConflicts);
 }
 
 QString TGameControl::PathLabel(TLayeredKey view, uint32_t node) const {
-    const TLayeredTree* tree = TreeOf(view);
+    const auto tree = OpenView(view);
     if (!tree) return {};
     // As an archive's: the game folder's path in the place of the archive's name.
     QString label = FolderPath(view) + '\\';
@@ -200,7 +197,7 @@ QString TGameControl::PathLabel(TLayeredKey view, uint32_t node) const {
 
 std::vector<const TVornFile*> TGameControl::Archives(TLayeredKey view) const {
     std::vector<const TVornFile*> archives;
-    if (const TLayeredTree* tree = TreeOf(view))
+    if (const auto tree = OpenView(view))
         for (const TLayer& layer : tree->View->Layers()) archives.push_back(layer.Vorn.get());
     return archives;
 }
@@ -214,14 +211,12 @@ void TGameControl::CloseView(TLayeredKey view) {
 
 void TGameControl::ShowVersions() {
     const TLayeredFolderRows* shown = Shown();
-    const QList<int> rows = FList.SelectedRowNumbers();
-    if (!shown || rows.size() != 1) return;
+    const int selected = FList.SingleSelectedRowNumber();
+    if (!shown || selected < 0) return;
     const TLayeredTree& tree = shown->Tree();
-    const uint32_t node = shown->NodeAt(rows.first());
+    const uint32_t node = shown->NodeAt(selected);
     // The dialog keeps the view it lists, whatever is closed later.
-    std::shared_ptr<const TLayeredTree> kept;
-    for (const auto& open : FViews)
-        if (open.get() == &tree) kept = open;
+    const std::shared_ptr<const TLayeredTree> kept = OpenView(&tree);
     if (!kept) return;
     const auto view = Guarded([kept, node](int row) {
         const uint32_t version = VersionAt(*kept->View, node, static_cast<size_t>(row));
@@ -295,12 +290,6 @@ std::function<std::vector<TPlannedArchive>(const QString&)> RowsPlanner(std::sha
 }
 }  // namespace
 
-std::shared_ptr<const TLayeredTree> TGameControl::Kept(const TLayeredFolderRows& shown) const {
-    for (const auto& open : FViews)
-        if (open.get() == &shown.Tree()) return open;
-    return nullptr;
-}
-
 void TGameControl::ExtractSelected(QString folder) {
     const TLayeredFolderRows* shown = Shown();
     if (!shown) return;
@@ -308,7 +297,7 @@ void TGameControl::ExtractSelected(QString folder) {
     for (const int row : FList.SelectedRowNumbers()) nodes.push_back(shown->NodeAt(row));
     if (nodes.empty())
         for (int row = 0; row < shown->Count(); ++row) nodes.push_back(shown->NodeAt(row));
-    std::shared_ptr<const TLayeredTree> kept = Kept(*shown);
+    std::shared_ptr<const TLayeredTree> kept = OpenView(&shown->Tree());
     if (nodes.empty() || !kept) return;
     if (folder.isEmpty()) folder = QFileDialog::getExistingDirectory(FWindow, "Extract To", QDir::homePath());
     if (folder.isEmpty()) return;
@@ -318,7 +307,7 @@ void TGameControl::ExtractSelected(QString folder) {
 
 TLayeredSelection TGameControl::SelectedWinners(bool filesOnly) const {
     const TLayeredFolderRows* shown = Shown();
-    std::shared_ptr<const TLayeredTree> kept = shown ? Kept(*shown) : nullptr;
+    std::shared_ptr<const TLayeredTree> kept = shown ? OpenView(&shown->Tree()) : nullptr;
     if (!kept) return {};
     const TLayeredView& view = *kept->View;
     TLayeredSelection selection;
@@ -338,10 +327,7 @@ TLayeredSelection TGameControl::SelectedWinners(bool filesOnly) const {
 void TGameControl::StartLayeredFind(const QString& pattern, std::function<void()> progressed) {
     StopLayeredFind();
     ForgetEndedWorkers(FFindWorkers);
-    std::shared_ptr<const TLayeredTree> kept;
-    const TLayeredKey current = FTree.CurrentLayered();
-    for (const auto& open : FViews)
-        if (open.get() == current) kept = open;
+    const std::shared_ptr<const TLayeredTree> kept = OpenView(FTree.CurrentLayered());
     if (!kept) return;
     auto found = std::make_shared<TLayeredFolderRows>(kept);
     FList.SetLayeredListing(found);

@@ -89,11 +89,11 @@ signals:
 private:
     void Finished(std::shared_ptr<TLayeredTree> tree, const QString& error);
     void UpdateOwnCommands();
-    const TLayeredTree* TreeOf(TLayeredKey view) const;
+    // The open view `view` (or a listing's tree), kept alive by the holder;
+    // null when closed.
+    std::shared_ptr<TLayeredTree> OpenView(TLayeredKey view) const;
     // The shown layered folder when it is one of this room's, else null.
     const TLayeredFolderRows* Shown() const;
-    // The open view `shown` lists, kept alive by the holder; null when closed.
-    std::shared_ptr<const TLayeredTree> Kept(const TLayeredFolderRows& shown) const;
 
     QWidget* FWindow;
     const TBrowseSession& FSession;

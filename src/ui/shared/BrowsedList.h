@@ -30,6 +30,8 @@ public:
     virtual void LayeredRowsAdded() = 0;
     // The numbers of the selected rows, in display order.
     virtual QList<int> SelectedRowNumbers() const = 0;
+    // How many rows are selected, counted up to `limit` (cheap however many are).
+    virtual int SelectedRowCountUpTo(int limit) const = 0;
     // The number of the one selected row; -1 unless exactly one is selected.
     virtual int SingleSelectedRowNumber() const = 0;
     // Find's results are shown instead of a folder.

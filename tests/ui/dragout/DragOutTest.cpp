@@ -394,13 +394,9 @@ private slots:
     // Rows of a layered node's folder: each path's winner, a folder merged
     // from every archive that holds it, written as an archive's rows are.
     void aLayeredDragWritesTheWinnersAndMergedFolders() {
-        TVornPlan base;
-        base.Header.Priority = 0x00010000;  // Factory 1
-        base.Root.Add("art/logo.txt", "factory logo");
+        TVornPlan base = FactoryLayer();
         base.Root.Add("art/sub/deep.txt", "deep");
-        TVornPlan patch;
-        patch.Header.Priority = 0x00013000;  // Patch 1
-        patch.Root.Add("ART/Logo.txt", "patched logo");
+        TVornPlan patch = LogoPatchLayer();
         patch.Root.Add("ART/Sub/new.txt", "new");
         F->Save("game/base.kvres", base);
         F->Save("game/patch.kvres", patch);

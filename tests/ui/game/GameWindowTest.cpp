@@ -52,13 +52,9 @@ private slots:
     void opensALayeredNodeAndReadsTheWinningEntry() {
         TUiFixture f;
         QDir().mkpath(f.Path("game/patch"));
-        TVornPlan base;
-        base.Header.Priority = 0x00010000;  // Factory 1
-        base.Root.Add("art/logo.txt", "factory logo");
+        TVornPlan base = FactoryLayer();
         base.Root.Add("art/only.txt", "only here");
-        TVornPlan patch;
-        patch.Header.Priority = 0x00013000;  // Patch 1
-        patch.Root.Add("ART/Logo.txt", "patched logo");
+        TVornPlan patch = LogoPatchLayer();
         f.Save("game/base.kvres", base);
         f.Save("game/patch/p.kvres", patch);
         f.SaveText("game/broken.kvres", "not an archive");
@@ -128,13 +124,9 @@ private slots:
     // folder is entered and Find ends; an empty field lists the folder again.
     void findOnALayeredNodeListsTheMergedMatches() {
         TUiFixture f;
-        TVornPlan base;
-        base.Header.Priority = 0x00010000;  // Factory 1
-        base.Root.Add("art/logo.txt", "factory logo");
+        TVornPlan base = FactoryLayer();
         base.Root.Add("maps/logo.map", "map");
-        TVornPlan patch;
-        patch.Header.Priority = 0x00013000;  // Patch 1
-        patch.Root.Add("ART/Logo.txt", "patched logo");
+        TVornPlan patch = LogoPatchLayer();
         f.Save("game/base.kvres", base);
         f.Save("game/patch.kvres", patch);
         TfrmMain& w = f.NewWindow();

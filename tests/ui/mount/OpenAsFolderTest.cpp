@@ -2,14 +2,13 @@
 // game folder as the union of its archives, mounted and handed to the
 // desktop; closing the node lets its mount go.
 #include "UiTestSupport.h"
+#include "game/LayeredWindow.h"
 
-#include "ui/game/GameControl.h"
 #include "ui/main/MainWindow.h"
 
 #include <QAction>
 #include <QDesktopServices>
 #include <QFile>
-#include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
 
@@ -39,14 +38,12 @@ private slots:
     void anArchiveAndALayeredNodeOpenMountedAndTheirMountsGoWhenClosed() {
         if (access("/dev/fuse", R_OK | W_OK) != 0) QSKIP("this system cannot mount FUSE file systems");
         TUiFixture f;
-        TVornPlan base, patch, single;
-        base.Root.Add("art/logo.txt", "base logo");
+        TVornPlan base = FactoryLayer();
         base.Root.Add("art/base.txt", "only in base");
-        patch.Header.Priority = 0x00013000;  // Patch 1: above the base
-        patch.Root.Add("ART/Logo.txt", "patched logo");
+        TVornPlan single;
         single.Root.Add("one.txt", "one");
         f.Save("game/base.kvres", base);
-        f.Save("game/patch.kvres", patch);
+        f.Save("game/patch.kvres", LogoPatchLayer());
         const QString archive = f.Save("single.kvres", single);
         QDesktopServices::setUrlHandler("file", this, "Opened");
         TfrmMain& w = f.NewWindow({archive});
@@ -60,11 +57,7 @@ private slots:
         };
         // The layered node's union: the patch's version and spelling win.
         for (const TCase& c : {TCase{false, "/one.txt", "one"}, TCase{true, "/ART/Logo.txt", "patched logo"}}) {
-            if (c.Layered) {
-                QSignalSpy shown(&w.Game(), &TGameControl::layeredViewShown);
-                w.Game().OpenFolder(f.Path("game"));
-                QVERIFY(shown.wait(10000));
-            }
+            if (c.Layered) QVERIFY(OpenLayeredNode(w, f.Path("game")));
             QVERIFY(openAsFolder->isEnabled());
             openAsFolder->trigger();
             if (!f.Errors.isEmpty() && f.Errors.first().contains("fuse", Qt::CaseInsensitive))

@@ -145,13 +145,9 @@ private slots:
     // named by its merged path; folder rows are left out as on an archive.
     void onALayeredFolderTheWinningVersionOpens() {
         QDir().mkpath(F->Path("game"));
-        TVornPlan base;
-        base.Header.Priority = 0x00010000;  // Factory 1
-        base.Root.Add("art/logo.txt", "factory logo");
+        TVornPlan base = FactoryLayer();
         base.Root.Add("art/sub/deep.txt", "deep");
-        TVornPlan patch;
-        patch.Header.Priority = 0x00013000;  // Patch 1
-        patch.Root.Add("ART/Logo.txt", "patched logo");
+        TVornPlan patch = LogoPatchLayer();
         F->Save("game/base.kvres", base);
         F->Save("game/patch.kvres", patch);
         TfrmMain& w = F->NewWindow();
